@@ -1,0 +1,44 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+MsgAnswer RecordingPrompter::Ask(MsgIcon icon, const QString& title, const QString& text,
+                                 MsgButtons buttons, MsgAnswer defaultAnswer)
+{
+    entries.push_back({icon, title, text, buttons});
+    if (buttons == MsgButtons::Ok)
+        return MsgAnswer::Ok;
+    if (mAnswers.empty())
+        return defaultAnswer;
+    MsgAnswer a = mAnswers.front();
+    mAnswers.pop_front();
+    return a;
+}
+
+QStringList RecordingPrompter::Texts() const
+{
+    QStringList out;
+    for (const auto& e : entries)
+        out << e.text;
+    return out;
+}
+
+QString BinDir() { return QStringLiteral(VELMORA_BIN_DIR); }
+
+QString TestDataPath(const QString& name)
+{
+    return QDir(QStringLiteral(VELMORA_TEST_DATA)).filePath(name);
+}
+
+QString TemplateDatabasePath() { return QDir(BinDir()).filePath(QStringLiteral("DBModele.new")); }
+
+QString CopyTemplateDatabase(const QTemporaryDir& dir, const QString& name)
+{
+    const QString target = dir.filePath(name);
+    QFile::remove(target);
+    if (!QFile::copy(TemplateDatabasePath(), target))
+        return {};
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    return target;
+}
