@@ -1,0 +1,22 @@
+#pragma once
+// A data module: one database connection and the keyed tables (data sets) opened on it,
+// in the order they were registered.
+#include "platform/db/Database.h"
+#include "platform/db/KeyedTable.h"
+
+#include <vector>
+
+class DataModule {
+public:
+    virtual ~DataModule() = default;
+    /// The module's connection ("Database1").
+    Database& Db() { return mDatabase; }
+    const Database& Db() const { return mDatabase; }
+    /// The module's data sets in registration order (the connection opens them one by one).
+    const std::vector<KeyedTable*>& DataSets() const { return mDataSets; }
+
+protected:
+    void RegisterDataSet(KeyedTable* table) { mDataSets.push_back(table); }
+    Database mDatabase;
+    std::vector<KeyedTable*> mDataSets;
+};
