@@ -1,0 +1,308 @@
+#include "core/USituation.h"
+
+#include "common/Clock.h"
+#include "platform/db/Database.h"
+#include "platform/db/KeyedTable.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+
+// ---- temporary stand-ins until the shared helpers land ---------------------------------
+namespace {
+QDate StandInFirstDayOfMonth(const QDate& d)
+{
+    return QDate(d.year(), d.month(), 1);
+}
+int StandInDays360(const QDate& s, const QDate& e)
+{
+    if (s == e)
+        return 1;
+    if (e.year() * 10000 + e.month() * 100 + e.day() <= s.year() * 10000 + s.month() * 100 + s.day())
+        return 0;
+    const int d = e.day() == e.daysInMonth() ? 30 : std::min(e.day(), 30);
+    return ((e.year() - s.year()) * 12 + e.month() - s.month()) * 30 - s.day() + 1 + d;
+}
+QDate StandInAddDays360(int n, const QDate& start)
+{
+    QDate r = start.addMonths(12 * (n / 360));
+    const int m = (n % 360) / 30;
+    if (m > 0)
+        r = r.addMonths(m).addDays(-1);
+    while (StandInDays360(start, r) < n)
+        r = r.addDays(1);
+    return r;
+}
+QString StandInFormatReal2(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+const TGradeinfo* StandInFindGrade(int)
+{
+    return nullptr;
+}
+}  // namespace
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The situation columns, in the order of the employee row write and of the bv_situations
+// insert (after matricule and num_situation, before Etat). Each is "situation_" + name.
+struct SituationField {
+    const char* name;
+    qint32 TSituationData::*integer;
+    double TSituationData::*real;
+};
+
+constexpr SituationField kFields[] = {
+    {"qualification", &TSituationData::qualification, nullptr},
+    {"sf", &TSituationData::sf, nullptr},
+    {"ct", &TSituationData::ct, nullptr},
+    {"nea", &TSituationData::nea, nullptr},
+    {"ne10", &TSituationData::ne10, nullptr},
+    {"nescol", &TSituationData::nescol, nullptr},
+    {"icaf", &TSituationData::icaf, nullptr},
+    {"ipsu7000", &TSituationData::ipsu7000, nullptr},
+    {"tauxiepas", nullptr, &TSituationData::tauxiepas},
+    {"tauxmuna", nullptr, &TSituationData::tauxmuna},
+    {"taux_isp", nullptr, &TSituationData::taux_isp},
+    {"tauxexonirg", &TSituationData::tauxexonirg, nullptr},
+    {"grade_origine", &TSituationData::grade_origine, nullptr},
+    {"grade_actuel", &TSituationData::grade_actuel, nullptr},
+    {"grade_fonction", &TSituationData::grade_fonction, nullptr},
+    {"echelon", &TSituationData::echelon, nullptr},
+    {"npboni", &TSituationData::npboni, nullptr},
+};
+
+const QString kEtat = QStringLiteral("Etat");
+
+bool IsExemptionCount(const SituationField& f)
+{
+    return f.integer == &TSituationData::tauxexonirg;
+}
+
+// The exemption count is "situation_tauxexonirg" in the employee row but
+// "situation_taux_exonirg" in bv_situations.
+QString ColumnName(const SituationField& f, bool employeeRow)
+{
+    if (IsExemptionCount(f) && !employeeRow)
+        return QStringLiteral("situation_taux_exonirg");
+    return QStringLiteral("situation_") + QLatin1String(f.name);
+}
+
+// Reads every situation column of the current row of `source` (the employee table or a
+// bv_situations query). Each read stands alone: a missing column, a null or a bad value
+// keeps the field as it was.
+template <class Source>
+void ReadFields(const Source& source, bool employeeRow, TSituationData& data)
+{
+    for (const SituationField& f : kFields) {
+        const QString column = ColumnName(f, employeeRow);
+        if (f.integer)
+            source.Read(column, data.*(f.integer));
+        else
+            source.Read(column, data.*(f.real));
+    }
+    source.Read(kEtat, data.Etat);
+}
+
+}  // namespace
+
+// ---- TSituationInf -----------------------------------------------------------------------
+
+TSituationInf::TSituationInf(KeyedTable& employees, qint32 matricule_, qint32 numSituation)
+    : matricule(matricule_), num_situation(numSituation), mEmployees(employees)
+{
+    Data.icaf = 1;
+    Load();
+    if (Loaded)
+        Saved = Data;
+}
+
+TSituationInf::~TSituationInf() = default;
+
+void TSituationInf::Load()
+{
+    FromDefault = false;
+    if (!LoadNum(num_situation)) {
+        LoadNum(0);
+        FromDefault = true;
+    }
+}
+
+bool TSituationInf::PositionEmployeeRow()
+{
+    try {
+        qint32 current = 0;
+        if (mEmployees.Read(QStringLiteral("matricule"), current) && current == matricule)
+            return true;
+        return mEmployees.FindKey({matricule});
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TSituationInf::LoadNum(qint32 n)
+{
+    Loaded = false;
+    if (n == 3)
+        return false;  // the bonus situation always starts from situation 0
+    if (n <= 0) {
+        if (PositionEmployeeRow()) {
+            Loaded = true;
+            ReadFields(mEmployees, true, Data);
+        }
+    } else {
+        const QString sql = QStringLiteral(" select * from bv_situations where matricule=%1 and num_situation=%2")
+                                .arg(matricule)
+                                .arg(n);
+        std::unique_ptr<Query> query = mEmployees.GetDatabase().OpenQuery(sql);
+        if (query && query->RecordCount() == 1) {
+            query->First();
+            Loaded = true;
+            ReadFields(*query, false, Data);
+        }
+    }
+    if (Loaded) {
+        // The employee state belongs to the monthly salary: every other situation is active.
+        if (num_situation != 0)
+            Data.Etat = 0;
+        Normalize();
+    }
+    return Loaded;
+}
+
+void TSituationInf::Save()
+{
+    if (!Loaded || !IsModified())
+        return;
+    Transaction transaction(mEmployees.GetDatabase());
+    if (num_situation == 0 || num_situation == 3)
+        SaveEmployeeRow();
+    else
+        SaveSituationRow();
+    transaction.Commit();
+    FromDefault = false;
+}
+
+void TSituationInf::SaveEmployeeRow()
+{
+    if (!PositionEmployeeRow())
+        throw DbError(QStringLiteral("Situation non enregistrée : le poste %1 est introuvable.").arg(matricule));
+    mEmployees.Edit();
+    try {
+        for (const SituationField& f : kFields) {
+            const QString column = ColumnName(f, true);
+            if (f.integer)
+                mEmployees.SetValue(column, Data.*(f.integer));
+            else
+                mEmployees.SetValue(column, Data.*(f.real));
+        }
+        // The bonus situation never changes the employee's state.
+        if (num_situation == 0)
+            mEmployees.SetValue(kEtat, Data.Etat);
+        mEmployees.Post();
+    } catch (...) {
+        mEmployees.Cancel();
+        throw;
+    }
+}
+
+void TSituationInf::SaveSituationRow()
+{
+    Database& db = mEmployees.GetDatabase();
+    db.Execute(QStringLiteral("delete from bv_situations where matricule=%1 and num_situation=%2")
+                   .arg(matricule)
+                   .arg(num_situation));
+    QStringList values{QString::number(matricule), QString::number(num_situation)};
+    for (const SituationField& f : kFields) {
+        // The rates and the exemption count are written as amounts with two decimals.
+        if (f.real)
+            values << StandInFormatReal2(Data.*(f.real));
+        else if (IsExemptionCount(f))
+            values << StandInFormatReal2(Data.*(f.integer));
+        else
+            values << QString::number(Data.*(f.integer));
+    }
+    values << QString::number(Data.Etat);
+    db.Execute(QStringLiteral("insert into bv_situations values(") + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+bool TSituationInf::IsModified() const
+{
+    if (num_situation == 3)
+        return !(Data == Saved);
+    return FromDefault || !(Data == Saved);
+}
+
+void TSituationInf::SetData(const TSituationData& data)
+{
+    if (data == Data)
+        return;
+    Data = data;
+    Normalize();
+}
+
+void TSituationInf::Normalize()
+{
+    GradeOrigine = StandInFindGrade(Data.grade_origine);
+    GradeActuel = StandInFindGrade(Data.grade_actuel);
+    GradeFonction = StandInFindGrade(Data.grade_fonction);
+    // A single employee has no dependent children; the sub-counts never exceed the count.
+    if (Data.sf == 0)
+        Data.nea = 0;
+    if (Data.ne10 > Data.nea)
+        Data.ne10 = Data.nea;
+    if (Data.nescol > Data.nea)
+        Data.nescol = Data.nea;
+    // A copy, so that a handler may detach or replace the event while it runs.
+    if (auto handler = OnChange)
+        handler(*this);
+}
+
+void TSituationInf::Commit()
+{
+    Saved = Data;
+}
+
+// ---- TParametresInf ----------------------------------------------------------------------
+
+TParametresInf::TParametresInf()
+{
+    Data.nj = 30;
+    Data.nj_absence = 0;
+    Data.periode_du = StandInFirstDayOfMonth(Today());
+    Data.automatic = 0;
+    Data.note = 40.0;
+    Data.obs.clear();
+    Normalize();
+}
+
+TParametresInf::~TParametresInf() = default;
+
+void TParametresInf::SetData(const TParametresData& data)
+{
+    if (data == Data)
+        return;
+    Data = data;
+    Normalize();
+}
+
+void TParametresInf::Normalize()
+{
+    if (Data.nj < 0)
+        Data.nj = 0;
+    if (Data.nj_absence > Data.nj)
+        Data.nj_absence = Data.nj;  // a negative absence is kept
+    Data.nj_travail = Data.nj - Data.nj_absence;
+    // The run ends on the last of nj days counted in 30-day months.
+    Data.periode_au = Data.periode_du.isValid() ? StandInAddDays360(Data.nj, Data.periode_du) : QDate();
+    if (Data.note < 0)
+        Data.note = 0;
+    else if (Data.note > 40)
+        Data.note = 40;
+    Data.obs.truncate(50);
+    if (auto handler = OnChange)
+        handler(*this);
+}
