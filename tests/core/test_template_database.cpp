@@ -325,6 +325,10 @@ TEST(TemplateDatabase, EveryGradeFindsItsGridRows)
         for (int p = 1; p <= 6; ++p)
             EXPECT_EQ(db.Rows(joined.arg(p).arg(g[2]).arg(g[3])).size(), 1u) << "period " << p;
     }
+    // Corps and folio of every grade are listed.
+    EXPECT_EQ(db.Scalar("select count(*) from bv_grades g where not exists (select 1 from bv_corps c where c.corps=g.corps) "
+                        "or not exists (select 1 from FOLIO f where f.num_folio=g.num_folio)"),
+              "0");
     // No grid amount row lacks its index row.
     EXPECT_EQ(db.Scalar("select count(*) from bv_bareme_rp b where not exists (select 1 from bv_bareme_indice i "
                         "where b.bareme=i.bareme and b.categorie=i.categorie and b.section=i.section)"),
