@@ -1,49 +1,21 @@
 #include "core/USituation.h"
 
+#include "common/BVLib.h"
 #include "common/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeyedTable.h"
 
 #include <QStringList>
 
-#include <algorithm>
 #include <memory>
 
-// ---- temporary stand-ins until the shared helpers land ---------------------------------
 namespace {
-QDate StandInFirstDayOfMonth(const QDate& d)
-{
-    return QDate(d.year(), d.month(), 1);
-}
-int StandInDays360(const QDate& s, const QDate& e)
-{
-    if (s == e)
-        return 1;
-    if (e.year() * 10000 + e.month() * 100 + e.day() <= s.year() * 10000 + s.month() * 100 + s.day())
-        return 0;
-    const int d = e.day() == e.daysInMonth() ? 30 : std::min(e.day(), 30);
-    return ((e.year() - s.year()) * 12 + e.month() - s.month()) * 30 - s.day() + 1 + d;
-}
-QDate StandInAddDays360(int n, const QDate& start)
-{
-    QDate r = start.addMonths(12 * (n / 360));
-    const int m = (n % 360) / 30;
-    if (m > 0)
-        r = r.addMonths(m).addDays(-1);
-    while (StandInDays360(start, r) < n)
-        r = r.addDays(1);
-    return r;
-}
-QString StandInFormatReal2(double v)
-{
-    return QString::number(v, 'f', 2);
-}
+// Grade look-up stand-in until the pay model lands.
 const TGradeinfo* StandInFindGrade(int)
 {
     return nullptr;
 }
 }  // namespace
-// ------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -219,9 +191,9 @@ void TSituationInf::SaveSituationRow()
     for (const SituationField& f : kFields) {
         // The rates and the exemption count are written as amounts with two decimals.
         if (f.real)
-            values << StandInFormatReal2(Data.*(f.real));
+            values << FormatReal2(Data.*(f.real));
         else if (IsExemptionCount(f))
-            values << StandInFormatReal2(Data.*(f.integer));
+            values << FormatReal2(Data.*(f.integer));
         else
             values << QString::number(Data.*(f.integer));
     }
@@ -272,7 +244,7 @@ TParametresInf::TParametresInf()
 {
     Data.nj = 30;
     Data.nj_absence = 0;
-    Data.periode_du = StandInFirstDayOfMonth(Today());
+    Data.periode_du = FirstDayOfMonth(Today());
     Data.automatic = 0;
     Data.note = 40.0;
     Data.obs.clear();
@@ -297,7 +269,7 @@ void TParametresInf::Normalize()
         Data.nj_absence = Data.nj;  // a negative absence is kept
     Data.nj_travail = Data.nj - Data.nj_absence;
     // The run ends on the last of nj days counted in 30-day months.
-    Data.periode_au = Data.periode_du.isValid() ? StandInAddDays360(Data.nj, Data.periode_du) : QDate();
+    Data.periode_au = AddDays360(Data.nj, Data.periode_du);
     if (Data.note < 0)
         Data.note = 0;
     else if (Data.note > 40)
