@@ -1,5 +1,6 @@
 #include "common/BankRef.h"
 
+#include "common/BVLib.h"
 #include "common/Clock.h"
 
 #include <QCoreApplication>
@@ -34,29 +35,6 @@ QStringList ReadCp1256Lines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-QString Trimmed(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
-QString NextToken(QString& s, QChar separator)
-{
-    const qsizetype p = s.indexOf(separator);
-    if (p < 0) {
-        QString all = s;
-        s.clear();
-        return all;
-    }
-    QString head = s.left(p);
-    s = Trimmed(s.mid(p + 1));
-    return head;
 }
 
 // Remainder modulo 97 of a reference text, as two digits. Letters count as digits

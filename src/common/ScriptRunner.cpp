@@ -1,5 +1,6 @@
 #include "common/ScriptRunner.h"
 
+#include "common/BVLib.h"
 #include "common/Clock.h"
 #include "platform/db/Database.h"
 
@@ -23,22 +24,6 @@ QStringList ReadCp1256Lines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();  // the break that ends the last line opens no new line
     return lines;
-}
-
-// Blanks and control characters at both ends removed (not the no-break space).
-QString Trimmed(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
-QString QuotedDate(const QDate& d)
-{
-    return QLatin1Char('\'') + StoredDateText(d) + QLatin1Char('\'');
 }
 
 // The body runs in one transaction, so that a few thousand inserts of a preset do not each
@@ -111,10 +96,8 @@ bool RunSQLScript(Database& db, const QString& path)
         return false;
     const QStringList lines = ReadCp1256Lines(path);
 
-    const QDate today = Today();
-    const QDate first(today.year(), today.month(), 1);
-    const QString monthBegin = QuotedDate(first);
-    const QString monthEnd = QuotedDate(first.addDays(first.daysInMonth() - 1));
+    const QString monthBegin = SQLQuote(StoredDateText(FirstDayOfMonth(Today())));
+    const QString monthEnd = SQLQuote(StoredDateText(LastDayOfMonth(Today())));
 
     bool found = false;
     BodyRunner body(db);
