@@ -34,6 +34,17 @@ protected:
     }
 };
 
+// Pay-item tests start from empty definition tables and add their own fixtures.
+class DefinitionsTest : public PayeTypeTest {
+protected:
+    void SetUp() override
+    {
+        PayeTypeTest::SetUp();
+        for (const char* table : {"bv_rubriques", "bv_rubriques1", "bv_rub_grades", "bv_rub_Categories"})
+            Exec(QStringLiteral("delete from ") + QLatin1String(table));
+    }
+};
+
 TEST_F(PayeTypeTest, ModelBuildsFromTheTemplateDatabase)
 {
     {
@@ -52,6 +63,9 @@ TEST_F(PayeTypeTest, ModelBuildsFromTheTemplateDatabase)
         ASSERT_TRUE(model.Rubriques[0] && model.Rubriques[1]);
         EXPECT_EQ(model.Rubriques[0]->Kind(), 0);
         EXPECT_EQ(model.Rubriques[1]->Kind(), 1);
+        EXPECT_EQ(model.Rubriques[0]->Count(), IntOf(QStringLiteral("select count(*) from bv_rubriques")));
+        EXPECT_EQ(model.Rubriques[1]->Count(), IntOf(QStringLiteral("select count(*) from bv_rubriques1")));
+        EXPECT_GT(model.Rubriques[1]->Count(), 0);
         EXPECT_NE(model.Rubriques[0]->FindByCode(414), nullptr) << "item 414 is always there";
 
         ASSERT_TRUE(model.Periodes && model.Bareme && model.BaremeICR);
@@ -116,10 +130,8 @@ TEST_F(PayeTypeTest, MissingReferenceTablesGiveEmptyListsSilently)
     EXPECT_TRUE(mPrompts.prompter.entries.empty());
 }
 
-TEST_F(PayeTypeTest, Item414IsSeededOnceIntoTheFirstSet)
+TEST_F(DefinitionsTest, Item414IsSeededOnceIntoTheFirstSet)
 {
-    Exec(QStringLiteral("delete from bv_rubriques"));
-    Exec(QStringLiteral("delete from bv_rubriques1"));
     TListGrades grades(mDb);
     TRubriqueDefs set1(mDb, 1, grades);
     EXPECT_EQ(set1.Count(), 0) << "the bonus set does not get the item";
@@ -142,7 +154,7 @@ TEST_F(PayeTypeTest, Item414IsSeededOnceIntoTheFirstSet)
     EXPECT_EQ(d->valeur, 12.5) << "an existing item 414 is kept as it is";
 }
 
-TEST_F(PayeTypeTest, DefinitionsLoadWithTheirGradeAndCategoryAmounts)
+TEST_F(DefinitionsTest, DefinitionsLoadWithTheirGradeAndCategoryAmounts)
 {
     AddDefinition(QStringLiteral("bv_rubriques"), 502, QStringLiteral("Prime B"));
     AddDefinition(QStringLiteral("bv_rubriques"), 501, QStringLiteral("Prime A"));
@@ -188,7 +200,7 @@ TEST_F(PayeTypeTest, DefinitionsLoadWithTheirGradeAndCategoryAmounts)
     EXPECT_EQ(d->GradeBenef->GetItem(0)->PGrade->code_grade, 1301);
 }
 
-TEST_F(PayeTypeTest, SavingAnItemWritesItsRowAndAmounts)
+TEST_F(DefinitionsTest, SavingAnItemWritesItsRowAndAmounts)
 {
     AddDefinition(QStringLiteral("bv_rubriques1"), 601, QStringLiteral("Prime"));
     Exec(QStringLiteral("insert into bv_rub_grades values(601, 1101, 10, 20)"));
@@ -227,7 +239,7 @@ TEST_F(PayeTypeTest, SavingAnItemWritesItsRowAndAmounts)
               QStringList({QStringLiteral("601|13|100")}));
 }
 
-TEST_F(PayeTypeTest, SavingAnItemKeepsTheAmountsOfHiddenGrades)
+TEST_F(DefinitionsTest, SavingAnItemKeepsTheAmountsOfHiddenGrades)
 {
     AddDefinition(QStringLiteral("bv_rubriques"), 501, QStringLiteral("Prime"));
     Exec(QStringLiteral("insert into bv_rub_grades values(501, 1101, 10, 20)"));
@@ -256,7 +268,7 @@ TEST_F(PayeTypeTest, SavingAnItemKeepsTheAmountsOfHiddenGrades)
     EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_rub=502")), 1);
 }
 
-TEST_F(PayeTypeTest, AFailedSaveLeavesTheDatabaseAsItWas)
+TEST_F(DefinitionsTest, AFailedSaveLeavesTheDatabaseAsItWas)
 {
     AddDefinition(QStringLiteral("bv_rubriques"), 501, QStringLiteral("Prime"));
     Exec(QStringLiteral("insert into bv_rub_grades values(501, 1101, 10, 20)"));
@@ -288,7 +300,7 @@ TEST_F(PayeTypeTest, AFailedSaveLeavesTheDatabaseAsItWas)
     EXPECT_FALSE(mDb.Db().InTransaction());
 }
 
-TEST_F(PayeTypeTest, ReloadingGradesAndDefinitionsPicksUpConfigurationChanges)
+TEST_F(DefinitionsTest, ReloadingGradesAndDefinitionsPicksUpConfigurationChanges)
 {
     AddDefinition(QStringLiteral("bv_rubriques"), 501, QStringLiteral("Prime"));
     TPayeInf model(mDb);
