@@ -43,8 +43,12 @@ public:
     QString FileName() const { return mFileName; }
     sqlite3* Handle() const { return mDb; }
 
-    /// Runs one statement; returns the rows it changed. Throws DbError on failure.
+    /// Runs one statement (several separated by ";" run in turn); returns the rows it changed.
+    /// Throws DbError on failure, and when the enclosing transaction was already cancelled.
     int Execute(const QString& sql);
+    /// Same, with `params` bound to the (first) statement's ?1..?n: a QDate binds its stored
+    /// text, an invalid QVariant or a null date binds NULL.
+    int Execute(const QString& sql, const QVariantList& params);
     /// Runs one statement; false on failure (reason in `error`), never throws.
     bool TryExecute(const QString& sql, QString* error = nullptr) noexcept;
     /// Runs several statements separated by ";" (scripts, schema). Throws DbError.
@@ -52,6 +56,9 @@ public:
 
     /// Opens a query; nullptr when the statement fails (no message, reason in `error`).
     std::unique_ptr<Query> OpenQuery(const QString& sql, QString* error = nullptr) const;
+    /// Same, with `params` bound to the statement's ?1..?n.
+    std::unique_ptr<Query> OpenQuery(const QString& sql, const QVariantList& params,
+                                     QString* error = nullptr) const;
 
     /// True while a transaction (or savepoint) is open on the connection.
     bool InTransaction() const;
@@ -62,11 +69,14 @@ public:
 
 private:
     friend class Transaction;
+    static bool Setup(sqlite3* db, bool readOnly, QString* reason);
+    void CheckTransactionAlive() const;
+    void RunControl(const QString& sql);
     sqlite3* mDb = nullptr;
     QString mFileName;
     bool mReadOnly = false;
     mutable QString mLastError;
-    int mSavepointDepth = 0;
+    int mSavepointDepth = 0;  // live Transaction objects
 };
 
 /// RAII transaction: BEGIN on construction (a SAVEPOINT when one is already open),
@@ -81,6 +91,7 @@ public:
     void Rollback() noexcept;
     bool IsActive() const { return mActive; }
 private:
+    void End();
     Database& mDb;
     QString mSavepoint;  // empty for the outermost transaction
     bool mActive = false;
@@ -123,6 +134,7 @@ public:
     QDate Date(const QString& column, const QDate& def = {}) const { QDate v = def; Read(column, v); return v; }
 
 private:
+    friend class KeyedTable;
     QStringList mColumns;
     std::vector<std::vector<QVariant>> mRows;
     size_t mPos = 0;

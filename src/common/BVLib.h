@@ -1,0 +1,5 @@
+#pragma once
+// The common library: settings store and environment, payroll dates, amount formats and
+// text helpers, in one include.
+#include "common/BVLibDates.h"
+#include "common/BVLibFormat.h"
