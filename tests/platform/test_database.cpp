@@ -1,31 +1,12 @@
-#include "platform/db/Database.h"
+#include "DbTestFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-class DatabaseTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mDir.isValid());
-        mPath = mDir.filePath(QStringLiteral("test.db"));
-        QString error;
-        ASSERT_TRUE(mDb.Create(mPath, &error)) << error.toStdString();
-    }
-    int Count(const QString& sql)
-    {
-        auto q = mDb.OpenQuery(sql);
-        return q ? q->Int(q->Columns().value(0), -1) : -1;
-    }
-    QTemporaryDir mDir;
-    QString mPath;
-    Database mDb;
-};
+using DatabaseTest = DbTestFixture;
 
 TEST_F(DatabaseTest, ReadsConvertOrLeaveTheDefault)
 {
@@ -121,6 +102,11 @@ TEST_F(DatabaseTest, ExecuteCountsRowsAndThrowsEngineText)
     EXPECT_EQ(mDb.Execute(QStringLiteral("create table b (x)")), 0);
     EXPECT_EQ(mDb.Execute(QStringLiteral("update a set v = 0 where id = ?1"), {QVariant(2)}), 1);
     EXPECT_EQ(Count(QStringLiteral("select v from a where id = 2")), 0);
+    // Dates bind their stored text; a null date binds NULL.
+    mDb.Execute(QStringLiteral("update a set v = ?1 where id = 1"), {QDate(2021, 1, 9)});
+    mDb.Execute(QStringLiteral("update a set v = ?1 where id = 2"), {QDate()});
+    EXPECT_EQ(Text(QStringLiteral("select v from a where id = 1")), QStringLiteral("09/01/2021"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from a where v is null")), 1);
     try {
         mDb.Execute(QStringLiteral("insert into nowhere values (1)"));
         FAIL() << "no error";
@@ -161,9 +147,8 @@ TEST_F(DatabaseTest, TransactionsRollBackOnUnwindAndNest)
         outer.Commit();
     }
     EXPECT_FALSE(mDb.InTransaction());
-    auto q = mDb.OpenQuery(QStringLiteral("select group_concat(id) as ids from (select id from a order by id)"));
-    ASSERT_TRUE(q);
-    EXPECT_EQ(q->Str(QStringLiteral("ids")), QStringLiteral("1,3"));
+    EXPECT_EQ(Text(QStringLiteral("select group_concat(id) from (select id from a order by id)")),
+              QStringLiteral("1,3"));
 }
 
 TEST_F(DatabaseTest, CommitFailsWhenTheEngineRolledBack)
@@ -230,9 +215,7 @@ TEST_F(DatabaseTest, DatePartsInSql)
     mDb.ExecuteScript(QStringLiteral("create table p (id integer, d text);"
                                      "insert into p values (1, '05/03/2020'), (2, '2020-07-15'), (3, null),"
                                      " (4, 'xx'), (5, '31/12/2019'), (6, '31/02/2020'), (7, 2020);"));
-    auto q = mDb.OpenQuery(QStringLiteral("select group_concat(id) as ids from p where year(d)=2020"));
-    ASSERT_TRUE(q);
-    EXPECT_EQ(q->Str(QStringLiteral("ids")), QStringLiteral("1,2"));
+    EXPECT_EQ(Text(QStringLiteral("select group_concat(id) from p where year(d)=2020")), QStringLiteral("1,2"));
 
     struct Case { int id; QVariant year, month, day; };
     const Case cases[] = {

@@ -14,6 +14,18 @@ public:
     const Database& Db() const { return mDatabase; }
     /// The module's data sets in registration order (the connection opens them one by one).
     const std::vector<KeyedTable*>& DataSets() const { return mDataSets; }
+    /// Suspends / resumes the change notifications of every data set (long walks over a table
+    /// that a grid shows).
+    void DisableControls()
+    {
+        for (KeyedTable* table : mDataSets)
+            table->DisableControls();
+    }
+    void EnableControls()
+    {
+        for (KeyedTable* table : mDataSets)
+            table->EnableControls();
+    }
 
 protected:
     void RegisterDataSet(KeyedTable* table) { mDataSets.push_back(table); }

@@ -136,14 +136,7 @@ Database::~Database() { Close(); }
 bool Database::Open(const QString& fileName, QString* error, bool readOnly)
 {
     Close();
-    auto fail = [&](const QString& message, sqlite3* db) {
-        if (db)
-            sqlite3_close_v2(db);
-        mLastError = message;
-        if (error)
-            *error = message;
-        return false;
-    };
+    auto fail = [&](const QString& message, sqlite3* db) { return Fail(message, db, error); };
     const QFileInfo info(fileName);
     if (!info.exists() || !info.isFile())
         return fail(QStringLiteral("Fichier de base de données introuvable : %1").arg(fileName), nullptr);
@@ -171,14 +164,7 @@ bool Database::Open(const QString& fileName, QString* error, bool readOnly)
 bool Database::Create(const QString& fileName, QString* error)
 {
     Close();
-    auto fail = [&](const QString& message, sqlite3* db) {
-        if (db)
-            sqlite3_close_v2(db);
-        mLastError = message;
-        if (error)
-            *error = message;
-        return false;
-    };
+    auto fail = [&](const QString& message, sqlite3* db) { return Fail(message, db, error); };
     if (QFileInfo::exists(fileName))
         return fail(QStringLiteral("Le fichier existe déjà : %1").arg(fileName), nullptr);
     sqlite3* db = nullptr;
@@ -199,6 +185,16 @@ bool Database::Create(const QString& fileName, QString* error)
     mReadOnly = false;
     mLastError.clear();
     return true;
+}
+
+bool Database::Fail(const QString& message, sqlite3* db, QString* error)
+{
+    if (db)
+        sqlite3_close_v2(db);
+    mLastError = message;
+    if (error)
+        *error = message;
+    return false;
 }
 
 bool Database::Setup(sqlite3* db, bool readOnly, QString* reason)

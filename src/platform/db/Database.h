@@ -70,6 +70,7 @@ public:
 private:
     friend class Transaction;
     static bool Setup(sqlite3* db, bool readOnly, QString* reason);
+    bool Fail(const QString& message, sqlite3* db, QString* error);
     void CheckTransactionAlive() const;
     void RunControl(const QString& sql);
     sqlite3* mDb = nullptr;

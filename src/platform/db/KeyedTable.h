@@ -14,33 +14,44 @@ public:
     /// `indexFields`: the key columns separated by ";" ("matricule;num_situation").
     KeyedTable(Database& db, QString tableName, QString indexFields);
 
-    /// Reads the rows (honouring the filter) ordered by the index fields. Throws DbError.
+    /// Reads the rows (honouring the filter) ordered by the index fields and goes to the first.
+    /// Throws DbError (missing table, unknown index field, failing filter).
     void Open();
+    /// Leaves the table inactive; an edit in progress is dropped.
     void Close();
     /// Re-reads the rows and stays on the row of the same key when it still exists.
+    /// An edit in progress is posted first (cancelled when nothing was set).
     void Refresh();
     bool IsOpen() const { return mState != State::Inactive; }
     State GetState() const { return mState; }
 
-    /// SQL condition applied when reading ("matricule=12"); empty for all rows.
+    /// SQL condition applied when reading ("matricule=12"); empty for all rows. Re-reads an
+    /// open table at once.
     void SetFilter(const QString& where);
     QString Filter() const { return mFilter; }
 
     int RecordCount() const;
     int RecNo() const;          // 0-based, -1 when empty
+    /// True when the table is empty or Next() was called on the last row (which stays current).
     bool Eof() const;
     bool IsEmpty() const { return RecordCount() == 0; }
+    /// Moving posts an edit in progress first (cancels it when nothing was set).
     void First();
     void Next();
     void Prior();
     void Last();
     void MoveTo(int row);
-    /// Moves to the row whose key columns equal `keys` (in index order); false when none.
+    /// Moves to the first row whose leading key columns equal `keys` (in index order; fewer
+    /// values than index fields match on the leading ones); false, not moving, when none.
     bool FindKey(const QVariantList& keys);
+    /// Key values of the current row in index order (empty when there is none).
+    QVariantList CurrentKey() const;
 
     /// Value of a column of the current row (or of the row being edited); case ignored.
+    /// Calculated fields are read the same way.
     QVariant Value(const QString& column) const;
     bool Read(const QString& column, int& out) const;
+    bool Read(const QString& column, qint64& out) const;
     bool Read(const QString& column, double& out) const;
     bool Read(const QString& column, QString& out) const;
     bool Read(const QString& column, QDate& out) const;
@@ -54,42 +65,97 @@ public:
     /// in edit or insert state, the column is unknown, or a text is longer than its column.
     void SetValue(const QString& column, const QVariant& value);
 
-    /// Starts a new row (runs the new-record handler).
+    /// Starts a new row (runs the new-record handler; when it throws, the table goes back to
+    /// browsing and the error reaches the caller).
     void Append();
-    /// Starts editing the current row.
+    /// Starts editing the current row (on an empty table: Append).
     void Edit();
     /// Writes the row: INSERT of the set columns, or UPDATE of the modified columns only,
-    /// by the row's key. Throws DbError; the table stays in its edit state on failure.
+    /// by the row's key. The row is then read back from the database. Throws DbError; the
+    /// table stays in its edit state on failure.
     void Post();
     void Cancel();
-    /// Deletes the current row by its key. Throws DbError.
+    /// Deletes the current row by its key (drops an insert in progress instead). Throws DbError.
     void Delete();
+    /// True when a column was set since Edit/Append.
+    bool Modified() const;
 
     /// Maximum length of a text column, from its declared type ("varchar(50)" → 50); 0 when none.
     int ColumnSize(const QString& column) const;
     QStringList Columns() const;
+    /// Number of declared columns (field indexes from this on are calculated fields).
+    int ColumnCount() const;
     QString TableName() const { return mTable; }
     QStringList IndexFields() const { return mIndex; }
     Database& GetDatabase() const { return mDb; }
 
+    /// Adds a read-only field computed from the row being read (display texts). `compute`
+    /// reads the row with Value()/Read(); it is called for the current row and, for grids,
+    /// for any row (see ValueAt).
+    void AddCalculatedField(const QString& name, std::function<QVariant(const KeyedTable&)> compute);
+    QStringList CalculatedFields() const;
+
+    /// Index of a column (declared columns first, then calculated fields); -1 when unknown.
+    int FieldIndex(const QString& name) const;
+    /// Value of a field on any row without moving (for grids). While inserting, row
+    /// RecordCount() is the new row; while editing, the current row shows the edited values.
+    QVariant ValueAt(int row, int field) const;
+
+    /// Suspends the change notifications (nested); EnableControls sends one for all.
+    void DisableControls();
+    void EnableControls();
+
+    /// What a change notification is about.
+    enum class Change {
+        Rows,      ///< the row set changed (open, close, refresh, insert, delete, a moved key)
+        Record,    ///< the values of the current row changed (edit, cancel, post, SetValue)
+        Position,  ///< only the current row moved
+    };
+    /// Adds a listener of every change (grids); returns its id for RemoveListener.
+    int AddListener(std::function<void(KeyedTable&, Change)> listener);
+    void RemoveListener(int id);
+
     std::function<void(KeyedTable&)> OnNewRecord;
     std::function<void(KeyedTable&)> OnAfterPost;
     std::function<void(KeyedTable&)> OnAfterDelete;
-    /// Called whenever the row set or the current row changes (grids listen to it).
+    /// Called whenever the row set or the current row changes (not on each SetValue).
     std::function<void(KeyedTable&)> OnDataChanged;
 
 private:
     // implementation detail, see KeyedTable.cpp
     struct Column { QString name; QString type; int size = 0; };
+    struct Calculated { QString name; std::function<QVariant(const KeyedTable&)> compute; };
+    void RequireOpen() const;
+    void LoadColumns() const;
+    int ColumnIndex(const QString& name) const;  // declared columns only
+    void ReadRows();
+    std::vector<QVariant> ReadRow(const QString& where, const QVariantList& params);
+    void CheckBrowseMode();
+    void CheckLength(int column, const QVariant& value) const;
+    QString KeyCondition(const std::vector<QVariant>& key, QVariantList& params) const;
+    std::vector<QVariant> KeyOf(const std::vector<QVariant>& row) const;
+    int SortedPosition(const std::vector<QVariant>& row) const;
+    const std::vector<QVariant>* RowData(int row) const;
+    int CurrentRow() const;
+    void Notify(Change change, bool withDataChanged = true);
+
     Database& mDb;
     QString mTable;
     QStringList mIndex;
     QString mFilter;
     State mState = State::Inactive;
-    std::vector<Column> mColumns;
+    mutable std::vector<Column> mColumns;
+    std::vector<int> mKeyColumns;         // index fields as column positions
+    std::vector<Calculated> mCalculated;
     std::vector<std::vector<QVariant>> mRows;
     int mPos = -1;
+    bool mEof = true;
+    mutable int mReadRow = -1;            // row a calculated field is computed for
     std::vector<QVariant> mBuffer;        // row being edited or inserted
     std::vector<bool> mModified;          // columns set since Edit/Append
     std::vector<QVariant> mOriginalKey;   // key of the row being edited
+    int mDisabled = 0;
+    bool mPendingChange = false;
+    int mNextListenerId = 1;
+    std::vector<std::pair<int, std::function<void(KeyedTable&, Change)>>> mListeners;
 };

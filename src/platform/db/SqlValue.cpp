@@ -144,9 +144,11 @@ QVariant StorageValue(const QVariant& value)
     case QMetaType::Float:
         return value.toDouble();
     case QMetaType::QDate:
-        return StoredDateText(value.toDate());
-    case QMetaType::QDateTime:
-        return StoredDateText(value.toDateTime().date());
+    case QMetaType::QDateTime: {
+        // A null date is stored as NULL, never as an empty text.
+        const QDate date = value.toDate();
+        return date.isValid() ? QVariant(StoredDateText(date)) : QVariant();
+    }
     case QMetaType::QByteArray:
         return value;
     default:

@@ -1,0 +1,45 @@
+#pragma once
+// Small pieces of window behaviour that many windows share: keyboard navigation between
+// edit fields, stacking of option controls, fitting grid columns, the save confirmation,
+// the calculator shortcut and the themed title frame.
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QObject;
+class QPainter;
+class QRect;
+class QTableView;
+class QWidget;
+
+/// Keyboard navigation over an ordered list of controls (key-down handlers of the edit
+/// windows). Enter and Down move to the next control that can take the focus, wrapping from
+/// the last to the first; Up moves back and stops at the first. Returns true when the key
+/// was handled (a control got the focus); false when the sender is not in the list, for
+/// other keys, or when no other control can take the focus.
+bool EditNavKeyDown(QObject* sender, int key, const QList<QWidget*>& controls);
+
+/// True when the control and every parent up the chain are enabled and visible.
+bool CanFocus(const QWidget* control);
+
+/// Lays out the controls one under the other from `top`, `gap` pixels apart, shown or
+/// hidden; when shown, the first one gets the focus.
+void StackControls(int top, int gap, const QList<QWidget*>& controls, bool visible);
+
+/// Widens the grid's columns (never narrows them), one pixel at a time from the first
+/// column round to the last, skipping the `excluded` column indices, until they fill the
+/// grid's client width less 12 pixels (34 with the row indicator).
+void FitGridColumns(QTableView* grid, const QList<int>& excluded = {});
+
+/// "Enregistrer" Yes/No question; true on Yes.
+bool ConfirmSave();
+
+/// Starts the first desktop calculator found (gnome-calculator, galculator, kcalc, xcalc),
+/// detached. False, with a message, when none is installed or it cannot start.
+bool ShowCalculator();
+
+/// Paints the background of a title frame as a themed element.
+void DrawThemedTitleBack(QPainter& painter, QWidget* frame, const QRect& rect);
+/// Paints a title label's caption (followed by two blanks) as themed text, 10 pixels to the
+/// right of the label and 3 pixels taller on each side.
+void DrawThemedTitleText(QPainter& painter, QLabel* label, bool enabled);

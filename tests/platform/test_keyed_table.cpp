@@ -1,0 +1,197 @@
+#include "DbTestFixture.h"
+
+#include "platform/db/KeyedTable.h"
+
+namespace {
+
+class KeyedTableTest : public DbTestFixture {
+protected:
+    void SetUp() override
+    {
+        DbTestFixture::SetUp();
+        mDb.ExecuteScript(QStringLiteral(
+            "create table personne (matricule integer primary key, nom_fr varchar(50), code char(8),"
+            " obs text(30), note text, date_n date, sexe smallint default 1,"
+            " modifie text);"
+            "insert into personne (matricule, nom_fr, obs) values (20, 'Bilal', 'b'), (10, 'Amine', 'a'),"
+            " (30, 'Chafia', 'c');"
+            "create table enfants (matricule integer, num_enfant smallint, date_naissance date,"
+            " primary key (matricule, num_enfant));"
+            "insert into enfants values (10, 1, '01/02/2010'), (10, 2, null), (20, 1, '03/04/2015');"));
+    }
+    QString Column(const QString& column, int matricule)
+    {
+        return Text(QStringLiteral("select %1 from personne where matricule = %2").arg(column).arg(matricule));
+    }
+};
+
+TEST_F(KeyedTableTest, PostWritesOnlyTheModifiedColumnsAndReadsTheRowBack)
+{
+    KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("MATRICULE"));
+    t.Open();
+    ASSERT_TRUE(t.FindKey({20}));
+    t.Edit();
+    t.SetValue(QStringLiteral("nom_fr"), QStringLiteral("Bilal Nouveau"));
+
+    // Meanwhile another connection writes the other columns of the same row.
+    Database other;
+    ASSERT_TRUE(other.Open(mPath));
+    other.Execute(QStringLiteral("update personne set obs = 'ailleurs', modifie = 'oui' where matricule = 20"));
+
+    t.Post();
+    EXPECT_EQ(t.GetState(), KeyedTable::State::Browse);
+    EXPECT_EQ(Column(QStringLiteral("nom_fr"), 20), QStringLiteral("Bilal Nouveau"));
+    EXPECT_EQ(Column(QStringLiteral("obs"), 20), QStringLiteral("ailleurs"));
+    EXPECT_EQ(t.Str(QStringLiteral("OBS")), QStringLiteral("ailleurs"));  // read back after the post
+    EXPECT_EQ(t.Int(QStringLiteral("matricule")), 20);
+}
+
+TEST_F(KeyedTableTest, OverlongTextIsRefusedAndNothingWritten)
+{
+    KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("matricule"));
+    t.Open();
+    struct Case { const char* column; int size; };
+    const Case sizes[] = {{"nom_fr", 50}, {"CODE", 8}, {"obs", 30}, {"note", 0}, {"matricule", 0}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(t.ColumnSize(QString::fromLatin1(c.column)), c.size) << c.column;
+
+    t.Edit();
+    const QString arabic(50, QChar(0x0645));  // 50 characters, 100 bytes in the file
+    t.SetValue(QStringLiteral("nom_fr"), arabic);
+    try {
+        t.SetValue(QStringLiteral("nom_fr"), QString(51, QLatin1Char('x')));
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Texte trop long pour la colonne nom_fr (50 caractères au plus)"));
+    }
+    EXPECT_THROW(t.SetValue(QStringLiteral("code"), QStringLiteral("123456789")), DbError);
+    t.SetValue(QStringLiteral("note"), QString(500, QLatin1Char('n')));  // plain text: no limit
+    EXPECT_EQ(t.Str(QStringLiteral("nom_fr")), arabic);
+    t.Post();
+    EXPECT_EQ(Column(QStringLiteral("nom_fr"), 10), arabic);
+    EXPECT_EQ(Column(QStringLiteral("code"), 10), QString());
+
+    // An insert holding an over-long value writes nothing at all.
+    t.Append();
+    t.SetValue(QStringLiteral("matricule"), 40);
+    EXPECT_THROW(t.SetValue(QStringLiteral("obs"), QString(31, QLatin1Char('o'))), DbError);
+    EXPECT_THROW(t.SetValue(QStringLiteral("inconnue"), 1), DbError);
+    t.Cancel();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from personne")), 3);
+}
+
+TEST_F(KeyedTableTest, AppendRunsTheNewRecordHandlerAndKeepsIndexOrder)
+{
+    KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("matricule"));
+    QStringList events;
+    t.OnNewRecord = [&](KeyedTable& table) {
+        EXPECT_FALSE(table.Value(QStringLiteral("nom_fr")).isValid());  // the buffer is empty
+        EXPECT_EQ(table.GetState(), KeyedTable::State::Insert);
+        table.SetValue(QStringLiteral("obs"), QString());
+        events << QStringLiteral("new");
+    };
+    t.OnAfterPost = [&](KeyedTable&) { events << QStringLiteral("post"); };
+    t.OnAfterDelete = [&](KeyedTable& table) { events << QStringLiteral("delete %1").arg(table.RecordCount()); };
+    t.Open();
+    EXPECT_EQ(t.Int(QStringLiteral("matricule")), 10);  // index order, not insertion order
+
+    t.Append();
+    t.SetValue(QStringLiteral("matricule"), 15);
+    t.SetValue(QStringLiteral("date_n"), QDate(1980, 7, 1));
+    t.Post();
+    EXPECT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(t.Int(QStringLiteral("sexe")), 1);  // the column default, read back
+    EXPECT_EQ(t.Str(QStringLiteral("obs"), QStringLiteral("x")), QString());
+    EXPECT_EQ(Column(QStringLiteral("date_n"), 15), QStringLiteral("01/07/1980"));
+    EXPECT_EQ(t.Date(QStringLiteral("date_n")), QDate(1980, 7, 1));
+
+    // A null date writes NULL.
+    t.Edit();
+    t.SetValue(QStringLiteral("date_n"), QDate());
+    t.Post();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from personne where date_n is null and matricule = 15")), 1);
+
+    t.Delete();
+    EXPECT_EQ(t.Int(QStringLiteral("matricule")), 20);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from personne")), 3);
+    EXPECT_EQ(events, (QStringList{"new", "post", "post", "delete 3"}));
+
+    // A failing new-record handler leaves the table browsing and reaches the caller.
+    t.OnNewRecord = [](KeyedTable& table) { table.SetValue(QStringLiteral("absente"), 0); };
+    EXPECT_THROW(t.Append(), DbError);
+    EXPECT_EQ(t.GetState(), KeyedTable::State::Browse);
+}
+
+TEST_F(KeyedTableTest, KeysFiltersAndRefresh)
+{
+    KeyedTable e(mDb, QStringLiteral("enfants"), QStringLiteral("matricule;num_enfant"));
+    e.Open();
+    EXPECT_TRUE(e.FindKey({10, 2}));
+    EXPECT_EQ(e.RecNo(), 1);
+    EXPECT_TRUE(e.FindKey({QStringLiteral("20")}));  // leading key only
+    EXPECT_EQ(e.RecNo(), 2);
+    EXPECT_FALSE(e.FindKey({10, 3}));
+    EXPECT_EQ(e.RecNo(), 2);  // not moved
+
+    // A row added by SQL before the current one: Refresh stays on the same key.
+    mDb.Execute(QStringLiteral("insert into enfants values (10, 3, null)"));
+    e.Refresh();
+    EXPECT_EQ(e.RecNo(), 3);
+    EXPECT_EQ(e.CurrentKey(), (QVariantList{qint64(20), qint64(1)}));
+
+    e.SetFilter(QStringLiteral("matricule=10"));
+    EXPECT_EQ(e.RecordCount(), 3);
+    QList<int> numbers;
+    for (e.First(); !e.Eof(); e.Next())
+        numbers << e.Int(QStringLiteral("num_enfant"));
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(e.Int(QStringLiteral("num_enfant")), 3);  // Eof stays on the last row
+
+    // Changing a key column moves the row; moving away posts the edit.
+    e.First();
+    e.Edit();
+    e.SetValue(QStringLiteral("num_enfant"), 5);
+    e.Last();
+    EXPECT_EQ(e.GetState(), KeyedTable::State::Browse);
+    EXPECT_EQ(e.CurrentKey(), (QVariantList{qint64(10), qint64(5)}));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from enfants where matricule=10 and num_enfant=5")), 1);
+
+    // A failing filter is an error, not an empty table.
+    EXPECT_THROW(e.SetFilter(QStringLiteral("no_such_column = 1")), DbError);
+    KeyedTable missing(mDb, QStringLiteral("absente"), QStringLiteral("id"));
+    EXPECT_THROW(missing.Open(), DbError);
+}
+
+TEST_F(KeyedTableTest, UpdateOfARowDeletedMeanwhileFails)
+{
+    KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("matricule"));
+    t.Open();
+    t.Edit();
+    t.SetValue(QStringLiteral("obs"), QStringLiteral("z"));
+    mDb.Execute(QStringLiteral("delete from personne where matricule = 10"));
+    EXPECT_THROW(t.Post(), DbError);
+    EXPECT_EQ(t.GetState(), KeyedTable::State::Edit);
+    t.Cancel();
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 2);
+}
+
+TEST_F(KeyedTableTest, CalculatedFieldsReadAnyRow)
+{
+    KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("matricule"));
+    t.AddCalculatedField(QStringLiteral("lnom_fr"), [](const KeyedTable& row) {
+        return QVariant(row.Str(QStringLiteral("nom_fr")) + QStringLiteral("  ") + row.Str(QStringLiteral("obs")));
+    });
+    t.Open();
+    const int field = t.FieldIndex(QStringLiteral("LNOM_FR"));
+    ASSERT_GE(field, 0);
+    EXPECT_EQ(t.ValueAt(2, field).toString(), QStringLiteral("Chafia  c"));
+    EXPECT_EQ(t.Str(QStringLiteral("lnom_fr")), QStringLiteral("Amine  a"));
+    t.Edit();
+    t.SetValue(QStringLiteral("obs"), QStringLiteral("édité"));
+    EXPECT_EQ(t.ValueAt(0, field).toString(), QStringLiteral("Amine  édité"));
+    EXPECT_THROW(t.SetValue(QStringLiteral("lnom_fr"), QStringLiteral("x")), DbError);
+}
+
+} // namespace
