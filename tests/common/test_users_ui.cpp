@@ -1,4 +1,6 @@
 // Login, password and user windows driven directly under the offscreen platform.
+#include "common/BVLib.h"
+#include "common/ui/BVLibUi.h"
 #include "common/ui/UFUsers.h"
 #include "TestSupport.h"
 
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +151,37 @@ TEST(UserListWindow, ShowsTheListAndCallsTheRules)
     g.prompter.Answer(MsgAnswer::Yes);
     form.BtnAccept->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(UsersWindows, LastUserNameAndReportHeader)
+{
+    QTemporaryDir dir;
+    TBVProfile profile(dir.filePath("Profile.txt"));
+    TBVProfile* saved = Profile;
+    Profile = &profile;
+    profile.WriteString("LAST_USERNAME", "zohra");
+    profile.WriteString("ENTETE_FR_1", "REPUBLIQUE");
+    profile.WriteString("ENTETE_FR_3", "DIRECTION");
+    profile.WriteString("ENTETE_AR_2", "وزارة التربية");
+
+    // The several-users window starts on the last name and keeps the one that logs in.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TFCHECKPWD*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown = form->ComboUser->currentText();
+        form->ComboUser->setCurrentIndex(0);
+        form->EditPassword->setText("x");
+        form->BtnOk->click();
+    });
+    EXPECT_EQ(CheckPasswordDialog({"ALI", "ZOHRA"}, {"X", ""}, 8), 0);
+    EXPECT_EQ(shown, "ZOHRA");
+    EXPECT_EQ(profile.ReadString("LAST_USERNAME"), "ALI");
+
+    QLabel l1("a"), l3("c");
+    SetReportHeaderCaptions(&l1, static_cast<QLabel*>(nullptr), &l3, "FR");
+    EXPECT_EQ(l1.text(), "REPUBLIQUE");
+    EXPECT_EQ(l3.text(), "DIRECTION");
+    EXPECT_EQ(ReportHeaderLines("AR"), (QStringList{"", "وزارة التربية", ""}));
+    Profile = saved;
 }

@@ -43,8 +43,15 @@ void AddButtons(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButt
 }
 
 // The name last logged in through the several-users window.
-QString LastUserName() { return {}; }
-void KeepLastUserName(const QString&) {}
+QString LastUserName()
+{
+    return Profile ? Profile->ReadString(QLatin1String(ProfileKey::LAST_USERNAME)) : QString();
+}
+void KeepLastUserName(const QString& name)
+{
+    if (Profile)
+        Profile->WriteString(QLatin1String(ProfileKey::LAST_USERNAME), name);
+}
 
 bool IsKey(QEvent* event, std::initializer_list<int> keys)
 {
