@@ -3,5 +3,6 @@
 // text helpers, in one include.
 #include "common/BVLibDates.h"
 #include "common/BVLibEnv.h"
+#include "common/BVLibFiles.h"
 #include "common/BVLibFormat.h"
 #include "common/BVLibProfile.h"

@@ -2,8 +2,10 @@
 
 #include "common/BVLibFormat.h"
 #include "common/BVLibProfile.h"
+#include "common/BankRef.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -120,6 +122,7 @@ void InitBVLib(const QString& exeDir)
     InitLocaleSettings();
     Profile = new TBVProfile();
     BuildPrinterList();
+    BankRef = new TBankRef(TBankRef::DefaultUserCopy(), QDir(ExeDir).filePath(QLatin1String(TBankRef::FileName)));
 }
 
 void FinishBVLib()
@@ -130,6 +133,8 @@ void FinishBVLib()
         gServices->WriteCurrentPrinterIndex(CurrentPrinterIndex + 1);
     PrinterList.clear();
     CurrentPrinterIndex = -1;
+    delete BankRef;
+    BankRef = nullptr;
     delete Profile;  // saves the settings file
     Profile = nullptr;
 }

@@ -68,10 +68,10 @@ void InitLocaleSettings();
 
 /// Start-up of the library, once per process however often called (a counter guards it):
 /// ExeDir (the executable's folder unless `exeDir` is given), the locale settings, Profile,
-/// the printer list. Call before any window exists.
+/// the printer list, BankRef (common/BankRef.h). Call before any window exists.
 void InitBVLib(const QString& exeDir = QString());
 /// Finish, at the last call matching InitBVLib: stores the current printer's index, frees
-/// the printer list, then saves and frees Profile.
+/// the printer list and BankRef, then saves and frees Profile.
 void FinishBVLib();
 
 /// Runs InitBVLib for its lifetime.

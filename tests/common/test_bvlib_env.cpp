@@ -1,5 +1,6 @@
 #include "common/BVLibEnv.h"
 #include "common/BVLibProfile.h"
+#include "common/BankRef.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,4 +130,13 @@ TEST(BVLibEnv, MonthTables)
     EXPECT_EQ(MonthAbbrevFR[6], "JUL");
     EXPECT_EQ(MonthNamesAR[0], QStringLiteral("جـانفي"));
     EXPECT_EQ(MonthNamesAR[11], QStringLiteral("ديسمبر"));
+}
+
+TEST_F(LibraryFixture, BankReferenceLivesWithTheLibrary)
+{
+    {
+        TBVLibScope lib(dir.path());
+        EXPECT_NE(BankRef, nullptr);
+    }
+    EXPECT_EQ(BankRef, nullptr);
 }

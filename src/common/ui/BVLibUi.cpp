@@ -1,5 +1,6 @@
 #include "common/ui/BVLibUi.h"
 
+#include "common/BVLib.h"
 #include "common/Prompter.h"
 
 #include <QApplication>
@@ -99,6 +100,18 @@ bool ConfirmSave()
 {
     return AskYesNo(QStringLiteral("Enregistrer"),
                     QStringLiteral(" Voulez-vous confirmer l'enregistrement des modifications    ?     "));
+}
+
+QStringList ReportHeaderLines(const QString& language)
+{
+    const bool arabic = language == QLatin1String("AR");
+    const char* const keys[3][2] = {{ProfileKey::ENTETE_FR_1, ProfileKey::ENTETE_AR_1},
+                                    {ProfileKey::ENTETE_FR_2, ProfileKey::ENTETE_AR_2},
+                                    {ProfileKey::ENTETE_FR_3, ProfileKey::ENTETE_AR_3}};
+    QStringList lines;
+    for (const auto& key : keys)
+        lines << (Profile ? Profile->ReadString(QLatin1String(key[arabic ? 1 : 0])) : QString());
+    return lines;
 }
 
 bool ShowCalculator()

@@ -4,6 +4,7 @@
 // the calculator shortcut and the themed title frame.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QObject;
@@ -33,6 +34,30 @@ void FitGridColumns(QTableView* grid, const QList<int>& excluded = {});
 
 /// "Enregistrer" Yes/No question; true on Yes.
 bool ConfirmSave();
+
+/// The three institution header lines of printed documents: ENTETE_AR_1..3 for language
+/// "AR", else ENTETE_FR_1..3.
+QStringList ReportHeaderLines(const QString& language);
+
+/// Sets up to three header labels of a printed document (each may be null) to the
+/// institution header lines of `language` (see ReportHeaderLines). Works with any label
+/// type that has setText or SetText.
+template <class Label1, class Label2, class Label3>
+void SetReportHeaderCaptions(Label1* label1, Label2* label2, Label3* label3, const QString& language)
+{
+    const QStringList lines = ReportHeaderLines(language);
+    auto set = [](auto* label, const QString& text) {
+        if (!label)
+            return;
+        if constexpr (requires { label->setText(text); })
+            label->setText(text);
+        else
+            label->SetText(text);
+    };
+    set(label1, lines.value(0));
+    set(label2, lines.value(1));
+    set(label3, lines.value(2));
+}
 
 /// Starts the first desktop calculator found (gnome-calculator, galculator, kcalc, xcalc),
 /// detached. False, with a message, when none is installed or it cannot start.
