@@ -1,6 +1,7 @@
 #include "core/UConnect.h"
 
 #include "common/BVLib.h"
+#include "common/BVLibFiles.h"
 #include "common/Clock.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
@@ -171,8 +172,7 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
     }
 
     // A database copied from a read-only medium must still take the updates and the pay runs.
-    if (QFileInfo fileInfo(file); fileInfo.exists() && !(fileInfo.permissions() & QFile::WriteOwner))
-        QFile::setPermissions(file, fileInfo.permissions() | QFile::WriteOwner);
+    ClearFileAttributes(file);
     RegisterAccessDSN(alias, file);
 
     // A module connected before keeps nothing of its previous database.

@@ -313,7 +313,8 @@ TFUserList::TFUserList(const QStringList& names, const QStringList& passwords, c
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->setColumnWidth(0, 220);
+    Grid->setColumnWidth(0, 190);
+    Grid->setColumnWidth(1, 90);
     layout->addWidget(Grid, 1);
 
     auto* buttons = new QVBoxLayout;
