@@ -1,7 +1,12 @@
 #include "common/BVLibDates.h"
 #include "common/Clock.h"
+#include "platform/db/Database.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 QDate D(const char* text)
@@ -100,4 +105,44 @@ TEST(BVLibDates, DateRangeFilterText)
               "( (year(x)>2010)or  ((year(x)=2010)and(month(x)>3))or  ((year(x)=2010)and(month(x)=3)and(day(x)>5))  )");
     EXPECT_EQ(DateRangeFilter("=", "x", d), "(year(x)=2010) and (month(x)=3) and (day(x)=5)");
     EXPECT_EQ(DateRangeFilter("<>", "x", d), "");
+}
+
+// The condition must select, on a real table, exactly the rows whose date compares with
+// the given date as the operator says.
+TEST(BVLibDates, DateRangeFilterSelectsOnSQLite)
+{
+    QTemporaryDir dir;
+    Database db;
+    ASSERT_TRUE(db.Create(dir.filePath("filter.db")));
+    db.Execute("create table t (id integer, date_effet text)");
+    const char* stored[] = {"31/12/2009", "01/01/2010", "04/03/2010", "05/03/2010", "06/03/2010",
+                            "28/02/2010", "01/04/2010", "05/03/2011", "15/07/1998", "05/03/2009"};
+    QList<QDate> dates;
+    for (int i = 0; i < int(std::size(stored)); ++i) {
+        dates << D(stored[i]);
+        db.Execute(QStringLiteral("insert into t values (%1, '%2')").arg(i).arg(QLatin1String(stored[i])));
+    }
+    const QDate pivot = D("05/03/2010");
+    const struct {
+        const char* op;
+        std::function<bool(const QDate&)> holds;
+    } ops[] = {
+        {"<", [&](const QDate& d) { return d < pivot; }},   {"<=", [&](const QDate& d) { return d <= pivot; }},
+        {">", [&](const QDate& d) { return d > pivot; }},   {">=", [&](const QDate& d) { return d >= pivot; }},
+        {"=", [&](const QDate& d) { return d == pivot; }},
+    };
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.op);
+        QList<int> expected;
+        for (int i = 0; i < dates.size(); ++i)
+            if (op.holds(dates[i]))
+                expected << i;
+        auto q = db.OpenQuery("select id from t where " + DateRangeFilter(op.op, "date_effet", pivot) +
+                              " order by id");
+        ASSERT_TRUE(q);
+        QList<int> got;
+        for (; !q->Eof(); q->Next())
+            got << q->Int("id");
+        EXPECT_EQ(got, expected);
+    }
 }

@@ -144,6 +144,12 @@ QStringList KeyedTable::Columns() const
     return names;
 }
 
+int KeyedTable::ColumnCount() const
+{
+    ColumnIndex(QString());
+    return int(mColumns.size());
+}
+
 void KeyedTable::AddCalculatedField(const QString& name, std::function<QVariant(const KeyedTable&)> compute)
 {
     mCalculated.push_back({name, std::move(compute)});

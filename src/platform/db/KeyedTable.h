@@ -83,6 +83,8 @@ public:
     /// Maximum length of a text column, from its declared type ("varchar(50)" → 50); 0 when none.
     int ColumnSize(const QString& column) const;
     QStringList Columns() const;
+    /// Number of declared columns (field indexes from this on are calculated fields).
+    int ColumnCount() const;
     QString TableName() const { return mTable; }
     QStringList IndexFields() const { return mIndex; }
     Database& GetDatabase() const { return mDb; }

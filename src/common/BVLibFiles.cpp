@@ -1,0 +1,37 @@
+#include "common/BVLibFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+void ClearFileAttributes(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return;
+    const QFileDevice::Permissions perms = info.permissions();
+    if (!(perms & QFileDevice::WriteOwner))
+        QFile::setPermissions(path, perms | QFileDevice::WriteOwner);
+}
+
+bool CopyFileOver(const QString& source, const QString& target)
+{
+    ClearFileAttributes(target);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buf[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buf, sizeof buf);
+        if (n < 0 || (n > 0 && out.write(buf, n) != n)) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    return out.commit();
+}

@@ -1,0 +1,151 @@
+#include "common/ui/BVLibUi.h"
+
+#include "common/BVLib.h"
+#include "common/Prompter.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTableView>
+
+bool CanFocus(const QWidget* control)
+{
+    // isVisible() and isEnabled() both look up the parent chain.
+    return control && control->isVisible() && control->isEnabled();
+}
+
+bool EditNavKeyDown(QObject* sender, int key, const QList<QWidget*>& controls)
+{
+    const int count = int(controls.size());
+    int from = -1;
+    for (int i = 0; i < count; ++i)
+        if (controls[i] && controls[i] == sender) {
+            from = i;
+            break;
+        }
+    if (from < 0)
+        return false;
+
+    auto focus = [](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        return true;
+    };
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+        for (int i = (from + 1) % count; i != from; i = (i + 1) % count)
+            if (CanFocus(controls[i]))
+                return focus(controls[i]);
+        return false;
+    }
+    if (key == Qt::Key_Up) {
+        for (int i = from - 1; i >= 0; --i)
+            if (CanFocus(controls[i]))
+                return focus(controls[i]);
+        return false;
+    }
+    return false;
+}
+
+void StackControls(int top, int gap, const QList<QWidget*>& controls, bool visible)
+{
+    int y = top;
+    for (QWidget* w : controls) {
+        if (!w)
+            continue;
+        w->move(w->x(), y);
+        w->setVisible(visible);
+        y += w->height() + gap;
+    }
+    if (visible && !controls.isEmpty() && controls.first() && CanFocus(controls.first()))
+        controls.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void FitGridColumns(QTableView* grid, const QList<int>& excluded)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const int count = header->count();
+    if (count == 0)
+        return;
+    QList<int> widened;
+    int total = 0;
+    for (int c = 0; c < count; ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        total += header->sectionSize(c);
+        if (!excluded.contains(c))
+            widened.append(c);
+    }
+    if (widened.isEmpty())
+        return;
+    // The client area holds the row indicator (the vertical header) besides the cells.
+    const bool indicator = grid->verticalHeader()->isVisible();
+    const int client = grid->viewport()->width() + (indicator ? grid->verticalHeader()->width() : 0);
+    const int missing = client - (indicator ? 34 : 12) - total;
+    if (missing <= 0)
+        return;
+    // One pixel at a time, first column to last and round again: every widened column gets
+    // the same share and the first ones one pixel more.
+    const int n = int(widened.size());
+    for (int i = 0; i < n; ++i) {
+        const int c = widened[i];
+        header->resizeSection(c, header->sectionSize(c) + missing / n + (i < missing % n ? 1 : 0));
+    }
+}
+
+bool ConfirmSave()
+{
+    return AskYesNo(QStringLiteral("Enregistrer"),
+                    QStringLiteral(" Voulez-vous confirmer l'enregistrement des modifications    ?     "));
+}
+
+QStringList ReportHeaderLines(const QString& language)
+{
+    const bool arabic = language == QLatin1String("AR");
+    const char* const keys[3][2] = {{ProfileKey::ENTETE_FR_1, ProfileKey::ENTETE_AR_1},
+                                    {ProfileKey::ENTETE_FR_2, ProfileKey::ENTETE_AR_2},
+                                    {ProfileKey::ENTETE_FR_3, ProfileKey::ENTETE_AR_3}};
+    QStringList lines;
+    for (const auto& key : keys)
+        lines << (Profile ? Profile->ReadString(QLatin1String(key[arabic ? 1 : 0])) : QString());
+    return lines;
+}
+
+bool ShowCalculator()
+{
+    static const char* const kPrograms[] = {"gnome-calculator", "galculator", "kcalc", "xcalc"};
+    for (const char* name : kPrograms) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (path.isEmpty())
+            continue;
+        if (QProcess::startDetached(path, {}))
+            return true;
+        ShowMessage(QStringLiteral("La calculatrice %1 n'a pas pu être lancée.").arg(path));
+        return false;
+    }
+    ShowMessage(QStringLiteral("Aucune calculatrice n'est installée "
+                               "(gnome-calculator, galculator, kcalc ou xcalc)."));
+    return false;
+}
+
+void DrawThemedTitleBack(QPainter& painter, QWidget* frame, const QRect& rect)
+{
+    QStyleOptionHeader option;
+    option.initFrom(frame);
+    option.rect = rect;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    frame->style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, frame);
+}
+
+void DrawThemedTitleText(QPainter& painter, QLabel* label, bool enabled)
+{
+    const QRect r = label->geometry().adjusted(0, -3, 0, 3).translated(10, 0);
+    painter.save();
+    painter.setFont(label->font());
+    label->style()->drawItemText(&painter, r, Qt::AlignLeft | Qt::AlignVCenter, label->palette(), enabled,
+                                 label->text() + QStringLiteral("  "), QPalette::WindowText);
+    painter.restore();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Small pieces of window behaviour that many windows share: keyboard navigation between
+// edit fields, stacking of option controls, fitting grid columns, the save confirmation,
+// the calculator shortcut and the themed title frame.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QObject;
+class QPainter;
+class QRect;
+class QTableView;
+class QWidget;
+
+/// Keyboard navigation over an ordered list of controls (key-down handlers of the edit
+/// windows). Enter and Down move to the next control that can take the focus, wrapping from
+/// the last to the first; Up moves back and stops at the first. Returns true when the key
+/// was handled (a control got the focus); false when the sender is not in the list, for
+/// other keys, or when no other control can take the focus.
+bool EditNavKeyDown(QObject* sender, int key, const QList<QWidget*>& controls);
+
+/// True when the control and every parent up the chain are enabled and visible.
+bool CanFocus(const QWidget* control);
+
+/// Lays out the controls one under the other from `top`, `gap` pixels apart, shown or
+/// hidden; when shown, the first one gets the focus.
+void StackControls(int top, int gap, const QList<QWidget*>& controls, bool visible);
+
+/// Widens the grid's columns (never narrows them), one pixel at a time from the first
+/// column round to the last, skipping the `excluded` column indices, until they fill the
+/// grid's client width less 12 pixels (34 with the row indicator).
+void FitGridColumns(QTableView* grid, const QList<int>& excluded = {});
+
+/// "Enregistrer" Yes/No question; true on Yes.
+bool ConfirmSave();
+
+/// The three institution header lines of printed documents: ENTETE_AR_1..3 for language
+/// "AR", else ENTETE_FR_1..3.
+QStringList ReportHeaderLines(const QString& language);
+
+/// Sets up to three header labels of a printed document (each may be null) to the
+/// institution header lines of `language` (see ReportHeaderLines). Works with any label
+/// type that has setText or SetText.
+template <class Label1, class Label2, class Label3>
+void SetReportHeaderCaptions(Label1* label1, Label2* label2, Label3* label3, const QString& language)
+{
+    const QStringList lines = ReportHeaderLines(language);
+    auto set = [](auto* label, const QString& text) {
+        if (!label)
+            return;
+        if constexpr (requires { label->setText(text); })
+            label->setText(text);
+        else
+            label->SetText(text);
+    };
+    set(label1, lines.value(0));
+    set(label2, lines.value(1));
+    set(label3, lines.value(2));
+}
+
+/// Starts the first desktop calculator found (gnome-calculator, galculator, kcalc, xcalc),
+/// detached. False, with a message, when none is installed or it cannot start.
+bool ShowCalculator();
+
+/// Paints the background of a title frame as a themed element.
+void DrawThemedTitleBack(QPainter& painter, QWidget* frame, const QRect& rect);
+/// Paints a title label's caption (followed by two blanks) as themed text, 10 pixels to the
+/// right of the label and 3 pixels taller on each side.
+void DrawThemedTitleText(QPainter& painter, QLabel* label, bool enabled);

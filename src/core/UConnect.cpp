@@ -1,0 +1,234 @@
+#include "core/UConnect.h"
+
+#include "common/BVLib.h"
+#include "common/BVLibFiles.h"
+#include "common/Clock.h"
+#include "common/Progress.h"
+#include "common/Prompter.h"
+#include "common/ScriptRunner.h"
+#include "core/UUsers.h"
+#include "platform/db/DataModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <map>
+
+namespace {
+QString gAlias;
+QString gDatabaseFile;
+
+QString Key(const QString& s) { return Trimmed(s).toUpper(); }
+
+const QString kDataSources = QStringLiteral("ODBC Data Sources");
+
+/// Sets `key`=`value` in `section` of an ini text kept line by line (names compared
+/// ignoring case, as the ODBC manager does); adds the section or the key when missing.
+void SetIniValue(QStringList& lines, const QString& section, const QString& key, const QString& value)
+{
+    int start = -1;  // line of the section header
+    int end = int(lines.size());
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QString t = lines[i].trimmed();
+        if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+            continue;
+        if (start >= 0) {
+            end = i;
+            break;
+        }
+        if (t.mid(1, t.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0)
+            start = i;
+    }
+    const QString entry = key + QStringLiteral("=") + value;
+    if (start < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << QStringLiteral("[%1]").arg(section) << entry;
+        return;
+    }
+    int last = start;  // last non-blank line of the section
+    for (int i = start + 1; i < end; ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.isEmpty())
+            continue;
+        last = i;
+        const int eq = t.indexOf(QLatin1Char('='));
+        if (eq > 0 && t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = entry;
+            return;
+        }
+    }
+    lines.insert(last + 1, entry);
+}
+} // namespace
+
+QString CurrentAlias() { return gAlias; }
+QString CurrentDatabaseFile() { return gDatabaseFile; }
+
+QString UserDsnFile()
+{
+    const QString env = qEnvironmentVariable("ODBCINI");
+    return env.isEmpty() ? QDir::home().filePath(QStringLiteral(".odbc.ini")) : env;
+}
+
+bool RegisterAccessDSN(const QString& dsn, const QString& file)
+{
+    const QString path = UserDsnFile();
+    QStringList lines;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+        in.close();
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+    }
+    SetIniValue(lines, kDataSources, dsn, QStringLiteral("SQLite3"));
+    SetIniValue(lines, dsn, QStringLiteral("Description"), dsn);
+    SetIniValue(lines, dsn, QStringLiteral("Driver"), QStringLiteral("SQLite3"));
+    SetIniValue(lines, dsn, QStringLiteral("Database"), QFileInfo(file).absoluteFilePath());
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return out.commit();
+}
+
+bool ApplySQLUpdates(Database& db, const QString& updateMask)
+{
+    if (updateMask.isEmpty())
+        return true;
+    db.TryExecute(QStringLiteral("create table UPDATESQLFILEHIST (sqlfile char(45) primary key,date_maj date)"));
+
+    QString error;
+    auto history = db.OpenQuery(QStringLiteral("select sqlfile from UPDATESQLFILEHIST"), &error);
+    if (!history) {
+        // Without the history every file would run again over the database.
+        ShowMessageBox(QStringLiteral("Mise à jour"),
+                       QStringLiteral("L'historique des mises à jour de la base de données ne peut pas être "
+                                      "lu ; aucune mise à jour n'a été appliquée.\n%1")
+                           .arg(error),
+                       MsgIcon::Error);
+        return false;
+    }
+    QSet<QString> applied;
+    for (history->First(); !history->Eof(); history->Next())
+        applied.insert(Key(history->Str(QStringLiteral("sqlfile"))));
+
+    // The names on disk are matched and compared ignoring case but opened as they are.
+    const QFileInfo mask(updateMask);
+    QDir folder = mask.dir();
+    folder.setNameFilters({mask.fileName()});
+    folder.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    std::map<QString, QString> pending;  // upper-cased name → real path, in name order
+    const QStringList entries = folder.entryList(QDir::NoFilter, QDir::Name);
+    for (const QString& name : entries) {
+        const QString key = Key(name);
+        if (!applied.contains(key) && !pending.count(key))
+            pending.emplace(key, folder.filePath(name));
+    }
+
+    const QString today = StoredDateText(Today());
+    for (const auto& [key, path] : pending) {
+        try {
+            Transaction transaction(db);
+            if (!RunSQLScript(db, path))
+                continue;  // no script ran: nothing to record (rolled back with the guard)
+            db.Execute(QStringLiteral("insert into UPDATESQLFILEHIST values(") + SQLQuote(key)
+                       + QStringLiteral(",") + SQLQuote(today) + QStringLiteral(")"));
+            transaction.Commit();
+        } catch (const DbError& e) {
+            // Later files build on this one: stop here; the file runs again next time.
+            ShowMessageBox(QStringLiteral("Mise à jour"),
+                           QStringLiteral("La mise à jour %1 n'a pas pu être enregistrée ; elle a été "
+                                          "annulée, ainsi que les suivantes.\n%2")
+                               .arg(QFileInfo(path).fileName(), e.message()),
+                           MsgIcon::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file, const QString& version,
+                    bool withLogin, bool withProgress, const QString& updateMask)
+{
+    gAlias = alias;
+    gDatabaseFile = file;
+    CurrentUserName.clear();
+    CurrentPassword.clear();
+    CurrentUserPriority = QStringLiteral("A");
+
+    if (!owner)
+        return CONNECT_NO_DATABASE;
+    if (QFileInfo(file).completeBaseName().contains(QLatin1Char('.'))) {
+        ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte\r\n") + file);
+        return CONNECT_BAD_FILE_NAME;
+    }
+
+    // A database copied from a read-only medium must still take the updates and the pay runs.
+    ClearFileAttributes(file);
+    RegisterAccessDSN(alias, file);
+
+    // A module connected before keeps nothing of its previous database.
+    for (KeyedTable* table : owner->DataSets())
+        table->Close();
+    Database& db = owner->Db();
+    db.Close();
+    if (!db.Open(file))
+        return CONNECT_FAILED;
+
+    if (!version.isEmpty()) {
+        QString marker;
+        auto q = db.OpenQuery(QStringLiteral("select * from version"));
+        if (q && q->RecordCount() == 1)
+            marker = q->Str(QStringLiteral("version"));
+        if (Key(marker) != Key(version)) {
+            db.Close();
+            return CONNECT_VERSION_MISMATCH;
+        }
+    }
+
+    if (!updateMask.isEmpty())
+        ApplySQLUpdates(db, updateMask);
+
+    if (withLogin) {
+        db.TryExecute(QStringLiteral(
+            "create table users (username char(30) primary key,password char(8), priorite char(1))"));
+        if (!LoginUser(db)) {
+            db.Close();
+            return CONNECT_LOGIN_REFUSED;
+        }
+    }
+
+    const auto& dataSets = owner->DataSets();
+    if (withProgress) {
+        ProgressCreate();
+        ProgressStart(int(dataSets.size()),
+                      QStringLiteral("Ouverture de la base de données… s.v.p patientez"));
+    }
+    QStringList errors;
+    for (KeyedTable* table : dataSets) {
+        try {
+            table->Open();
+        } catch (const std::exception& e) {
+            table->Close();
+            ProcessPendingMessages();
+            const auto* dbError = dynamic_cast<const DbError*>(&e);
+            errors << QStringLiteral("%1 : %2").arg(
+                table->TableName(), dbError ? dbError->message() : QString::fromLocal8Bit(e.what()));
+        }
+        if (withProgress)
+            ProgressStep(1);
+    }
+    if (!errors.isEmpty())
+        ShowMessage(errors.join(QStringLiteral("\n------------\n")));
+    if (withProgress)
+        ProgressClose();
+    return CONNECT_OK;
+}

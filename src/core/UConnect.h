@@ -1,0 +1,49 @@
+#pragma once
+// Connection of a payroll database file to a data module: data source registration,
+// schema version check, update files, login and the opening of the module's data sets.
+#include <QString>
+
+class Database;
+class DataModule;
+
+/// Schema version marker of the databases this program works on.
+inline const QString DATABASE_VERSION = QStringLiteral("PAYE2010-02-27");
+
+/// Results of ConnectDatabase.
+enum ConnectStatus {
+    CONNECT_OK = 0,               ///< connected; data sets opened as far as they could be
+    CONNECT_LOGIN_REFUSED = 1,    ///< login refused, cancelled or users unreadable; closed
+    CONNECT_VERSION_MISMATCH = 2, ///< the version marker differs; closed
+    CONNECT_FAILED = 3,           ///< missing file or not a database (nothing is created)
+    CONNECT_NO_DATABASE = 4,      ///< no data module given
+    CONNECT_BAD_FILE_NAME = 5,    ///< the file's base name holds a "." (message shown)
+};
+
+/// Opens `file` on `owner`'s connection and returns a ConnectStatus.
+/// In order: resets the current user; refuses a base name holding "."; registers `alias`
+/// as the data source of the file; opens the file; when `version` is not empty, checks the
+/// marker of table version against it (case and surrounding blanks ignored); when
+/// `updateMask` is not empty, applies the update files (ApplySQLUpdates); when `withLogin`,
+/// makes sure table users exists and logs the operator in; then opens every data set of
+/// the module (counted by the progress window when `withProgress`), reporting the ones
+/// that failed in one message without failing the connection.
+int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file, const QString& version,
+                    bool withLogin, bool withProgress, const QString& updateMask);
+
+/// Alias and file of the last ConnectDatabase call.
+QString CurrentAlias();
+QString CurrentDatabaseFile();
+
+/// The user data source file: $ODBCINI, else ~/.odbc.ini.
+QString UserDsnFile();
+/// Registers `file` as the user data source `dsn` (section [dsn] with Driver=SQLite3 and
+/// Database=<file>, listed under [ODBC Data Sources]); the rest of the file is kept and it
+/// is written atomically. False when it cannot be written.
+bool RegisterAccessDSN(const QString& dsn, const QString& file);
+
+/// Applies the update files matching `updateMask` ("<folder>/updatevelmorabv.????.??.??.bv",
+/// names matched ignoring case) that table UPDATESQLFILEHIST does not list yet, in name
+/// order. Each file runs with its history row in one transaction and is recorded only when
+/// its script ran (marker found). When the history cannot be read nothing is applied.
+/// False when something was not applied (the operator was told).
+bool ApplySQLUpdates(Database& db, const QString& updateMask);

@@ -1,0 +1,79 @@
+#pragma once
+// The main data module: the payroll database connection, the keyed tables that the
+// employee screens edit directly, and the query helpers every other unit reads with.
+#include "platform/db/DataModule.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+/// The one data module of the payroll database ("DBVELMORA").
+/// Owns the keyed tables db_bv_personne, db_bv_personne_traitement,
+/// db_bv_personne_traitement_detail and db_bv_enfants, registered as data sets in that order.
+/// The SQLite engine has no login: there is no password or login hook on this module.
+class Tfdb : public DataModule {
+public:
+    Tfdb();
+    ~Tfdb() override;
+    Tfdb(const Tfdb&) = delete;
+    Tfdb& operator=(const Tfdb&) = delete;
+
+    /// The module's connection.
+    Database& Database1() { return mDatabase; }
+
+    /// Opens a query on the module's connection. Empty when it cannot be opened
+    /// (closed connection, bad SQL, missing table or column); never reports.
+    std::unique_ptr<Query> GetQuery(const QString& sql) const;
+    /// Closes and frees a query from GetQuery; safe on an empty handle.
+    static void FreeQuery(std::unique_ptr<Query>& query) { query.reset(); }
+
+    /// Posts (when `doPost`) or cancels the pending edit of `dataSet`, then refreshes it.
+    /// Returns true only when the row was posted. A failed post is shown to the operator
+    /// (" --- :" and the error text) and cancelled. A read-only connection returns false
+    /// without touching the data set.
+    bool SaveDataSet(KeyedTable& dataSet, bool doPost);
+
+    /// Rebuilds the flags paye_trait, paye_rappel, paye_prime, paye_hs of every employee
+    /// from the stored computations (situations 0, 1 and 3). Errors are ignored.
+    void Actualise_paye();
+
+    /// Display text of a calculated column of the employee table (lnom_fr, RIB, blocage,
+    /// gradeactuel, categorie, sf, paye_type) for the row that `value` reads.
+    /// `value` returns a column of the row by name (an invalid or null QVariant when the
+    /// column cannot be read). Empty for an unknown field name.
+    static QString PersonneDisplayText(const QString& field,
+                                       const std::function<QVariant(const QString&)>& value);
+    /// The same for the current row of db_bv_personne.
+    QString PersonneDisplayText(const QString& field) const;
+    /// The names of the calculated columns of the employee table, in display order.
+    static QStringList PersonneCalcFields();
+
+    /// Age of a child born on `birth` to today: years " Ans " months " Mois " days " Jr";
+    /// empty for a null date.
+    static QString AgeText(const QDate& birth);
+    /// The calculated age of the current row of db_bv_enfants.
+    QString EnfantAgeText() const;
+
+    KeyedTable db_bv_personne;
+    KeyedTable db_bv_personne_traitement;
+    KeyedTable db_bv_personne_traitement_detail;
+    KeyedTable db_bv_enfants;
+
+    /// Matricules (decimal text) of the employees chosen for printing: written by the
+    /// document menu, read by the documents that print several employees.
+    QStringList SelectedMatricules;
+
+    /// The children-count-per-employee statement of the report query; the reports that
+    /// print from it use their own statement.
+    static const QString QPrintSQL;
+
+private:
+    void db_bv_personneNewRecord(KeyedTable& table);
+    void db_bv_enfantsNewRecord(KeyedTable& table);
+    void db_bv_enfantsAfterPost(KeyedTable& table);
+};
+
+/// The program's data module (created by the program; tests install their own).
+extern Tfdb* fdb;

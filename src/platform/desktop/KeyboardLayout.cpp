@@ -1,0 +1,3 @@
+#include "platform/desktop/KeyboardLayout.h"
+
+void ActivateKeyboardLayout(const QString&) {}

@@ -1,0 +1,294 @@
+// Connection of a payroll database: file name and version checks, update files with their
+// history, login, data sets, and the user data source entry. Copies of the template
+// database in a temporary folder, with a temporary ODBC user file.
+#include "common/Clock.h"
+#include "common/Progress.h"
+#include "core/UConnect.h"
+#include "core/UUsers.h"
+#include "platform/db/DataModule.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestModule : public DataModule {
+public:
+    /// Tables as "name:index fields".
+    explicit TestModule(const QStringList& tables)
+    {
+        for (const QString& t : tables) {
+            mTables.push_back(std::make_unique<KeyedTable>(mDatabase, t.section(':', 0, 0), t.section(':', 1)));
+            RegisterDataSet(mTables.back().get());
+        }
+    }
+    std::vector<std::unique_ptr<KeyedTable>> mTables;
+};
+
+struct RecordingProgress : ProgressSink {
+    QStringList events;
+    void Create() override { events << "create"; }
+    void Start(int max, const QString& caption) override { events << QStringLiteral("start %1 %2").arg(max).arg(caption); }
+    void Step(int delta) override { events << QStringLiteral("step %1").arg(delta); }
+    void Close() override { events << "close"; }
+    void ProcessMessages() override {}
+};
+
+/// Cancels every window and counts them.
+struct CountingDialogs : UserDialogs {
+    int shown = 0;
+    bool AskPasswordDialog(QString&) override { return ++shown, false; }
+    int CheckPasswordDialog(const QStringList&, const QStringList&, int) override { return ++shown, -1; }
+    bool ChangePasswordDialog(const QString&, QString&, int) override { return ++shown, false; }
+    bool UserListDialog(TUserList&) override { return ++shown, false; }
+    bool UpdateUserDialog(QString&, QString&, bool) override { return ++shown, false; }
+};
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(text);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ConnectTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        mOldOdbcIni = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(mDir.filePath("odbc.ini")));
+        mFile = CopyTemplateDatabase(mDir, "Paie2024.mdb");
+        ASSERT_FALSE(mFile.isEmpty());
+        QDir(mDir.path()).mkdir("update");
+        mMask = mDir.filePath("update/updatevelmorabv.????.??.??.bv");
+    }
+    void TearDown() override { qputenv("ODBCINI", mOldOdbcIni); }
+
+    int Connect(DataModule& module, const QString& file, bool login = false, const QString& mask = {})
+    {
+        return ConnectDatabase(&module, "DBVELMORA", file, DATABASE_VERSION, login, false, mask);
+    }
+    /// Runs SQL on the test database outside the module.
+    void Sql(const QString& sql)
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(mFile));
+        db.Execute(sql);
+    }
+    QStringList Column(Database& db, const QString& sql)
+    {
+        QStringList out;
+        auto q = db.OpenQuery(sql);
+        if (q)
+            for (q->First(); !q->Eof(); q->Next())
+                out << q->Value(0).toString();
+        return out;
+    }
+    void Update(const QString& name, const QByteArray& body, bool marker = true)
+    {
+        WriteFile(mDir.filePath("update/" + name),
+                  "MESSAGE=mise à jour\r\nVERSION=1\r\n" + QByteArray(marker ? "<SQL>\r\n" : "") + body);
+    }
+
+    QTemporaryDir mDir;
+    QString mFile;
+    QString mMask;
+    QByteArray mOldOdbcIni;
+    FixedClock mClock{QDate(2024, 3, 15)};
+    ScopedClock mClockScope{mClock};
+    PrompterGuard mPrompts;
+    CountingDialogs mDialogs;
+    ScopedUserDialogs mDialogScope{mDialogs};
+};
+
+} // namespace
+
+TEST_F(ConnectTest, FilesThatCannotBeConnected)
+{
+    TestModule module({});
+    const QString missing = mDir.filePath("absente.mdb");
+    EXPECT_EQ(Connect(module, missing), CONNECT_FAILED);
+    EXPECT_FALSE(QFileInfo::exists(missing));  // nothing created
+
+    const QString text = mDir.filePath("notes.mdb");
+    WriteFile(text, "ceci n'est pas une base de données\n");
+    EXPECT_EQ(Connect(module, text), CONNECT_FAILED);
+    EXPECT_EQ(ReadFile(text), "ceci n'est pas une base de données\n");
+
+    const QString dotted = mDir.filePath("pay.2010.mdb");
+    QFile::copy(mFile, dotted);
+    EXPECT_EQ(Connect(module, dotted), CONNECT_BAD_FILE_NAME);
+    EXPECT_FALSE(module.Db().IsOpen());
+    EXPECT_EQ(mPrompts.prompter.Texts(),
+              QStringList{"Nom du fichier de base de données incorrecte\r\n" + dotted});
+    const QString dashed = mDir.filePath("pay-2010.mdb");
+    QFile::copy(mFile, dashed);
+    EXPECT_EQ(Connect(module, dashed), CONNECT_OK);
+    EXPECT_EQ(CurrentDatabaseFile(), dashed);
+    EXPECT_EQ(CurrentAlias(), "DBVELMORA");
+
+    EXPECT_EQ(ConnectDatabase(nullptr, "DBVELMORA", mFile, DATABASE_VERSION, false, false, {}),
+              CONNECT_NO_DATABASE);
+}
+
+TEST_F(ConnectTest, VersionMarker)
+{
+    struct Case {
+        const char* sql;
+        int status;
+    };
+    const Case cases[] = {
+        {"update version set version=' paye2010-02-27  '", CONNECT_OK},
+        {"update version set version='PAYE2009-01-01'", CONNECT_VERSION_MISMATCH},
+        {"insert into version values('PAYE2010-02-27')", CONNECT_VERSION_MISMATCH},  // two rows
+        {"drop table version", CONNECT_VERSION_MISMATCH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        mFile = CopyTemplateDatabase(mDir, "Paie2024.mdb");
+        Sql(c.sql);
+        TestModule module({"users:username"});
+        EXPECT_EQ(Connect(module, mFile), c.status);
+        EXPECT_EQ(module.Db().IsOpen(), c.status == CONNECT_OK);
+    }
+    // No expected version: no check.
+    TestModule module({});
+    EXPECT_EQ(ConnectDatabase(&module, "DBVELMORA", mFile, "", false, false, {}), CONNECT_OK);
+}
+
+TEST_F(ConnectTest, UpdateFilesRunOnceInNameOrder)
+{
+    Sql("create table journal (n integer primary key, quoi text)");
+    Sql("insert into UPDATESQLFILEHIST values('updatevelmorabv.2010.01.01.bv','01/01/2010')");
+    Update("UpdateVelmoraBV.2010.01.01.bv", "insert into journal(quoi) values('déjà appliqué')\r\n");
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal(quoi) values('0301')\r\n"
+                                            "insert into nulle_part values(1)\r\n"  // fails, ignored
+                                            "insert into journal(quoi) values('0301 bis')\r\n");
+    Update("UPDATEVELMORABV.2010.02.27.BV", "insert into journal(quoi) values('0227')\r\n");
+    Update("updatevelmorabv.2010.04.01.bv", "insert into journal(quoi) values('sans marqueur')\r\n", false);
+    Update("updatevelmorabv.avril.bv", "insert into journal(quoi) values('autre nom')\r\n");
+
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    Database& db = module.Db();
+    EXPECT_EQ(Column(db, "select quoi from journal order by n"), (QStringList{"0227", "0301", "0301 bis"}));
+    EXPECT_EQ(Column(db, "select sqlfile || ' ' || date_maj from UPDATESQLFILEHIST order by sqlfile"),
+              (QStringList{"updatevelmorabv.2010.01.01.bv 01/01/2010", "UPDATEVELMORABV.2010.02.27.BV 15/03/2024",
+                           "UPDATEVELMORABV.2010.03.01.BV 15/03/2024"}));
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+
+    // A second connection applies nothing again; a marker added later makes the file count.
+    Update("updatevelmorabv.2010.04.01.bv", "insert into journal(quoi) values('0401')\r\n");
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_EQ(Column(module.Db(), "select quoi from journal order by n"),
+              (QStringList{"0227", "0301", "0301 bis", "0401"}));
+}
+
+TEST_F(ConnectTest, UnreadableUpdateHistoryAppliesNothing)
+{
+    Sql("drop table UPDATESQLFILEHIST");
+    Sql("create table UPDATESQLFILEHIST (nom text)");
+    Sql("create table journal (quoi text)");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_TRUE(Column(module.Db(), "select quoi from journal").isEmpty());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("aucune mise à jour n'a été appliquée"));
+}
+
+TEST_F(ConnectTest, Login)
+{
+    CurrentUserPriority = "C";
+    TestModule module({"users:username"});
+    // An empty users table: in with full rights, no window.
+    EXPECT_EQ(Connect(module, mFile, true), CONNECT_OK);
+    EXPECT_EQ(CurrentUserPriority, "A");
+    EXPECT_EQ(CurrentUserName, "");
+    EXPECT_EQ(mDialogs.shown, 0);
+
+    // A user with a password and a cancelled window: refused, session closed.
+    Sql("insert into users values('ALI','SECRET','B')");
+    EXPECT_EQ(Connect(module, mFile, true), CONNECT_LOGIN_REFUSED);
+    EXPECT_EQ(mDialogs.shown, 1);
+    EXPECT_FALSE(module.Db().IsOpen());
+    EXPECT_FALSE(module.DataSets()[0]->IsOpen());
+
+    // Users that cannot be read refuse the login instead of letting everyone in.
+    Sql("drop table users");
+    Sql("create table users (nom text)");
+    EXPECT_EQ(Connect(module, mFile, true), CONNECT_LOGIN_REFUSED);
+    EXPECT_EQ(mPrompts.prompter.Texts().join("|").toStdString(),
+              "La liste des utilisateurs ne peut pas être lue :\nno such column: username");
+
+    // A database without the table gets it.
+    Sql("drop table users");
+    EXPECT_EQ(Connect(module, mFile, true), CONNECT_OK);
+    EXPECT_TRUE(module.Db().TableExists("users"));
+}
+
+TEST_F(ConnectTest, DataSetsOpenedWithProgressAndOneMessage)
+{
+    RecordingProgress progress;
+    ScopedProgressSink scope(progress);
+    TestModule module({"users:username", "absente1:x", "version:version", "absente2:x"});
+    EXPECT_EQ(ConnectDatabase(&module, "DBVELMORA", mFile, DATABASE_VERSION, false, true, {}), CONNECT_OK);
+    EXPECT_TRUE(module.DataSets()[0]->IsOpen());
+    EXPECT_FALSE(module.DataSets()[1]->IsOpen());
+    EXPECT_TRUE(module.DataSets()[2]->IsOpen());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const QString text = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(text.contains("absente1") && text.contains("absente2")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n------------\n"));
+    EXPECT_EQ(progress.events, (QStringList{"create", "start 4 Ouverture de la base de données… s.v.p patientez",
+                                            "step 1", "step 1", "step 1", "step 1", "close"}));
+}
+
+TEST_F(ConnectTest, UserDataSourceEntry)
+{
+    const QString ini = mDir.filePath("odbc.ini");
+    WriteFile(ini, "[ODBC Data Sources]\nAUTRE=PostgreSQL\n\n[AUTRE]\nDriver=PostgreSQL\nDatabase=x\n");
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+    const QString other = mDir.filePath("Autre.mdb");
+    ASSERT_TRUE(RegisterAccessDSN("dbvelmora", other));  // names ignore case, as the ODBC manager
+    const QString expected = "[ODBC Data Sources]\nAUTRE=PostgreSQL\ndbvelmora=SQLite3\n\n"
+                             "[AUTRE]\nDriver=PostgreSQL\nDatabase=x\n\n"
+                             "[DBVELMORA]\nDescription=dbvelmora\nDriver=SQLite3\nDatabase="
+                             + other + "\n";
+    EXPECT_EQ(ReadFile(ini).toStdString(), expected.toStdString());
+
+    // Connecting registers the file it opens; no user file yet: one is made.
+    QFile::remove(ini);
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile), CONNECT_OK);
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(ini)).contains("Database=" + mFile + "\n"));
+}
+
+TEST_F(ConnectTest, AnUpdateFileAndItsHistoryRowGoTogether)
+{
+    Sql("create table journal (quoi text)");
+    Sql("create trigger refus before insert on UPDATESQLFILEHIST when new.sqlfile like '%03.01%' "
+        "begin select raise(abort, 'disque plein'); end");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\n");
+    Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    // The file that could not be recorded is undone, and the ones after it wait for the next time.
+    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
+    EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
+              QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("updatevelmorabv.2010.03.01.bv"));
+}
