@@ -2,6 +2,7 @@
 
 #include "common/BVLib.h"
 #include "common/Clock.h"
+#include "core/UPayeType.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeyedTable.h"
 
@@ -9,15 +10,14 @@
 
 #include <memory>
 
-namespace {
-// Grade look-up stand-in until the pay model lands.
-const TGradeinfo* StandInFindGrade(int)
-{
-    return nullptr;
-}
-}  // namespace
 
 namespace {
+
+// The grade record of a code in the pay model's grade list; none without a model.
+const TGradeinfo* FindGrade(qint32 code)
+{
+    return PayeInf && PayeInf->Grades ? PayeInf->Grades->FindByCode(code) : nullptr;
+}
 
 // The situation columns, in the order of the employee row write and of the bv_situations
 // insert (after matricule and num_situation, before Etat). Each is "situation_" + name.
@@ -218,9 +218,9 @@ void TSituationInf::SetData(const TSituationData& data)
 
 void TSituationInf::Normalize()
 {
-    GradeOrigine = StandInFindGrade(Data.grade_origine);
-    GradeActuel = StandInFindGrade(Data.grade_actuel);
-    GradeFonction = StandInFindGrade(Data.grade_fonction);
+    GradeOrigine = FindGrade(Data.grade_origine);
+    GradeActuel = FindGrade(Data.grade_actuel);
+    GradeFonction = FindGrade(Data.grade_fonction);
     // A single employee has no dependent children; the sub-counts never exceed the count.
     if (Data.sf == 0)
         Data.nea = 0;

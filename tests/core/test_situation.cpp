@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 #include "common/Clock.h"
+#include "core/UDB.h"
+#include "core/UPayeType.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeyedTable.h"
 
@@ -80,7 +82,7 @@ protected:
     {
         ASSERT_TRUE(mDir.isValid());
         QString error;
-        ASSERT_TRUE(mDb.Open(CopyTemplateDatabase(mDir), &error)) << error.toStdString();
+        ASSERT_TRUE(mFdb.Db().Open(CopyTemplateDatabase(mDir), &error)) << error.toStdString();
         mDb.Execute(QStringLiteral(
             "insert into bv_personne (MATRICULE, nom_fr, SITUATION_QUALIFICATION, SITUATION_SF, SITUATION_CT,"
             " SITUATION_NEA, SITUATION_NE10, SITUATION_NESCOL, SITUATION_ICAF, SITUATION_IPSU7000,"
@@ -92,13 +94,12 @@ protected:
         mDb.Execute(QStringLiteral(
             "insert into bv_situations values(1001, 1, 7, 1, 0, 2, 2, 1, 1, 0, 0.00, 1.00, 0.00, 3.00,"
             " 1201, 1202, 1201, 6, 0, 3)"));
-        mEmployees = std::make_unique<KeyedTable>(mDb, QStringLiteral("bv_personne"), QStringLiteral("MATRICULE"));
-        mEmployees->Open();
+        mEmployees.Open();
     }
 
     std::unique_ptr<TSituationInf> Situation(int matricule, int number)
     {
-        return std::make_unique<TSituationInf>(*mEmployees, matricule, number);
+        return std::make_unique<TSituationInf>(mEmployees, matricule, number);
     }
 
     int Count(const QString& sql)
@@ -108,8 +109,9 @@ protected:
     }
 
     QTemporaryDir mDir;
-    Database mDb;
-    std::unique_ptr<KeyedTable> mEmployees;
+    Tfdb mFdb;
+    Database& mDb = mFdb.Db();
+    KeyedTable& mEmployees = mFdb.db_bv_personne;
 };
 
 }  // namespace
@@ -251,6 +253,30 @@ TEST_F(SituationDb, SetDataRaisesOneEventOnlyWhenTheBlockChanges)
     EXPECT_EQ(p.Data.periode_au, QDate(2024, 2, 15));
 }
 
+TEST_F(SituationDb, GradesResolvedInThePayModel)
+{
+    // No pay model: no grade records.
+    auto sit = Situation(1001, 0);
+    EXPECT_EQ(sit->GradeActuel, nullptr);
+
+    mDb.Execute(QStringLiteral("update bv_grades set visible=0 where code_grade=1103"));
+    TPayeInf model(mFdb);
+    sit->Load();
+    ASSERT_NE(sit->GradeOrigine, nullptr);
+    ASSERT_NE(sit->GradeActuel, nullptr);
+    EXPECT_EQ(sit->GradeOrigine->code_grade, 1101);
+    EXPECT_EQ(sit->GradeActuel->code_grade, 1102);
+    EXPECT_EQ(sit->GradeFonction, nullptr);  // not a grade the program uses
+
+    TSituationData d = sit->Data;
+    d.grade_actuel = 1201;
+    d.grade_origine = 9999;
+    sit->SetData(d);
+    ASSERT_NE(sit->GradeActuel, nullptr);
+    EXPECT_EQ(sit->GradeActuel->code_grade, 1201);
+    EXPECT_EQ(sit->GradeOrigine, nullptr);
+}
+
 // ---- loading ---------------------------------------------------------------------------------
 
 TEST_F(SituationDb, LoadsEachNumberFromWhereItIsStored)
@@ -317,9 +343,9 @@ TEST_F(SituationDb, ExemptionCountIsReadUnderEachTablesOwnColumnName)
 
 TEST_F(SituationDb, ReadsTheEmployeeRowWhereverTheTableStands)
 {
-    mEmployees->First();  // on 1001
+    mEmployees.First();  // on 1001
     EXPECT_EQ(Situation(1002, 0)->Data.grade_actuel, 1101);
-    EXPECT_EQ(mEmployees->Int(QStringLiteral("MATRICULE")), 1002);
+    EXPECT_EQ(mEmployees.Int(QStringLiteral("MATRICULE")), 1002);
     EXPECT_EQ(Situation(1001, 0)->Data.grade_actuel, 1102);
 }
 
@@ -410,14 +436,14 @@ TEST_F(SituationDb, FailedEmployeeRowWriteReachesTheCaller)
     d.echelon = 12;
     sit->SetData(d);
     EXPECT_THROW(sit->Save(), DbError);
-    EXPECT_EQ(mEmployees->GetState(), KeyedTable::State::Browse);
+    EXPECT_EQ(mEmployees.GetState(), KeyedTable::State::Browse);
     EXPECT_EQ(Count(QStringLiteral("select SITUATION_ECHELON as n from bv_personne where MATRICULE=1001")), 5);
 
     // A vanished employee row is a failure too, not a silent success.
     mDb.Execute(QStringLiteral("drop trigger no_update"));
     auto gone = Situation(1002, 3);
     mDb.Execute(QStringLiteral("delete from bv_personne where MATRICULE=1002"));
-    mEmployees->Refresh();
+    mEmployees.Refresh();
     d = gone->Data;
     d.echelon = 3;
     gone->SetData(d);
