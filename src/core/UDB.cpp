@@ -60,6 +60,26 @@ Tfdb::Tfdb()
     db_bv_enfants.OnNewRecord = [this](KeyedTable& t) { db_bv_enfantsNewRecord(t); };
     db_bv_enfants.OnAfterPost = [this](KeyedTable& t) { db_bv_enfantsAfterPost(t); };
     db_bv_enfants.OnAfterDelete = [this](KeyedTable& t) { db_bv_enfantsAfterPost(t); };
+
+    for (const QString& field : PersonneCalcFields())
+        db_bv_personne.AddCalculatedField(field, [field](const KeyedTable& t) {
+            return QVariant(PersonneDisplayText(field, [&t](const QString& c) { return t.Value(c); }));
+        });
+    db_bv_enfants.AddCalculatedField(QStringLiteral("age"), [](const KeyedTable& t) {
+        return QVariant(AgeText(t.Date(QStringLiteral("date_naissance"))));
+    });
+}
+
+void Tfdb::DisableControls()
+{
+    for (KeyedTable* t : mDataSets)
+        t->DisableControls();
+}
+
+void Tfdb::EnableControls()
+{
+    for (KeyedTable* t : mDataSets)
+        t->EnableControls();
 }
 
 Tfdb::~Tfdb()
@@ -260,11 +280,6 @@ QString Tfdb::PersonneDisplayText(const QString& field, const std::function<QVar
     return {};
 }
 
-QString Tfdb::PersonneDisplayText(const QString& field) const
-{
-    return PersonneDisplayText(field, [this](const QString& c) { return db_bv_personne.Value(c); });
-}
-
 QString Tfdb::AgeText(const QDate& birth)
 {
     if (!birth.isValid())
@@ -273,7 +288,3 @@ QString Tfdb::AgeText(const QDate& birth)
     return QStringLiteral("%1 Ans %2 Mois %3 Jr").arg(e.years).arg(e.months).arg(e.days);
 }
 
-QString Tfdb::EnfantAgeText() const
-{
-    return AgeText(db_bv_enfants.Date(QStringLiteral("date_naissance")));
-}

@@ -39,22 +39,23 @@ public:
     /// from the stored computations (situations 0, 1 and 3). Errors are ignored.
     void Actualise_paye();
 
+    /// Suspends / resumes the change notifications of every table of the module.
+    void DisableControls();
+    void EnableControls();
+
     /// Display text of a calculated column of the employee table (lnom_fr, RIB, blocage,
     /// gradeactuel, categorie, sf, paye_type) for the row that `value` reads.
     /// `value` returns a column of the row by name (an invalid or null QVariant when the
-    /// column cannot be read). Empty for an unknown field name.
+    /// column cannot be read). Empty for an unknown field name. db_bv_personne carries
+    /// these as calculated fields: read them with Value("paye_type") and the like.
     static QString PersonneDisplayText(const QString& field,
                                        const std::function<QVariant(const QString&)>& value);
-    /// The same for the current row of db_bv_personne.
-    QString PersonneDisplayText(const QString& field) const;
     /// The names of the calculated columns of the employee table, in display order.
     static QStringList PersonneCalcFields();
 
     /// Age of a child born on `birth` to today: years " Ans " months " Mois " days " Jr";
-    /// empty for a null date.
+    /// empty for a null date. db_bv_enfants carries it as the calculated field "age".
     static QString AgeText(const QDate& birth);
-    /// The calculated age of the current row of db_bv_enfants.
-    QString EnfantAgeText() const;
 
     KeyedTable db_bv_personne;
     KeyedTable db_bv_personne_traitement;

@@ -137,6 +137,7 @@ TEST_F(UdbTest, ChildrenCountersFollowPostsAndDeletes)
         mDb.db_bv_enfants.Post();
     };
     addChild(QDate(2014, 6, 15));
+    EXPECT_EQ(mDb.db_bv_enfants.Str(QStringLiteral("age")), QStringLiteral("10 Ans 0 Mois 0 Jr"));
     EXPECT_EQ(Field(500, "SITUATION_NEA"), 1);
     EXPECT_EQ(Field(500, "SITUATION_NE10"), 1);
     EXPECT_EQ(Field(500, "SITUATION_SF"), 1) << "an employee with a child counts as married";
@@ -215,16 +216,16 @@ TEST_F(UdbTest, GradeColumnsComeFromThePayModel)
     {
         TPayeInf model(mDb);
         ASSERT_TRUE(mDb.db_bv_personne.FindKey({600}));
-        EXPECT_EQ(mDb.PersonneDisplayText(QStringLiteral("gradeactuel")), QStringLiteral("Adjoint de l'éducation"));
-        EXPECT_EQ(mDb.PersonneDisplayText(QStringLiteral("categorie")), QStringLiteral("8"));
+        EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("gradeactuel")), QStringLiteral("Adjoint de l'éducation"));
+        EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("categorie")), QStringLiteral("8"));
         ASSERT_TRUE(mDb.db_bv_personne.FindKey({601}));
-        EXPECT_EQ(mDb.PersonneDisplayText(QStringLiteral("gradeactuel")), QString());
-        EXPECT_EQ(mDb.PersonneDisplayText(QStringLiteral("categorie")), QString());
+        EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("gradeactuel")), QString());
+        EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("categorie")), QString());
     }
     // The model is gone: the display copes instead of reading freed memory.
     EXPECT_EQ(PayeInf, nullptr);
     ASSERT_TRUE(mDb.db_bv_personne.FindKey({600}));
-    EXPECT_EQ(mDb.PersonneDisplayText(QStringLiteral("gradeactuel")), QString());
+    EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("gradeactuel")), QString());
 }
 
 TEST(UdbAgeText, YearsMonthsDaysToToday)
@@ -254,7 +255,13 @@ TEST_F(UdbTest, ActualisePayeSetsAFlagPerStoredKindOfComputation)
                      .arg(c.matricule)
                      .arg(s));
     }
+    mDb.db_bv_personne.Open();
     mDb.Actualise_paye();
+    // The positions list shows the flags through the calculated column.
+    ASSERT_TRUE(mDb.db_bv_personne.FindKey({702}));
+    EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("paye_type")), QStringLiteral("Trait-Prime"));
+    ASSERT_TRUE(mDb.db_bv_personne.FindKey({701}));
+    EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("paye_type")), QStringLiteral("Prime"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.matricule);
         EXPECT_EQ(Field(c.matricule, "paye_trait"), c.trait);
