@@ -3,13 +3,11 @@
 #include "common/BVLib.h"
 #include "common/Clock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -97,13 +95,12 @@ TBankRef::~TBankRef() = default;
 
 QString TBankRef::DefaultUserCopy()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QLatin1String(FileName));
+    return QDir(GetWindowsDir()).filePath(QLatin1String(FileName));
 }
 
 QString TBankRef::DefaultProgramCopy()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(FileName));
+    return QDir(ExeDir).filePath(QLatin1String(FileName));
 }
 
 QString TBankRef::ReadVersion(const QString& path)
@@ -129,8 +126,7 @@ void TBankRef::Load(const QString& userCopy, const QString& programCopy)
     // A newer reference shipped with the program replaces the user's copy. A user who has
     // no copy works on the program's one.
     if (programVersion > userVersion && QFileInfo::exists(userCopy)) {
-        QFile::remove(userCopy);
-        QFile::copy(programCopy, userCopy);
+        CopyFileOver(programCopy, userCopy);
         userVersion = ReadVersion(userCopy);
     }
 

@@ -1,0 +1,206 @@
+#pragma once
+// The pay calculation of one employee for one nature of pay: run parameters, situations,
+// one detail per pay-scale period with its pay lines, the totals over all details, and the
+// formula engine that computes each pay line.
+#include "core/USituation.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct TRubrique_Def;
+struct TGradeinfo;
+class TRubriqueDefs;
+class TTraitement;
+
+/// Natures of pay (TTraitement::TypePaye).
+enum TTypePaye : qint32 {
+    TypePayeTraitement = 0,  ///< monthly salary: situation 0, definition set 0
+    TypePayeRappel = 1,      ///< back pay: situations 1 (new) and 2 (former), set 0
+    TypePayePrime = 2,       ///< performance bonus: situation 3, definition set 1
+    TypePayeCompare = 3,     ///< comparative sheet: situations 4 and 5, set 0, never stored
+};
+
+/// One pay line: its definition and its amounts. Amount arrays are indexed by column
+/// 1..3 (index 0 is unused): column 1 from situation 1, column 2 from situation 2,
+/// column 3 = column 1 - column 2.
+struct TLigneRubrique {
+    explicit TLigneRubrique(TRubrique_Def* def = nullptr) : Rubrique(def) {}
+
+    TRubrique_Def* Rubrique = nullptr;   ///< definition of the pay model (not owned)
+    std::array<double, 4> Montant{};      ///< amounts of columns 1..3
+    std::array<double, 4> MontantTemp{};  ///< scratch copies (what-if computation, grid edit)
+    std::array<double, 4> MontantSauve{}; ///< amounts at the last load or save
+    std::array<double, 4> MontantPlein{}; ///< full-month base of the absence deduction (line 750)
+
+    /// The definition's code_rub; 0 without a definition.
+    int Code() const;
+};
+
+/// A list of pay lines in the fixed line order; the list owns its lines.
+using TLignes = std::vector<std::unique_ptr<TLigneRubrique>>;
+
+/// Builds the lines of a definition set in the fixed order 401-499, 4, 501-599, 5, 3,
+/// 601-699, 6, 2, 701-799, 7, 1 (within a range, in the set's order). A null or empty set
+/// gives no lines. `lignes` is cleared first.
+void BuildLignes(TLignes& lignes, const TRubriqueDefs* defs);
+
+/// The part of a calculation that falls in one pay-scale period: its own run parameters,
+/// the grid amounts of each situation's grades, and its pay lines.
+/// Created and freed by its owner (TTraitement::NouveauDetail / LibererDetail).
+class TTraitement_detail {
+public:
+    /// Builds the parameters and the lines; does not join the owner's list (see
+    /// TTraitement::NouveauDetail, which does and then copies the run's parameters).
+    TTraitement_detail(TTraitement& owner, qint32 periode);
+    virtual ~TTraitement_detail();
+    TTraitement_detail(const TTraitement_detail&) = delete;
+    TTraitement_detail& operator=(const TTraitement_detail&) = delete;
+
+    TTraitement* Traitement;  ///< owner (not owned)
+    qint32 periode_bareme;    ///< pay-scale period number
+    bool Utilise = false;     ///< used by the owner's period split
+
+    // Grid amounts per situation column (index 1 and 2; 0 unused), looked up by Calculer.
+    std::array<double, 3> TB_O{}, TB_A{}, TB_F{}, IEP_O{};
+    std::array<double, 3> TB_O_anc{}, TB_A_anc{}, TB_F_anc{}, IEP_O_anc{};
+    std::array<double, 3> ICR_A{};
+
+    std::unique_ptr<TParametresInf> ParametresDetail;  ///< the period's own parameters
+    TLignes Lignes;                                    ///< the period's lines (fixed order)
+
+    /// The line at `index`; nullptr outside 0..LigneCount()-1.
+    TLigneRubrique* GetLigne(int index) const;
+    int LigneCount() const { return int(Lignes.size()); }
+    /// The first line of that code; nullptr when none.
+    TLigneRubrique* FindLigne(int code) const;
+
+    /// Commits the parameters and copies every line's amounts into MontantSauve.
+    void MarkSaved();
+    /// The parameters changed, or a line's amount differs from its saved amount.
+    bool Modified() const;
+
+    /// Looks up the grid amounts, builds the absence base, computes line 1 (and so every
+    /// line that contributes to the net), then asks the owner to re-add its totals.
+    /// Nothing while the owner is suspended.
+    void Calculer();
+    /// Computes one line's amounts (and, recursively, those of the lines it depends on).
+    void CalculerLigne(TLigneRubrique* ligne);
+    /// Whether the line applies to this run and period.
+    bool RubriqueApplicable(const TLigneRubrique* ligne) const;
+    /// Line 410's complement for columns 1 and 2: the guaranteed amount less the
+    /// social-security base and items 407-409, on a full month without absence.
+    void CalculerComplement(double& c1, double& c2);
+    /// Line 750 is present and applies to this detail.
+    bool HasLigne750() const;
+
+    // Grid look-ups (0 for a null grade or a missing cell).
+    double GetTB(const TGradeinfo* grade) const;
+    double GetIEP(const TGradeinfo* grade, const TSituationInf* sit) const;
+    int GetIndice(const TGradeinfo* grade) const;
+    int GetIndiceEchelon(const TGradeinfo* grade, const TSituationInf* sit) const;
+    double GetTBAncien(const TGradeinfo* grade) const;
+    double GetIEPAncien(const TGradeinfo* grade, const TSituationInf* sit) const;
+    double GetICR(const TGradeinfo* grade) const;
+
+    /// Installed as the parameters' change event: recomputes the detail.
+    void ParametresChanged(TParametresInf& sender);
+    /// The line index by code is rebuilt from Lignes (after the lines are replaced).
+    void IndexerLignes();
+
+private:
+    struct Bases;
+    void CalculerAgregat(int code, TLigneRubrique& ligne);
+    void CalculerColonne(int i, TLigneRubrique& ligne, const Bases& b, double rate, double p,
+                         int days, int firstColumn, int lastColumn);
+    double Amount(int code, int column) const;
+    void ZeroLignes();
+
+    std::map<int, TLigneRubrique*> mParCode;  // first line of each code, ascending codes
+};
+
+/// The pay calculation of one employee (matricule) for one nature of pay.
+class TTraitement {
+public:
+    /// Loads the employee's situations and the stored computation (when there is one), then
+    /// computes. Found tells whether the employee exists; a calculation not found stays
+    /// suspended and must be discarded.
+    TTraitement(qint32 matricule, qint32 typePaye);
+    virtual ~TTraitement();
+    TTraitement(const TTraitement&) = delete;
+    TTraitement& operator=(const TTraitement&) = delete;
+
+    bool Found = false;       ///< the employee exists
+    qint32 matricule = 0;
+    qint32 TypePaye = 0;      ///< TTypePaye
+    qint32 NbSituations = 1;  ///< 1 or 2
+    bool Locked = false;      ///< recomputation suspended
+    bool IsNew = true;        ///< no stored computation row found, or not saved yet
+    bool Pending = false;     ///< a recomputation was asked for while suspended
+
+    std::unique_ptr<TParametresInf> Parametres;   ///< the run's parameters
+    std::unique_ptr<TSituationInf> Situation1;
+    std::unique_ptr<TSituationInf> Situation2;    ///< null with one situation
+    std::vector<std::unique_ptr<TTraitement_detail>> Details;  ///< sorted by period
+    TLignes Lignes;                                ///< the totals, fixed line order
+
+    /// Situation 1 or 2; nullptr for any other number or a missing situation.
+    TSituationInf* GetSituation(int i) const;
+    /// The definition set of the pay type: 1 for the bonus, 0 otherwise.
+    int DefinitionSet() const { return TypePaye == TypePayePrime ? 1 : 0; }
+    /// The number (num_situation) of situation i of this pay type; -1 when none.
+    int NumeroSituation(int i) const;
+
+    /// Recomputes: splits the run into period details, computes each one.
+    /// Only marks the computation pending while suspended.
+    virtual void Calculer();
+    /// Re-adds the totals from the details (and the run's absence days from theirs).
+    void Totaliser();
+    void BeginUpdate();
+    /// Resumes and runs the computation asked for while suspended.
+    void EndUpdate();
+
+    int DetailCount() const { return int(Details.size()); }
+    /// Detail at a 0-based index; nullptr outside 0..DetailCount()-1.
+    TTraitement_detail* GetDetail(int index) const;
+    /// The detail of that pay-scale period; nullptr when none.
+    TTraitement_detail* FindDetail(int periode) const;
+    /// Creates the detail of a period, adds it to Details and gives it a copy of the run's
+    /// parameters (which computes it unless the calculation is suspended).
+    TTraitement_detail* NouveauDetail(int periode);
+    /// Frees the detail at `index`.
+    void LibererDetail(int index);
+
+    /// The total line of that code; nullptr when none.
+    TLigneRubrique* FindLigne(int code) const;
+
+    /// Not saved yet, or the parameters, a situation or a detail changed.
+    bool Modified() const;
+    /// Commits the situations, the parameters and every detail.
+    void MarkSaved();
+
+    /// Sets the status of definitions 407, 408 and 409 (the shared definitions of the pay
+    /// model, found through the total lines) and recomputes, unless all three hold it
+    /// already. Returns the previous status of 409 (of 407 or 408 without a line 409; the
+    /// given status without any of them), for the caller to restore the mode afterwards.
+    /// When the computation fails, the statuses are put back before the error goes on.
+    int SetModePrime(int status);
+
+    /// Installed as each situation's change event: recomputes.
+    void SituationChanged(TSituationInf& sender);
+    /// Installed as the run parameters' change event: recomputes with the event detached.
+    void ParametresChanged(TParametresInf& sender);
+
+private:
+    bool ChercherEmploye();
+    void TrierDetails();
+    void DecouperPeriodes();
+    void PeriodeMensuelle();
+};
+
+/// Builds the calculation of an employee; nullptr when the employee does not exist.
+std::unique_ptr<TTraitement> CreateTraitement(qint32 matricule, qint32 typePaye);

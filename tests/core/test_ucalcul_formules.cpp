@@ -1,0 +1,480 @@
+// The pay-item formula engine, checked on amounts worked out by hand.
+#include "test_ucalcul_fixture.h"
+
+#include "common/BVLib.h"
+#include "core/UIRG.h"
+
+#include <stdexcept>
+
+using fixture::CalculTest;
+
+namespace {
+
+struct Attendu {
+    int code;
+    double montant;
+};
+
+// Employee 100 in March 2025 (period 11): base 18000, IEP at echelon 5 4500, category 10.
+const Attendu kMoisMars2025[] = {
+    {401, 18000.00}, {402, 4500.00}, {404, 3600.00},  // 5 echelons x 4 % of the base
+    {405, 0.00},                                       // former periods only
+    {407, 0.00},     {410, 0.00},                      // base 39900 is above the guaranteed 20000
+    {4, 26100.00},
+    {501, 12000.00}, {502, 1800.00},                   // 10 % of the base
+    {503, 1500.00},                                    // grade amount of period 11 on
+    {511, 800.00},                                     // category amount
+    {523, 2000.00},                                    // category 10 lump sum
+    {533, 0.00},     {5, 18100.00},
+    {3, 39900.00},                                     // 401 402 404 501 502 are subject
+    {601, 1200.00},                                    // 4 children x 300
+    {602, 1600.00},                                    // 2 children of ten x 800
+    {605, 0.00},     {606, 1200.00},                   // 3 at school x 400
+    {6, 4000.00},
+    {2, 48200.00},
+    {701, 3591.00},                                    // 9 % of 39900
+    {702, 598.50},                                     // 1.5 % of 39900
+    {706, 2249.40},  // tax on 36309 -> 36300: 16300 x 23 % = 3749, less 40 % = 1499.60
+    {750, 0.00},     {799, 150.25},                    // typed
+    {7, 6589.15},
+    {1, 41610.85},
+};
+
+class TraitementQuiEchoue : public TTraitement {
+public:
+    using TTraitement::TTraitement;
+    void Calculer() override
+    {
+        if (echouer)
+            throw std::runtime_error("panne");
+        TTraitement::Calculer();
+    }
+    bool echouer = false;
+};
+
+} // namespace
+
+TEST_F(CalculTest, FullMonthlySalaryToTheCentime)
+{
+    auto t = Calcul(TypePayeTraitement);
+    t->GetDetail(0)->FindLigne(799)->Montant[1] = 150.25;
+    t->Calculer();
+    for (const Attendu& a : kMoisMars2025) {
+        SCOPED_TRACE(a.code);
+        EXPECT_DOUBLE_EQ(M(*t, a.code, 1), a.montant);
+        EXPECT_EQ(M(*t, a.code, 2), 0.0);  // one situation
+        EXPECT_DOUBLE_EQ(M(*t, a.code, 3), a.montant);
+        EXPECT_DOUBLE_EQ(Total(*t, a.code, 1), a.montant);
+    }
+}
+
+TEST_F(CalculTest, ApplicabilityByStatusAndPeriod)
+{
+    auto t = Calcul(TypePayeTraitement);
+    struct Case {
+        int status;
+        QDate du;  // period 5 in 2005, 7 in 2010
+        bool applies;
+    };
+    const Case cases[] = {{0, QDate(2005, 3, 1), false}, {0, QDate(2010, 3, 1), false},
+                          {1, QDate(2005, 3, 1), true},  {1, QDate(2010, 3, 1), true},
+                          {2, QDate(2005, 3, 1), false}, {2, QDate(2010, 3, 1), true},
+                          {3, QDate(2005, 3, 1), true},  {3, QDate(2010, 3, 1), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << " " << c.du.year());
+        Def(0, 501)->status = c.status;
+        SetPeriode(*t, c.du, 30);
+        t->Calculer();
+        EXPECT_EQ(t->GetDetail(0)->RubriqueApplicable(t->GetDetail(0)->FindLigne(501)), c.applies);
+        EXPECT_EQ(M(*t, 501), c.applies ? 12000.0 : 0.0);
+    }
+
+    // Items with a date of effect on the run's first day.
+    struct Gate {
+        int code;
+        QDate du;
+        double montant;
+    };
+    Def(0, 533)->status = 1;
+    const Gate gates[] = {{511, QDate(2003, 9, 1), 0.0},    {511, QDate(2004, 1, 1), 800.0},
+                          {533, QDate(2014, 12, 1), 0.0},   {533, QDate(2015, 1, 1), 100.0}};
+    for (const Gate& g : gates) {
+        SCOPED_TRACE(testing::Message() << g.code << " " << g.du.toString().toStdString());
+        SetPeriode(*t, g.du, 30);
+        EXPECT_EQ(M(*t, g.code), g.montant);
+    }
+}
+
+TEST_F(CalculTest, ProrationAndAbsence)
+{
+    // Full month of March 2025 without the typed line: net 41761.10, family benefits 4000.
+    const double netPlein = 41761.10;
+    const double plein750 = netPlein - 4000.00;
+    struct Case {
+        const char* what;
+        int status750;
+        QDate du;
+        int absence;
+        double base, fixe, af, l750;
+    };
+    const Case cases[] = {
+        {"no absence", 1, QDate(2025, 3, 1), 0, 18000, 12000, 1200, 0},
+        // Line 750 deducts the absent share of the full-month net less family benefits.
+        {"750 deducts", 1, QDate(2025, 3, 1), 15, 18000, 12000, 1200, Round2(15 * plein750 / 30)},
+        // Without a line 750 in force the items are prorated on the worked days.
+        {"750 off", 0, QDate(2025, 3, 1), 15, 9000, 6000, 1200, 0},
+        {"750 not yet in force", 2, QDate(2005, 3, 1), 10, 4000, 8000, 1200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Def(0, 750)->status = c.status750;
+        auto t = Calcul(TypePayeTraitement);
+        SetPeriode(*t, c.du, 30, c.absence);
+        EXPECT_EQ(t->GetDetail(0)->HasLigne750(), c.status750 == 1);
+        EXPECT_DOUBLE_EQ(M(*t, 401), c.base);
+        EXPECT_DOUBLE_EQ(M(*t, 501), c.fixe);
+        EXPECT_DOUBLE_EQ(M(*t, 601), c.af);  // family benefits are not prorated
+        EXPECT_DOUBLE_EQ(M(*t, 750), c.l750);
+        EXPECT_DOUBLE_EQ(M(*t, 1), Round2(M(*t, 2) - M(*t, 7)));
+        EXPECT_EQ(t->Parametres->Data.nj_absence, c.absence);
+        EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj_absence, c.absence);
+    }
+
+    // No worked day: every line is 0, typed ones included.
+    auto t = Calcul(TypePayeTraitement);
+    Def(0, 750)->status = 0;
+    t->GetDetail(0)->FindLigne(799)->Montant[1] = 50;
+    SetPeriode(*t, QDate(2025, 3, 1), 30, 30);
+    for (const auto& l : t->GetDetail(0)->Lignes)
+        EXPECT_EQ(l->Montant[1], 0.0) << l->Code();
+}
+
+TEST_F(CalculTest, FamilyAllowances)
+{
+    struct Case {
+        int nea, ne10, nescol, icaf;
+        double af, e10, sco;
+    };
+    const Case cases[] = {
+        {7, 5, 3, 0, 5 * 300 + 2 * 150, 3 * 800, 3 * 400},  // five children in full, then half
+        {7, 5, 3, 1, 7 * 150, 3 * 800, 3 * 200},            // half rate for all
+        {2, 0, 2, 2, 2 * 150, 0, 0},                        // other modes: half 601, no 606
+        {0, 0, 0, 0, 0, 0, 0},
+    };
+    auto t = Calcul(TypePayeTraitement);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nea << " children, icaf " << c.icaf);
+        SetSituation(*t, 1, [&](TSituationData& d) {
+            d.nea = c.nea;
+            d.ne10 = c.ne10;
+            d.nescol = c.nescol;
+            d.icaf = c.icaf;
+        });
+        EXPECT_DOUBLE_EQ(M(*t, 601), c.af);
+        EXPECT_DOUBLE_EQ(M(*t, 602), c.e10);
+        EXPECT_DOUBLE_EQ(M(*t, 606), c.sco);
+        EXPECT_DOUBLE_EQ(M(*t, 6), c.af + c.e10 + c.sco);
+    }
+}
+
+TEST_F(CalculTest, SingleIncomeAllowance)
+{
+    // A small salary of 1995 (period 1): base 6000, IEP 100 per echelon, ICR 910.
+    for (int code : {410, 501, 502})
+        Def(0, code)->status = 0;
+    auto t = Calcul(TypePayeTraitement);
+    struct Case {
+        int echelon, ct, ipsu;
+        double base3, su;
+    };
+    const Case cases[] = {{1, 0, 0, 7010, 500},  // at most 7040: granted
+                          {2, 0, 0, 7110, 0},    // above the ceiling
+                          {1, 1, 0, 7010, 0},    // spouse works
+                          {1, 0, 1, 7010, 0}};
+    SetPeriode(*t, QDate(1995, 3, 1), 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.echelon << c.ct << c.ipsu);
+        SetSituation(*t, 1, [&](TSituationData& d) {
+            d.echelon = c.echelon;
+            d.ct = c.ct;
+            d.ipsu7000 = c.ipsu;
+        });
+        EXPECT_DOUBLE_EQ(M(*t, 405), 910.0);
+        EXPECT_DOUBLE_EQ(M(*t, 3), c.base3);
+        EXPECT_DOUBLE_EQ(M(*t, 605), c.su);
+    }
+}
+
+TEST_F(CalculTest, Deductions)
+{
+    auto t = Calcul(TypePayeTraitement);
+    struct Case {
+        double muna;
+        double mutuelle;
+    };
+    for (const Case& c : {Case{1.5, 598.50}, Case{2.5, 997.50}, Case{5, 1000.00}}) {
+        SCOPED_TRACE(c.muna);
+        SetSituation(*t, 1, [&](TSituationData& d) { d.tauxmuna = c.muna; });
+        EXPECT_DOUBLE_EQ(M(*t, 701), 3591.00);
+        EXPECT_DOUBLE_EQ(M(*t, 702), c.mutuelle);  // never more than 1000
+        EXPECT_DOUBLE_EQ(M(*t, 706), 2249.40);
+    }
+
+    // Back pay: each column reads line 3 of its own column.
+    auto r = Calcul(TypePayeRappel);
+    SetPeriode(*r, QDate(2025, 3, 1), 30);
+    SetSituation(*r, 2, [](TSituationData& d) { d.echelon = 3; });
+    // Former situation: 18000 + 2700 + 2160 (3 x 4 %) + 12000 + 1800.
+    EXPECT_DOUBLE_EQ(M(*r, 3, 1), 39900.00);
+    EXPECT_DOUBLE_EQ(M(*r, 3, 2), 36660.00);
+    EXPECT_DOUBLE_EQ(M(*r, 701, 2), 3299.40);
+    EXPECT_DOUBLE_EQ(M(*r, 702, 2), 549.90);
+    EXPECT_DOUBLE_EQ(M(*r, 706, 2), Round2(ComputeIRG(0, 0, 0, 36660 - 3299.40)));
+    for (int code : {3, 701, 702, 706, 1})
+        EXPECT_DOUBLE_EQ(M(*r, code, 3), M(*r, code, 1) - M(*r, code, 2)) << code;
+    EXPECT_EQ(M(*r, 410, 1), 0.0);  // never in a back pay
+    EXPECT_EQ(M(*r, 410, 2), 0.0);
+}
+
+TEST_F(CalculTest, EmployeeStates)
+{
+    struct Case {
+        int etat;
+        double s4, s5, s6, s7, net;
+    };
+    const Case cases[] = {{0, 26100, 18100, 4000, 6438.90, 41761.10},
+                          // Blocked except family benefits; with no pay left the single-income
+                          // allowance (500) is granted as well.
+                          {1, 0, 0, 4500, 0, 4500},
+                          {2, 0, 0, 0, 0, 0},        // maternity
+                          {3, 0, 0, 0, 0, 0}};       // blocked
+    auto t = Calcul(TypePayeTraitement);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.etat);
+        SetSituation(*t, 1, [&](TSituationData& d) { d.Etat = c.etat; });
+        EXPECT_DOUBLE_EQ(M(*t, 4), c.s4);
+        EXPECT_DOUBLE_EQ(M(*t, 5), c.s5);
+        EXPECT_DOUBLE_EQ(M(*t, 6), c.s6);
+        EXPECT_DOUBLE_EQ(M(*t, 7), c.s7);
+        EXPECT_DOUBLE_EQ(M(*t, 1), c.net);
+        EXPECT_DOUBLE_EQ(M(*t, 401), c.etat == 0 ? 18000.0 : 0.0);
+        EXPECT_DOUBLE_EQ(M(*t, 701), c.etat == 0 ? 3591.0 : 0.0);
+    }
+}
+
+TEST_F(CalculTest, ManualLinesAndManualRuns)
+{
+    auto t = Calcul(TypePayeTraitement);
+    TTraitement_detail* d = t->GetDetail(0);
+    // A typed amount is kept as typed, unrounded; the totals are rounded.
+    d->FindLigne(799)->Montant[1] = 12.345;
+    t->Calculer();
+    EXPECT_EQ(M(*t, 799, 1), 12.345);
+    EXPECT_EQ(M(*t, 799, 3), 12.345);
+    EXPECT_DOUBLE_EQ(M(*t, 7), Round2(3591.00 + 598.50 + 2249.40 + 12.345));
+
+    // Manual run: the pay items 10 to 699 keep what was typed; deductions are computed.
+    TParametresData p = t->Parametres->Data;
+    p.automatic = 1;
+    t->Parametres->SetData(p);
+    d->FindLigne(401)->Montant[1] = 20000.5;
+    d->FindLigne(501)->Montant[1] = 100;
+    d->FindLigne(601)->Montant[1] = 7;
+    t->Calculer();
+    EXPECT_EQ(M(*t, 401), 20000.5);
+    EXPECT_EQ(M(*t, 501), 100.0);
+    EXPECT_EQ(M(*t, 601), 7.0);
+    EXPECT_EQ(M(*t, 402), 4500.0);  // left as it stood
+    const double base3 = 20000.5 + 4500 + 3600 + 100 + 1800;
+    EXPECT_DOUBLE_EQ(M(*t, 3), Round2(base3));
+    EXPECT_DOUBLE_EQ(M(*t, 701), Round2(0.09 * Round2(base3)));
+
+    // Back pay with a manual line: column 3 is the difference of the typed columns.
+    auto r = Calcul(TypePayeRappel);
+    TLigneRubrique* l = r->GetDetail(0)->FindLigne(799);
+    l->Montant[1] = 300.333;
+    l->Montant[2] = 100.111;
+    r->Calculer();
+    EXPECT_EQ(l->Montant[1], 300.333);
+    EXPECT_EQ(l->Montant[2], 100.111);
+    EXPECT_DOUBLE_EQ(l->Montant[3], 300.333 - 100.111);
+}
+
+TEST_F(CalculTest, IEPIncreaseAndGuaranteedComplement)
+{
+    auto t = Calcul(TypePayeTraitement);
+    // 404: echelons (at most 10 in the former periods) x 4 % (2 % formerly) of the base.
+    Def(0, 404)->status = 1;
+    struct Case {
+        QDate du;
+        int echelon;
+        double majoration;
+    };
+    const Case cases[] = {{QDate(2025, 3, 1), 5, 3600}, {QDate(2025, 3, 1), 12, 8640},
+                          {QDate(2005, 3, 1), 12, 1200}, {QDate(2005, 3, 1), 4, 480}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.du.year() << " ech " << c.echelon);
+        SetSituation(*t, 1, [&](TSituationData& d) { d.echelon = c.echelon; });
+        SetPeriode(*t, c.du, 30);
+        EXPECT_DOUBLE_EQ(M(*t, 404), c.majoration);
+    }
+
+    // The highest echelon counted comes from the settings (12 when not a number).
+    TBVProfile settings(mDir.filePath(QStringLiteral("Profile.txt")));
+    TBVProfile* const previous = Profile;
+    Profile = &settings;
+    struct Setting {
+        const char* value;
+        double majoration;
+    };
+    SetSituation(*t, 1, [](TSituationData& d) { d.echelon = 12; });
+    SetPeriode(*t, QDate(2025, 3, 1), 30);
+    for (const Setting& c : {Setting{"10", 7200}, Setting{"abc", 8640}, Setting{"", 8640}}) {
+        SCOPED_TRACE(c.value);
+        settings.WriteString(QString::fromLatin1(ProfileKey::MAJORATION_IEP_MAX_ECHELON),
+                             QString::fromLatin1(c.value));
+        t->Calculer();
+        EXPECT_DOUBLE_EQ(M(*t, 404), c.majoration);
+    }
+    Profile = previous;
+
+    // 410 tops up to the guaranteed amount, on a full month with items 407-409 in force
+    // whatever their status: guaranteed - (base 39900 + 3 x 6750, + 3 x 6750 again).
+    SetSituation(*t, 1, [](TSituationData& d) { d.echelon = 5; });
+    SetPeriode(*t, QDate(2025, 3, 1), 30);
+    Def(0, 410)->valeur = 90000;
+    t->Calculer();
+    EXPECT_DOUBLE_EQ(M(*t, 410), 9600.00);
+    EXPECT_DOUBLE_EQ(M(*t, 3), 39900.00 + 9600.00);
+    EXPECT_EQ(M(*t, 407), 0.0);
+    EXPECT_EQ(t->SetModePrime(1), 0);
+    EXPECT_DOUBLE_EQ(M(*t, 410), 9600.00);
+    EXPECT_DOUBLE_EQ(M(*t, 3), 39900.00 + 3 * 6750 + 9600.00);
+    t->SetModePrime(0);
+    Def(0, 410)->valeur = 60000;
+    t->Calculer();
+    EXPECT_EQ(M(*t, 410), 0.0);  // never negative
+    // With absence and no line 750 the full-month complement is prorated.
+    Def(0, 410)->valeur = 90000;
+    Def(0, 750)->status = 0;
+    SetPeriode(*t, QDate(2025, 3, 1), 30, 15);
+    EXPECT_DOUBLE_EQ(M(*t, 410), 4800.00);
+    // The shared statuses are as they were.
+    EXPECT_EQ(Def(0, 407)->status, 0);
+    EXPECT_EQ(Def(0, 409)->status, 0);
+    EXPECT_EQ(Def(0, 410)->status, 1);
+    // The detail's parameters are as they were.
+    EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj_absence, 15);
+    EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj, 30);
+}
+
+TEST_F(CalculTest, SetModePrimeRestoresStatusesWhenTheComputationFails)
+{
+    TraitementQuiEchoue t(100, TypePayeTraitement);
+    t.echouer = true;
+    EXPECT_THROW(t.SetModePrime(1), std::runtime_error);
+    for (int code : {407, 408, 409})
+        EXPECT_EQ(Def(0, code)->status, 0) << code;
+}
+
+TEST_F(CalculTest, BonusRun)
+{
+    mClock.Set(QDateTime(QDate(2025, 5, 15), QTime(9, 0)));
+    auto t = Calcul(TypePayePrime);
+    // Only the bonus lines are computed; 401 and 501 are 0 although active.
+    const QList<int> bonus = {1, 2, 3, 4, 7, 407, 408, 409, 701, 707};
+    for (const auto& l : t->GetDetail(0)->Lignes)
+        if (!bonus.contains(l->Code()))
+            EXPECT_EQ(l->Montant[1], 0.0) << l->Code();
+    // Mark 40 lowered to the grade's 35: 35 % of (IEP + base) over 90 days.
+    EXPECT_EQ(t->Parametres->Data.note, 35.0);
+    EXPECT_DOUBLE_EQ(M(*t, 407), 23625.00);
+    EXPECT_DOUBLE_EQ(M(*t, 701), 2126.25);
+    EXPECT_DOUBLE_EQ(M(*t, 707), 2149.88);  // 2149.875, half to even
+    EXPECT_DOUBLE_EQ(M(*t, 1), 23625.00 - 2126.25 - 2149.88);
+    EXPECT_FALSE(t->Pending);
+
+    // A lower mark is kept.
+    TParametresData p = t->Parametres->Data;
+    p.note = 20;
+    t->Parametres->SetData(p);
+    EXPECT_EQ(t->Parametres->Data.note, 20.0);
+    EXPECT_DOUBLE_EQ(M(*t, 407), 13500.00);
+}
+
+TEST_F(CalculTest, GradeAmountThresholds)
+{
+    // The mark cap takes the second amount from period 7 on, the per-grade rates only from
+    // period 11 on.
+    struct Case {
+        QDate du;
+        int periode;
+        double note;
+        double parGrade;
+    };
+    const Case cases[] = {{QDate(2007, 1, 1), 6, 25, 1000},
+                          {QDate(2022, 4, 1), 8, 35, 1000},
+                          {QDate(2025, 1, 1), 11, 35, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.periode);
+        auto prime = Calcul(TypePayePrime);
+        TParametresData p = prime->Parametres->Data;
+        p.periode_du = c.du;
+        p.nj = 90;
+        p.note = 40;
+        prime->Parametres->SetData(p);
+        ASSERT_EQ(prime->DetailCount(), 1);
+        EXPECT_EQ(prime->GetDetail(0)->periode_bareme, c.periode);
+        EXPECT_EQ(prime->Parametres->Data.note, c.note);
+
+        auto mois = Calcul(TypePayeTraitement);
+        SetPeriode(*mois, c.du, 30);
+        EXPECT_DOUBLE_EQ(M(*mois, 503), c.parGrade);
+    }
+    // Former period: 25 % of the former base (7000) over 90 days.
+    auto prime = Calcul(TypePayePrime);
+    TParametresData p = prime->Parametres->Data;
+    p.periode_du = QDate(2007, 1, 1);
+    prime->Parametres->SetData(p);
+    EXPECT_DOUBLE_EQ(M(*prime, 407), 5250.00);
+}
+
+TEST_F(CalculTest, GridLookUps)
+{
+    auto t = Calcul(TypePayeTraitement);
+    const TGradeinfo* g = t->GetSituation(1)->GradeActuel;
+    ASSERT_NE(g, nullptr);
+    const TSituationInf* s = t->GetSituation(1);
+    struct Case {
+        QDate du;
+        int periode;
+        double tb, iep, tbAncien, icr;
+        int indice, indiceEchelon;
+    };
+    const Case cases[] = {
+        // New grid by category 10 section 0; former grid by category 12 section 2.
+        {QDate(2005, 3, 1), 5, 6000, 500, 6000, 910, 300, 75},
+        {QDate(2006, 6, 30), 5, 6000, 500, 6000, 910, 300, 75},
+        {QDate(2006, 7, 1), 6, 7000, 600, 7000, 4910, 300, 75},  // ICR band 2
+        {QDate(2010, 3, 1), 7, 18000, 4500, 7000, 4910, 400, 100},
+        {QDate(2023, 3, 1), 9, 14625, 81 * 45, 7000, 4910, 325, 81},  // former grid read on 6
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.du.toString().toStdString());
+        SetPeriode(*t, c.du, 30);
+        const TTraitement_detail* d = t->GetDetail(0);
+        ASSERT_EQ(d->periode_bareme, c.periode);
+        EXPECT_DOUBLE_EQ(d->GetTB(g), c.tb);
+        EXPECT_DOUBLE_EQ(d->TB_A[1], c.tb);
+        EXPECT_DOUBLE_EQ(d->GetIEP(g, s), c.iep);
+        EXPECT_DOUBLE_EQ(d->IEP_O[1], c.iep);
+        EXPECT_DOUBLE_EQ(d->GetTBAncien(g), c.tbAncien);
+        EXPECT_DOUBLE_EQ(d->GetIEPAncien(g, s), c.tbAncien == 6000 ? 500 : 600);
+        EXPECT_DOUBLE_EQ(d->GetICR(g), c.icr);
+        EXPECT_DOUBLE_EQ(d->ICR_A[1], c.icr);
+        EXPECT_EQ(d->GetIndice(g), c.indice);
+        EXPECT_EQ(d->GetIndiceEchelon(g, s), c.indiceEchelon);
+        EXPECT_EQ(d->GetTB(nullptr), 0.0);
+        EXPECT_EQ(d->GetIEP(nullptr, s), 0.0);
+    }
+}
