@@ -108,6 +108,12 @@ TEST_F(CumulerTest, BonusLinesAreAddedCodeByCodeAndNewCodesGoLast)
 
 TEST_F(CumulerTest, StoredQuarterWithAbsenceIsShownForThirtyDaysWithout)
 {
+    // The references are computed before anything is stored (a stored bonus is loaded by
+    // every bonus calculation of the employee, absence days included).
+    auto seul = PrimeTrenteJours(QDate(2025, 3, 1));
+    auto trimestre = Calcul(TypePayePrime);
+    SetPeriode(*trimestre, QDate(2025, 1, 1), 90);
+
     // A bonus stored for the whole quarter with 12 days of absence.
     mDb->Db().ExecuteScript(QStringLiteral(
         "insert into bv_personne_traitement values (100, 3, 90, 12, '01/01/2025', '30/03/2025', 0, 40, '');"
@@ -123,9 +129,6 @@ TEST_F(CumulerTest, StoredQuarterWithAbsenceIsShownForThirtyDaysWithout)
     ASSERT_EQ(c->TraitementPrime->DetailCount(), 1);
     EXPECT_EQ(c->TraitementPrime->GetDetail(0)->ParametresDetail->Data.nj_absence, 0);
 
-    auto seul = PrimeTrenteJours(QDate(2025, 3, 1));
-    auto trimestre = Calcul(TypePayePrime);
-    SetPeriode(*trimestre, QDate(2025, 1, 1), 90);
     const double mois = Total(*seul, 407);
     EXPECT_GT(mois, 0.0);
     EXPECT_DOUBLE_EQ(c->TraitementPrime->FindLigne(407)->Montant[1], mois);
