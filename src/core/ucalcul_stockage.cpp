@@ -244,8 +244,12 @@ void TTraitement::RafraichirTables()
 {
     if (!fdb)
         return;
-    for (KeyedTable* t : {&fdb->db_bv_personne, &fdb->db_bv_personne_traitement,
-                          &fdb->db_bv_personne_traitement_detail}) {
+    try {
+        // Only this employee's row changed (its pay-kind flag and situation columns).
+        fdb->db_bv_personne.RefreshRecord({matricule});
+    } catch (const std::exception&) {
+    }
+    for (KeyedTable* t : {&fdb->db_bv_personne_traitement, &fdb->db_bv_personne_traitement_detail}) {
         try {
             if (t->IsOpen())
                 t->Refresh();
