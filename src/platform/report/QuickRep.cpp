@@ -1,0 +1,572 @@
+#include "platform/report/QuickRep.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPicture>
+#include <QTextDocument>
+
+#include <exception>
+
+namespace {
+
+// Fonts are given in points at 96 dpi; the pages are drawn in pixels at 96 dpi, so every
+// font is turned into its pixel size once, whatever device the pages are later played on.
+QFont PixelFont(const QFont& font)
+{
+    if (font.pixelSize() > 0)
+        return font;
+    QFont px(font);
+    px.setPixelSize(qMax(1, qRound(font.pointSizeF() * 96.0 / 72.0)));
+    return px;
+}
+
+Qt::LayoutDirection DirectionOf(TQRBiDiMode mode, const QString& text)
+{
+    switch (mode) {
+    case TQRBiDiMode::LeftToRight:
+        return Qt::LeftToRight;
+    case TQRBiDiMode::RightToLeft:
+        return Qt::RightToLeft;
+    case TQRBiDiMode::Auto:
+        break;
+    }
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// One text to draw at a place of the page, kept whole so that it can also be drawn after
+// the page is laid out (the page count is known only at the end).
+struct TextJob {
+    QRectF Box;
+    int Flags = 0;
+    QFont Font;
+    QColor Color;
+    Qt::LayoutDirection Direction = Qt::LeftToRight;
+    QString Text;
+
+    void Draw(QPainter& painter) const
+    {
+        // Each state change is recorded in the page; most texts of a page share them.
+        if (painter.font() != Font)
+            painter.setFont(Font);
+        if (painter.pen().color() != Color || painter.pen().style() != Qt::SolidLine)
+            painter.setPen(Color);
+        if (painter.layoutDirection() != Direction)
+            painter.setLayoutDirection(Direction);
+        painter.drawText(Box, Flags, Text);
+    }
+};
+
+// An element without width is as wide as its text from its left edge, one without height
+// one line high (or as many as its text has): the text is drawn unclipped from the
+// top-left corner, so it need not be measured.
+constexpr qreal kUnbounded = 100000.0;
+
+}  // namespace
+
+// What an element needs while it prints.
+struct TQRPrintContext {
+    QPainter& Painter;
+    const TQuickRep& Report;
+    QPointF Origin;  // top-left corner of the band on the page
+    int PageIndex = 0;
+    QDateTime When;
+    std::vector<std::pair<int, TextJob>>* PageCounts = nullptr;  // drawn when the count is known
+};
+
+// ---------------------------------------------------------------------------------------
+// Data sources
+
+QVariant TQRRowsDataSource::FieldValue(const QString& name) const
+{
+    if (mPos >= mRows.size())
+        return {};
+    for (int c = 0; c < mColumns.size(); ++c)
+        if (mColumns[c].compare(name, Qt::CaseInsensitive) == 0)
+            return mRows[mPos].value(c);
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Elements
+
+TQRCustomText::TQRCustomText() : Font(QStringLiteral("DejaVu Sans"), 10) {}
+
+static TextJob MakeTextJob(const TQRCustomText& e, const TQRPrintContext& ctx, const QString& text)
+{
+    TextJob job;
+    Qt::Alignment horizontal = e.Alignment & Qt::AlignHorizontal_Mask;
+    Qt::Alignment vertical = e.Alignment & Qt::AlignVertical_Mask;
+    qreal width = e.Width;
+    qreal height = e.Height;
+    if (width <= 0) {
+        width = kUnbounded;
+        horizontal = Qt::AlignLeft;
+    }
+    if (height <= 0) {
+        height = kUnbounded;
+        vertical = Qt::AlignTop;
+    }
+    job.Box = QRectF(ctx.Origin.x() + e.Left, ctx.Origin.y() + e.Top, width, height);
+    // Left and right are absolute: a right-aligned Arabic caption stays at its right edge.
+    job.Flags = int(horizontal | vertical) | Qt::AlignAbsolute | Qt::TextDontClip;
+    job.Font = PixelFont(e.Font);
+    job.Color = e.Color;
+    job.Direction = DirectionOf(e.BiDiMode, text);
+    job.Text = text;
+    return job;
+}
+
+void TQRCustomText::PrintText(TQRPrintContext& ctx, const QString& text) const
+{
+    if (!text.isEmpty())
+        MakeTextJob(*this, ctx, text).Draw(ctx.Painter);
+}
+
+void TQRLabel::Print(TQRPrintContext& ctx) const { PrintText(ctx, Caption); }
+
+void TQRMemo::SetText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    Lines = t.split(QLatin1Char('\n'));
+}
+
+void TQRMemo::Print(TQRPrintContext& ctx) const
+{
+    if (Lines.isEmpty())
+        return;
+    TextJob job = MakeTextJob(*this, ctx, QString());
+    const qreal step = QFontMetricsF(job.Font).lineSpacing();
+    job.Flags = (job.Flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
+    job.Box.setHeight(step);
+    for (const QString& line : Lines) {
+        if (!line.isEmpty()) {
+            job.Text = line;
+            job.Direction = DirectionOf(BiDiMode, line);
+            job.Draw(ctx.Painter);
+        }
+        job.Box.translate(0, step);
+    }
+}
+
+QString TQRDBText::DisplayText(const QVariant& value) const
+{
+    if (Format)
+        return Format(value);
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return {};
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
+void TQRDBText::Print(TQRPrintContext& ctx) const { PrintText(ctx, DisplayText(ctx.Report.FieldValue(DataField))); }
+
+void TQRSysData::Print(TQRPrintContext& ctx) const
+{
+    QString value;
+    switch (Data) {
+    case TQRSysDataType::qrsDetailNo:
+        value = QString::number(ctx.Report.DetailNumber());
+        break;
+    case TQRSysDataType::qrsPageNumber:
+        value = QString::number(ctx.Report.PageNumber());
+        break;
+    case TQRSysDataType::qrsPageCount:
+        ctx.PageCounts->emplace_back(ctx.PageIndex, MakeTextJob(*this, ctx, Text));
+        return;
+    case TQRSysDataType::qrsDate:
+        value = ctx.When.date().toString(QStringLiteral("dd/MM/yyyy"));
+        break;
+    case TQRSysDataType::qrsTime:
+        value = ctx.When.time().toString(QStringLiteral("HH:mm:ss"));
+        break;
+    case TQRSysDataType::qrsReportTitle:
+        value = ctx.Report.ReportTitle;
+        break;
+    }
+    PrintText(ctx, Text + value);
+}
+
+void TQRShape::Print(TQRPrintContext& ctx) const
+{
+    QPainter& p = ctx.Painter;
+    p.setPen(QPen(PenColor, PenWidth));
+    const QRectF r(ctx.Origin.x() + Left, ctx.Origin.y() + Top, Width, Height);
+    switch (Shape) {
+    case TQRShapeType::qrsRectangle: {
+        p.setBrush(BrushColor.alpha() ? QBrush(BrushColor) : QBrush(Qt::NoBrush));
+        const qreal half = PenWidth / 2.0;
+        p.drawRect(r.adjusted(half, half, -half, -half));
+        p.setBrush(Qt::NoBrush);
+        break;
+    }
+    case TQRShapeType::qrsHorLine:
+        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+        break;
+    case TQRShapeType::qrsVertLine:
+        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        break;
+    }
+}
+
+TQRRichText::TQRRichText() : Font(QStringLiteral("DejaVu Sans"), 10) {}
+
+bool TQRRichText::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    Text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+void TQRRichText::Print(TQRPrintContext& ctx) const
+{
+    if (Text.isEmpty())
+        return;
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(PixelFont(Font));
+    if (Qt::mightBeRichText(Text))
+        doc.setHtml(Text);
+    else
+        doc.setPlainText(Text);
+    doc.setTextWidth(Width > 0 ? Width : kUnbounded);
+    QPainter& p = ctx.Painter;
+    p.save();
+    p.translate(ctx.Origin.x() + Left, ctx.Origin.y() + Top);
+    p.setLayoutDirection(Qt::LeftToRight);
+    doc.drawContents(&p, QRectF(0, 0, doc.textWidth(), Height > 0 ? Height : doc.size().height()));
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------------------
+// Bands
+
+TQRBand::TQRBand(TQuickRep* report, TQRBandType type, int height) : Height(height), mReport(report), mType(type) {}
+
+TQRBand::~TQRBand() = default;
+
+void TQRBand::AddItem(std::unique_ptr<TQRPrintable> item)
+{
+    item->mBand = this;
+    mItems.push_back(std::move(item));
+}
+
+template <class T> static T* Place(TQRBand& band, int left, int top, int width, int height)
+{
+    auto item = std::make_unique<T>();
+    item->Left = left;
+    item->Top = top;
+    item->Width = width;
+    item->Height = height;
+    return band.Add(std::move(item));
+}
+
+TQRLabel* TQRBand::AddLabel(int left, int top, const QString& caption, int width, int height)
+{
+    TQRLabel* l = Place<TQRLabel>(*this, left, top, width, height);
+    l->Caption = caption;
+    return l;
+}
+
+TQRMemo* TQRBand::AddMemo(int left, int top, int width, int height)
+{
+    return Place<TQRMemo>(*this, left, top, width, height);
+}
+
+TQRDBText* TQRBand::AddDBText(int left, int top, const QString& dataField, int width, int height)
+{
+    TQRDBText* t = Place<TQRDBText>(*this, left, top, width, height);
+    t->DataField = dataField;
+    return t;
+}
+
+TQRSysData* TQRBand::AddSysData(int left, int top, TQRSysDataType data, const QString& text, int width, int height)
+{
+    TQRSysData* s = Place<TQRSysData>(*this, left, top, width, height);
+    s->Data = data;
+    s->Text = text;
+    return s;
+}
+
+TQRShape* TQRBand::AddShape(int left, int top, int width, int height, TQRShapeType shape)
+{
+    TQRShape* s = Place<TQRShape>(*this, left, top, width, height);
+    s->Shape = shape;
+    return s;
+}
+
+TQRRichText* TQRBand::AddRichText(int left, int top, int width, int height)
+{
+    return Place<TQRRichText>(*this, left, top, width, height);
+}
+
+TQRChildBand* TQRBand::AddChildBand(int height)
+{
+    auto child = std::make_unique<TQRChildBand>(mReport, this, height);
+    TQRChildBand* raw = child.get();
+    mReport->mBands.push_back(std::move(child));
+    mChildren.push_back(raw);
+    return raw;
+}
+
+TQRChildBand::TQRChildBand(TQuickRep* report, TQRBand* parent, int height)
+    : TQRBand(report, TQRBandType::rbChild, height), mParent(parent)
+{
+}
+
+// ---------------------------------------------------------------------------------------
+// Laying the bands out on pages
+
+class TQuickRepPrinter {
+public:
+    explicit TQuickRepPrinter(TQuickRep& report) : mRep(report) {}
+    void Run();
+
+private:
+    std::vector<TQRBand*> BandsOf(TQRBandType type) const;
+    int FooterHeight() const;
+    void StartPage();
+    void EndPage();
+    // Prints a band and its children where the layout has got to. Body bands (title,
+    // detail, summary) move to a new page when they must; headers and footers never do.
+    bool PrintBand(TQRBand& band, bool body);
+    void PrintDetailRow(const std::vector<TQRBand*>& details);
+    void Draw(TQRBand& band);
+    void DrawPageCounts();
+
+    TQuickRep& mRep;
+    TQRPages mPages;
+    QPicture mPicture;
+    QPainter mPainter;
+    int mY = 0;
+    int mFooterHeight = 0;
+    bool mBodyOnPage = false;
+    int mDetailsPrinted = 0;
+    QDateTime mWhen;
+    std::vector<std::pair<int, TextJob>> mPageCounts;
+};
+
+std::vector<TQRBand*> TQuickRepPrinter::BandsOf(TQRBandType type) const
+{
+    std::vector<TQRBand*> out;
+    for (const auto& b : mRep.mBands)
+        if (b->BandType() == type && b->Enabled)
+            out.push_back(b.get());
+    return out;
+}
+
+static int HeightWithChildren(const TQRBand& band)
+{
+    int h = band.Height;
+    for (const TQRChildBand* c : band.ChildBands())
+        if (c->Enabled)
+            h += HeightWithChildren(*c);
+    return h;
+}
+
+int TQuickRepPrinter::FooterHeight() const
+{
+    int h = 0;
+    for (TQRBand* b : BandsOf(TQRBandType::rbPageFooter))
+        h += HeightWithChildren(*b);
+    return h;
+}
+
+void TQuickRepPrinter::Run()
+{
+    mRep.mPages = TQRPages();
+    mRep.mPageNumber = 0;
+    mRep.mDetailNumber = 0;
+    mWhen = mRep.PrintDateTime.isValid() ? mRep.PrintDateTime : QDateTime::currentDateTime();
+    mPages.PageSize = QSize(mRep.Page.Width, mRep.Page.Height);
+    mPages.Title = mRep.ReportTitle;
+    mFooterHeight = FooterHeight();
+
+    StartPage();
+    const std::vector<TQRBand*> details = BandsOf(TQRBandType::rbDetail);
+    if (TQRDataSource* ds = mRep.mDataSet) {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            PrintDetailRow(details);
+    } else if (mRep.NeedData) {
+        for (;;) {
+            bool more = false;
+            mRep.NeedData(mRep, more);
+            if (!more)
+                break;
+            PrintDetailRow(details);
+        }
+    } else {
+        PrintDetailRow(details);
+    }
+    mRep.mDetailNumber = mDetailsPrinted;
+    for (TQRBand* b : BandsOf(TQRBandType::rbSummary))
+        PrintBand(*b, true);
+    EndPage();
+    DrawPageCounts();
+    mRep.mPages = std::move(mPages);
+}
+
+void TQuickRepPrinter::PrintDetailRow(const std::vector<TQRBand*>& details)
+{
+    mRep.mDetailNumber = mDetailsPrinted + 1;
+    bool printed = false;
+    for (TQRBand* b : details)
+        printed = PrintBand(*b, true) || printed;
+    if (printed)
+        ++mDetailsPrinted;
+}
+
+void TQuickRepPrinter::StartPage()
+{
+    const bool first = mRep.mPageNumber == 0;
+    ++mRep.mPageNumber;
+    mPicture = QPicture();
+    mPainter.begin(&mPicture);
+    mPainter.setRenderHint(QPainter::TextAntialiasing);
+    mY = mRep.Page.TopMargin;
+    mBodyOnPage = false;
+    if (first)
+        for (TQRBand* b : BandsOf(TQRBandType::rbTitle))
+            PrintBand(*b, true);
+    for (TQRBand* b : BandsOf(TQRBandType::rbPageHeader))
+        PrintBand(*b, false);
+    for (TQRBand* b : BandsOf(TQRBandType::rbColumnHeader))
+        PrintBand(*b, false);
+}
+
+void TQuickRepPrinter::EndPage()
+{
+    mY = mRep.Page.Height - mRep.Page.BottomMargin - mFooterHeight;
+    for (TQRBand* b : BandsOf(TQRBandType::rbPageFooter))
+        PrintBand(*b, false);
+    mPainter.end();
+    mPicture.setBoundingRect(QRect(QPoint(0, 0), mPages.PageSize));
+    mPages.Pages.append(mPicture);
+    if (mRep.OnPage)
+        mRep.OnPage(mRep.mPageNumber);
+}
+
+bool TQuickRepPrinter::PrintBand(TQRBand& band, bool body)
+{
+    if (!band.Enabled)
+        return false;
+    bool print = true;
+    if (band.BeforePrint)
+        band.BeforePrint(band, print);
+    if (!print)
+        return false;
+    if (body && mBodyOnPage) {
+        // A band taller than a whole page is printed where it starts rather than pushed on
+        // from page to page.
+        const int limit = mRep.Page.Height - mRep.Page.BottomMargin - mFooterHeight;
+        if (band.ForceNewPage || mY + band.Height > limit) {
+            EndPage();
+            StartPage();
+        }
+    }
+    Draw(band);
+    mY += band.Height;
+    if (body)
+        mBodyOnPage = true;
+    for (TQRChildBand* child : band.ChildBands())
+        PrintBand(*child, body);
+    return true;
+}
+
+void TQuickRepPrinter::Draw(TQRBand& band)
+{
+    TQRPrintContext ctx{mPainter, mRep, QPointF(mRep.Page.LeftMargin, mY), mRep.mPageNumber - 1, mWhen,
+                        &mPageCounts};
+    for (const auto& item : band.Items())
+        if (item->Enabled)
+            item->Print(ctx);
+}
+
+void TQuickRepPrinter::DrawPageCounts()
+{
+    if (mPageCounts.empty())
+        return;
+    const QString count = QString::number(mPages.PageCount());
+    size_t i = 0;
+    while (i < mPageCounts.size()) {
+        const int page = mPageCounts[i].first;
+        QPicture picture;
+        QPainter p(&picture);
+        p.drawPicture(0, 0, mPages.Pages[page]);
+        for (; i < mPageCounts.size() && mPageCounts[i].first == page; ++i) {
+            TextJob& job = mPageCounts[i].second;
+            job.Text += count;
+            job.Direction = job.Text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            job.Draw(p);
+        }
+        p.end();
+        picture.setBoundingRect(QRect(QPoint(0, 0), mPages.PageSize));
+        mPages.Pages[page] = picture;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Report
+
+TQuickRep::TQuickRep() = default;
+TQuickRep::~TQuickRep() = default;
+
+TQRBand* TQuickRep::AddBand(TQRBandType type, int height)
+{
+    mBands.push_back(std::make_unique<TQRBand>(this, type, height));
+    return mBands.back().get();
+}
+
+std::vector<TQRBand*> TQuickRep::Bands() const
+{
+    std::vector<TQRBand*> out;
+    for (const auto& b : mBands)
+        out.push_back(b.get());
+    return out;
+}
+
+QVariant TQuickRep::FieldValue(const QString& name) const
+{
+    if (!mDataSet || mDataSet->Eof())
+        return {};
+    return mDataSet->FieldValue(name);
+}
+
+bool TQuickRep::Prepare(QString* error)
+{
+    try {
+        TQuickRepPrinter(*this).Run();
+        return true;
+    } catch (const std::exception& e) {
+        mPages = TQRPages();
+        if (error)
+            *error = QStringLiteral("La préparation du rapport « %1 » a échoué : %2")
+                         .arg(ReportTitle, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool WriteReportPdf(TQuickRep& report, const QString& fileName, QString* error, bool prepare)
+{
+    if (prepare && !report.Prepare(error))
+        return false;
+    return WriteQRPagesPdf(report.Pages(), fileName, error);
+}

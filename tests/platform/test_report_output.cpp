@@ -1,0 +1,127 @@
+// Output of generated pages: page files, PDF page ranges, printing ranges and copies.
+#include "platform/report/QuickRep.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A report of `count` pages, each showing "Page n".
+void BuildPages(TQuickRep& report, int count)
+{
+    report.ReportTitle = QStringLiteral("Liste des Postes");
+    TQRBand* detail = report.AddBand(TQRBandType::rbDetail, 100);
+    detail->ForceNewPage = true;
+    detail->AddSysData(0, 0, TQRSysDataType::qrsPageNumber, QStringLiteral("Feuille "));
+    report.NeedData = [count](TQuickRep& r, bool& more) { more = r.Tag++ < count; };
+}
+
+QStringList PdfPageTexts(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    pages.removeLast();
+    for (QString& page : pages)
+        page = page.simplified();
+    return pages;
+}
+
+class PagesOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        BuildPages(mReport, 5);
+        ASSERT_TRUE(mReport.Prepare());
+        ASSERT_EQ(mReport.Pages().PageCount(), 5);
+    }
+    QString Path(const char* name) const { return mDir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir mDir;
+    TQuickRep mReport;
+};
+
+TEST_F(PagesOutputTest, PageFileRoundTrip)
+{
+    QString error;
+    ASSERT_TRUE(SaveQRPages(mReport.Pages(), Path("liste.QRP"), &error)) << error.toStdString();
+    TQRPages loaded;
+    ASSERT_TRUE(LoadQRPages(Path("liste.QRP"), loaded, &error)) << error.toStdString();
+    EXPECT_EQ(loaded.PageCount(), 5);
+    EXPECT_EQ(loaded.Title, QStringLiteral("Liste des Postes"));
+    EXPECT_EQ(loaded.PageSize, QSize(794, 1123));
+    ASSERT_TRUE(WriteQRPagesPdf(loaded, Path("reloaded.pdf"), &error)) << error.toStdString();
+    EXPECT_EQ(PdfPageTexts(Path("reloaded.pdf")),
+              (QStringList{"Feuille 1", "Feuille 2", "Feuille 3", "Feuille 4", "Feuille 5"}));
+
+    // Missing, foreign and truncated files are refused and leave the pages as they were.
+    QFile foreign(Path("autre.QRP"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("pas un fichier de pages");
+    foreign.close();
+    QFile whole(Path("liste.QRP"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(Path("coupe.QRP"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    for (const char* name : {"absent.QRP", "autre.QRP", "coupe.QRP"}) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(LoadQRPages(Path(name), loaded, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(loaded.PageCount(), 5);
+    }
+    EXPECT_FALSE(SaveQRPages(mReport.Pages(), Path("absent/liste.QRP"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("absent/liste.QRP")));
+}
+
+TEST_F(PagesOutputTest, PrintsTheRangeOnceForEachCopy)
+{
+    const struct {
+        int first, last, copies;
+        QStringList pages;  // pages printed, in order; empty: refused
+    } cases[] = {
+        {1, 5, 1, {"Feuille 1", "Feuille 2", "Feuille 3", "Feuille 4", "Feuille 5"}},
+        {2, 99, 1, {"Feuille 2", "Feuille 3", "Feuille 4", "Feuille 5"}},
+        {3, 4, 2, {"Feuille 3", "Feuille 4", "Feuille 3", "Feuille 4"}},
+        {4, 4, 3, {"Feuille 4", "Feuille 4", "Feuille 4"}},
+        {4, 2, 1, {}},
+        {6, 9, 1, {}},
+        {1, 5, 0, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "-" << c.last << " x" << c.copies);
+        const QString file = mDir.filePath(QStringLiteral("print%1.pdf").arg(++n));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QString error;
+        const bool ok = PrintQRPages(mReport.Pages(), printer, c.first, c.last, c.copies, &error);
+        EXPECT_EQ(ok, !c.pages.isEmpty()) << error.toStdString();
+        if (ok)
+            EXPECT_EQ(PdfPageTexts(file), c.pages);
+        else
+            EXPECT_EQ(error, QStringLiteral("Aucune page à imprimer."));
+    }
+}
+
+TEST_F(PagesOutputTest, PdfRangeAndWriteFailure)
+{
+    QString error;
+    ASSERT_TRUE(WriteQRPagesPdf(mReport.Pages(), Path("range.pdf"), &error, 2, 3));
+    EXPECT_EQ(PdfPageTexts(Path("range.pdf")), (QStringList{"Feuille 2", "Feuille 3"}));
+    EXPECT_FALSE(WriteQRPagesPdf(mReport.Pages(), Path("absent/x.pdf"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("absent/x.pdf"))) << error.toStdString();
+    EXPECT_FALSE(WriteQRPagesPdf(TQRPages(), Path("vide.pdf"), &error));
+    EXPECT_FALSE(QFile::exists(Path("vide.pdf")));
+}
+
+}  // namespace
