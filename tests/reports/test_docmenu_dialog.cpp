@@ -8,11 +8,13 @@
 #include "reports/UFBREVANTA_PRNMENU.h"
 #include "reports/UFPRNMENU.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -440,4 +442,31 @@ TEST_F(DocumentMenuTest, EmptyEmployeeTableLeavesTheMatriculeEmpty)
     ShowEditionsMenu();
     ASSERT_EQ(mCalls.size(), 1u);
     EXPECT_EQ(mCalls[0].info.Matricule, 0);
+}
+
+TEST_F(DocumentMenuTest, FocusAndEnterKeyFollowTheShownEdits)
+{
+    for (int n : {1, 22})
+        Record(n);
+    ShowModalGuard modal([&](TFBREVANTA_PRNMENU& w) {
+        TFPRNMENU& f = Form();
+        auto press = [](QWidget* target, int key) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        Choose(w, "Etat de virement du Traitement Mensuel");
+        EXPECT_EQ(w.focusWidget(), f.EFaitle->Edit);
+
+        Choose(w, "Fiche de Paie");
+        EXPECT_EQ(w.focusWidget(), f.EMatricule->Edit);
+        // Enter skips the edits that this document does not show; Up goes back.
+        press(f.EMois->Edit, Qt::Key_Return);
+        EXPECT_EQ(w.focusWidget(), f.EFaitle->Edit);
+        press(f.EFaita->Edit, Qt::Key_Down);
+        EXPECT_EQ(w.focusWidget(), f.EMatricule->Edit);
+        press(f.EFaitle->Edit, Qt::Key_Up);
+        EXPECT_EQ(w.focusWidget(), f.EMois->Edit);
+    });
+    ShowEditionsMenu();
+    EXPECT_EQ(modal.shown, 1);
 }
