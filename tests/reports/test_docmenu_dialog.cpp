@@ -111,6 +111,7 @@ TEST(DocumentMenuDialog, PreselectedDocumentWithoutPanelPrintsWithoutShowing)
 
 TEST(DocumentMenuDialog, PagesPanelsLanguageAndPrintErrors)
 {
+    PrompterGuard prompts;
     QFrame owner;
     auto* panel = new QFrame(&owner);
     panel->setFrameShape(QFrame::Box);
@@ -156,9 +157,10 @@ TEST(DocumentMenuDialog, PagesPanelsLanguageAndPrintErrors)
             EXPECT_EQ(prepared, QStringList({"Fiche"}));
             EXPECT_TRUE(w.BPrecedent->isEnabled());
 
-            // An error of the print ends in the dialog, which stays usable.
+            // An error of the print is shown with its text; the dialog stays usable.
             w.BPrint->click();
             EXPECT_EQ(printed, QStringList({"Fiche0"}));
+            EXPECT_EQ(prompts.prompter.Texts(), QStringList({"Impression impossible : imprimante absente"}));
             for (QPushButton* b : {w.BPrint, w.BPrecedent, w.BAnnuler1, w.BAnnuler2, w.BSuivant})
                 EXPECT_TRUE(b->isEnabled());
             fail = false;
