@@ -6,6 +6,7 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/UFPRNMENU.h"
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFVelmora.h"
 
@@ -20,7 +21,7 @@ namespace {
 /// once it exists (an action without its window stays disabled).
 void RegisterWindows(TVelmoraWindows& windows)
 {
-    (void)windows;
+    windows.DocumentMenu = [] { ShowEditionsMenu(); };
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "reports/UFBREVANTA_PRNMENU.h"
 
+#include "common/Prompter.h"
+#include "platform/db/Database.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
@@ -253,12 +256,17 @@ void TFBREVANTA_PRNMENU::BPrintClick()
     doc->Language = LanguageChoice();
     SetButtonsEnabled(false);
     QApplication::processEvents();
-    // What a document reports, it shows itself; an error it raises ends here so that the
-    // menu stays usable for the next print.
+    // An error a document raises is shown with its text, and the menu stays usable for
+    // the next print.
     try {
         if (mOwner->OnPrint)
             mOwner->OnPrint(*doc);
+    } catch (const DbError& e) {
+        ShowMessage(QStringLiteral("Impression impossible : ") + e.message());
+    } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("Impression impossible : ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
+        ShowMessage(QStringLiteral("Impression impossible : erreur inconnue."));
     }
     SetButtonsEnabled(true);
     BPrecedent->setEnabled(Tag == 0);

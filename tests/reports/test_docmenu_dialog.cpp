@@ -8,11 +8,13 @@
 #include "reports/UFBREVANTA_PRNMENU.h"
 #include "reports/UFPRNMENU.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,6 +111,7 @@ TEST(DocumentMenuDialog, PreselectedDocumentWithoutPanelPrintsWithoutShowing)
 
 TEST(DocumentMenuDialog, PagesPanelsLanguageAndPrintErrors)
 {
+    PrompterGuard prompts;
     QFrame owner;
     auto* panel = new QFrame(&owner);
     panel->setFrameShape(QFrame::Box);
@@ -154,9 +157,10 @@ TEST(DocumentMenuDialog, PagesPanelsLanguageAndPrintErrors)
             EXPECT_EQ(prepared, QStringList({"Fiche"}));
             EXPECT_TRUE(w.BPrecedent->isEnabled());
 
-            // An error of the print ends in the dialog, which stays usable.
+            // An error of the print is shown with its text; the dialog stays usable.
             w.BPrint->click();
             EXPECT_EQ(printed, QStringList({"Fiche0"}));
+            EXPECT_EQ(prompts.prompter.Texts(), QStringList({"Impression impossible : imprimante absente"}));
             for (QPushButton* b : {w.BPrint, w.BPrecedent, w.BAnnuler1, w.BAnnuler2, w.BSuivant})
                 EXPECT_TRUE(b->isEnabled());
             fail = false;
@@ -440,4 +444,31 @@ TEST_F(DocumentMenuTest, EmptyEmployeeTableLeavesTheMatriculeEmpty)
     ShowEditionsMenu();
     ASSERT_EQ(mCalls.size(), 1u);
     EXPECT_EQ(mCalls[0].info.Matricule, 0);
+}
+
+TEST_F(DocumentMenuTest, FocusAndEnterKeyFollowTheShownEdits)
+{
+    for (int n : {1, 22})
+        Record(n);
+    ShowModalGuard modal([&](TFBREVANTA_PRNMENU& w) {
+        TFPRNMENU& f = Form();
+        auto press = [](QWidget* target, int key) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        Choose(w, "Etat de virement du Traitement Mensuel");
+        EXPECT_EQ(w.focusWidget(), f.EFaitle->Edit);
+
+        Choose(w, "Fiche de Paie");
+        EXPECT_EQ(w.focusWidget(), f.EMatricule->Edit);
+        // Enter skips the edits that this document does not show; Up goes back.
+        press(f.EMois->Edit, Qt::Key_Return);
+        EXPECT_EQ(w.focusWidget(), f.EFaitle->Edit);
+        press(f.EFaita->Edit, Qt::Key_Down);
+        EXPECT_EQ(w.focusWidget(), f.EMatricule->Edit);
+        press(f.EFaitle->Edit, Qt::Key_Up);
+        EXPECT_EQ(w.focusWidget(), f.EMois->Edit);
+    });
+    ShowEditionsMenu();
+    EXPECT_EQ(modal.shown, 1);
 }
