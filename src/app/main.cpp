@@ -7,7 +7,9 @@
 #include "core/UDB.h"
 #include "core/Udb2.h"
 #include "reports/UFPRNMENU.h"
+#include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFPoste_Liste.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -22,6 +24,10 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
+    windows.Positions = [] { ShowPosteListe(); };
+    PosteHooks.Print = [] {
+        ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
+    };
 }
 
 } // namespace
