@@ -34,12 +34,14 @@ void RegisterWindows(TVelmoraWindows& windows)
 
 int main(int argc, char** argv)
 {
+    // The names choose the per-user data folder (the user's bank reference) and the
+    // registry store (current printer), which the library reads when it starts.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevanta"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     UseDesktopServices();
     TBVLibScope library;
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Brevanta"));
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
     InstallMessageBoxPrompter();
     InstallProgressWindow();
     InstallUserDialogs();
