@@ -5,7 +5,11 @@
 #include "core/UTraitementCumuler.h"
 #include "reports/DocumentInfo.h"
 #include "reports/PaySlip.h"
+#include "reports/UFPRNMENU.h"
 #include "reports/UQRPreview.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
 
 using fixture::FicheTest;
 
@@ -206,27 +210,31 @@ TEST_F(FichePayeTest, MonthlyAndAnnualSlipShowsEachAmountTimesTwelve)
     }
 }
 
-TEST_F(FichePayeTest, TheDocumentMenuRunsBothSlipsFromItsParameters)
+TEST_F(FichePayeTest, TheDocumentMenuPrintsBothSlipsFromItsPanel)
 {
     const std::map<int, TDocumentRoutine> saved = DocumentRoutines();
     const TDOCUMENT_INFO savedInfo = DocumentInfo;
     RegisterPaySlipDocuments();
-    DocumentInfo.Matricule = 100;
-    DocumentInfo.Annee = 2024;
-    DocumentInfo.Mois = 12;
-    DocumentInfo.FaitLe = QDate(2025, 1, 5);
-    DocumentInfo.FaitA = QStringLiteral("TLEMCEN");
-    DocumentInfo.AvecPrime = 1;
     struct Case {
         int numero;
         const char* subtitle;
     };
     for (const Case& c : {Case{1, "Mois : Décembre / 2024"}, Case{2, "MENSUELLE & ANNUELLE"}}) {
         SCOPED_TRACE(c.numero);
-        const QStringList pages = PrintPages([&] { EXPECT_TRUE(RunDocumentRoutine(c.numero, {})); });
+        TFPRNMENU panel;
+        panel.Prepare(c.numero);
+        panel.EMatricule->setText(QStringLiteral("100"));
+        panel.EAnnee->setText(QStringLiteral("2024"));
+        panel.EMois->setText(QStringLiteral("13")); // taken as December
+        panel.EFaitle->setText(QStringLiteral("5/1/2025"));
+        panel.EFaita->setText(QStringLiteral("TLEMCEN"));
+        panel.MComptable->setPlainText(QStringLiteral("LE DIRECTEUR\nDES FINANCES"));
+        panel.CDPrime->setChecked(true);
+        const QStringList pages = PrintPages([&] { panel.Print(c.numero); });
         ASSERT_EQ(pages.size(), 1);
-        for (const char* text : {c.subtitle, "AVEC PRIME", "TLEMCEN", "05/01/2025", "EMPLOYE TEST"})
-            EXPECT_TRUE(pages[0].contains(QString::fromUtf8(text))) << text;
+        for (const char* text : {c.subtitle, "AVEC PRIME", "TLEMCEN", "05/01/2025", "EMPLOYE TEST",
+                                 "LE DIRECTEUR", "DES FINANCES"})
+            EXPECT_TRUE(pages[0].contains(QString::fromUtf8(text))) << text << "\n" << pages[0].toStdString();
     }
     DocumentRoutines() = saved;
     DocumentInfo = savedInfo;
