@@ -128,6 +128,25 @@ TEST_F(FichePayeTest, MonthlySlipPrintsTheComputationWithAndWithoutBonus)
     EXPECT_DOUBLE_EQ(cumul->Montant(1), Attendus(true).at(1));
 }
 
+TEST_F(FichePayeTest, TheStoredSalaryIsPrinted)
+{
+    // A deduction typed on the monthly salary screen and saved.
+    {
+        auto t = Calcul(TypePayeTraitement);
+        t->GetDetail(0)->FindLigne(799)->Montant[1] = 1234.56;
+        t->Calculer();
+        mPrompter.prompter.Answer(MsgAnswer::Yes);
+        ASSERT_TRUE(t->Enregistrer());
+    }
+    const std::map<int, double> m = Attendus(false);
+    ASSERT_EQ(m.at(799), 1234.56);
+    const QStringList pages = PrintPages([] { PrintFichePaye(100, 2025, 3, QDate(), QString(), 0); });
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(HasRow(pages[0], Def(0, 799)->libelle_fr, {QStringLiteral("1 234.56")}))
+        << pages[0].toStdString();
+    ExpectRowsInOrder(pages[0], Rows(m, false));
+}
+
 TEST_F(FichePayeTest, IdentityBlock)
 {
     const QStringList pages = PrintPages([] { PrintFichePaye(100, 2025, 3, QDate(), QString(), 0); });
