@@ -1,15 +1,57 @@
-// The workbench program: builds the application and opens the main window.
+// The workbench program: starts the common library and the application, creates the main
+// window and the two data modules, and runs until the main window closes.
+#include "common/BVLib.h"
+#include "common/BVLibDesktop.h"
+#include "common/ui/UFProgression.h"
+#include "common/ui/UFUsersInstall.h"
+#include "core/UDB.h"
+#include "core/Udb2.h"
+#include "workbench/StartupPrompter.h"
+#include "workbench/UFVelmora.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QScreen>
+
+#include <memory>
+
+namespace {
+
+/// The windows of other units that the main window opens; each unit's window is added here
+/// once it exists (an action without its window stays disabled).
+void RegisterWindows(TVelmoraWindows& windows)
+{
+    (void)windows;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    UseDesktopServices();
+    TBVLibScope library;
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevanta"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QLabel label(QStringLiteral("Velmora : la fenêtre principale n'est pas encore disponible."));
-    label.setMinimumSize(480, 120);
-    label.setAlignment(Qt::AlignCenter);
-    label.show();
+    InstallMessageBoxPrompter();
+    InstallProgressWindow();
+    InstallUserDialogs();
+    RegisterWindows(VelmoraWindows);
+
+    // The data modules outlive the main window, which disconnects when it closes.
+    std::unique_ptr<Tfdb> mainModule;
+    std::unique_ptr<Tfdb2> templateModule;
+    TFVelmora window(app.arguments().mid(1));
+    mainModule = std::make_unique<Tfdb>();
+    fdb = mainModule.get();
+    templateModule = std::make_unique<Tfdb2>();
+    fdb2 = templateModule.get();
+
+    // Without a window manager "maximised" means nothing: the window takes the screen itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    QApplication::processEvents();
+    window.StartConnectTimer();
     return app.exec();
 }

@@ -83,6 +83,7 @@ TTraitement::TTraitement(qint32 aMatricule, qint32 typePaye)
         return;
     BuildLignes(Lignes, PayeInf ? PayeInf->Rubriques[size_t(DefinitionSet())].get() : nullptr);
     IsNew = true;
+    Charger();
     Pending = true;
     EndUpdate();
     MarkSaved();

@@ -4,6 +4,7 @@
 // formula engine that computes each pay line.
 #include "core/USituation.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,6 +41,24 @@ struct TLigneRubrique {
     /// The definition's code_rub; 0 without a definition.
     int Code() const;
 };
+
+/// Packed detail strings: numbers in base 216, one byte per digit (byte = digit + 40, so
+/// "(" is 0), most significant first, left-padded with "(" to the field's width; codes take
+/// 2 digits, amounts in whole centimes 4.
+/// Largest amount in centimes that four digits hold (21 767 823.35).
+constexpr qint64 Base216MaxCentimes = 2176782335;
+/// `value` in `width` base-216 digits; empty when value is negative or needs more digits.
+QByteArray EncodeBase216(qint64 value, int width);
+/// The value of a packed field, after removing the bytes up to 0x20 at both ends. False in
+/// `ok` (and 0) for an empty field, a byte below "(" or a value beyond 64 bits.
+qint64 DecodeBase216(const QByteArray& field, bool* ok = nullptr);
+/// Packed bytes as the text stored in the database: each byte's code-page 1256 character,
+/// so that every digit survives the round trip.
+QString PackedBytesToText(const QByteArray& bytes);
+/// The packed bytes of a stored text (its code-page 1256 bytes).
+QByteArray PackedTextToBytes(const QString& text);
+/// An amount in whole centimes, rounded to the nearest (halves to the even centime).
+qint64 MontantEnCentimes(double montant);
 
 /// A list of pay lines in the fixed line order; the list owns its lines.
 using TLignes = std::vector<std::unique_ptr<TLigneRubrique>>;
@@ -106,6 +125,14 @@ public:
     double GetTBAncien(const TGradeinfo* grade) const;
     double GetIEPAncien(const TGradeinfo* grade, const TSituationInf* sit) const;
     double GetICR(const TGradeinfo* grade) const;
+
+    /// Writes the detail's rows, one per situation (its days and the non-zero amounts of that
+    /// situation's column, packed), replacing those of its period, in one transaction.
+    /// Throws DbError on failure (the text of a failed insert starts with "8888888888888 ").
+    void Enregistrer();
+    /// True when every non-zero amount of the stored columns can be packed; otherwise false
+    /// with the operator's message (naming the pay item) in `message`.
+    bool VerifierStockage(QString* message) const;
 
     /// Installed as the parameters' change event: recomputes the detail.
     void ParametresChanged(TParametresInf& sender);
@@ -190,6 +217,16 @@ public:
     /// When the computation fails, the statuses are put back before the error goes on.
     int SetModePrime(int status);
 
+    /// Saves the calculation after the operator's confirmation: situations, computation rows,
+    /// detail rows and the employee's pay-kind flag, all in one transaction. Nothing for a
+    /// comparative sheet, an employee not found, or an unchanged calculation. An amount that
+    /// cannot be stored refuses the whole save with a message. On failure nothing is stored,
+    /// the operator is told, and the calculation stays new and modified. True when saved.
+    bool Enregistrer();
+    /// Deletes the stored calculation (computation, situation and detail rows, pay-kind
+    /// flag) after the operator's confirmation, in one transaction. True when deleted.
+    bool Supprimer();
+
     /// Installed as each situation's change event: recomputes.
     void SituationChanged(TSituationInf& sender);
     /// Installed as the run parameters' change event: recomputes with the event detached.
@@ -197,6 +234,8 @@ public:
 
 private:
     bool ChercherEmploye();
+    void Charger();
+    void RafraichirTables();
     void TrierDetails();
     void DecouperPeriodes();
     void PeriodeMensuelle();

@@ -383,9 +383,11 @@ TEST_F(CalculTest, BonusRun)
     auto t = Calcul(TypePayePrime);
     // Only the bonus lines are computed; 401 and 501 are 0 although active.
     const QList<int> bonus = {1, 2, 3, 4, 7, 407, 408, 409, 701, 707};
-    for (const auto& l : t->GetDetail(0)->Lignes)
-        if (!bonus.contains(l->Code()))
+    for (const auto& l : t->GetDetail(0)->Lignes) {
+        if (!bonus.contains(l->Code())) {
             EXPECT_EQ(l->Montant[1], 0.0) << l->Code();
+        }
+    }
     // Mark 40 lowered to the grade's 35: 35 % of (IEP + base) over 90 days.
     EXPECT_EQ(t->Parametres->Data.note, 35.0);
     EXPECT_DOUBLE_EQ(M(*t, 407), 23625.00);

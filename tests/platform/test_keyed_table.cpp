@@ -195,3 +195,22 @@ TEST_F(KeyedTableTest, CalculatedFieldsReadAnyRow)
 }
 
 } // namespace
+
+TEST_F(KeyedTableTest, RefreshRecordRereadsOneRowAndFallsBackToAFullRefresh)
+{
+    KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("matricule"));
+    t.Open();
+    const int rows = t.RecordCount();
+    ASSERT_TRUE(t.FindKey({20}));
+
+    mDb.Execute(QStringLiteral("update personne set obs = 'vu' where matricule = 20"));
+    t.RefreshRecord({20});
+    EXPECT_EQ(t.Str(QStringLiteral("obs")), QStringLiteral("vu"));
+    EXPECT_EQ(t.Int(QStringLiteral("matricule")), 20);
+
+    // A row that vanished (or appeared) needs the whole row set again.
+    mDb.Execute(QStringLiteral("delete from personne where matricule = 20"));
+    t.RefreshRecord({20});
+    EXPECT_EQ(t.RecordCount(), rows - 1);
+    EXPECT_FALSE(t.FindKey({20}));
+}

@@ -3,6 +3,7 @@
 #include "platform/report/QRQuery.h"
 #include "platform/report/QuickRep.h"
 
+#include <QFile>
 #include <QProcess>
 #include <algorithm>
 #include <QRegularExpression>
@@ -328,6 +329,29 @@ TEST_F(ReportTest, ArabicTextIsShapedRightToLeftAndStaysAtItsRightEdge)
         read += g.second;
     EXPECT_EQ(read, QString(republic).remove(QLatin1Char(' ')));
     EXPECT_NEAR(rightMost, 567.0, 1.0);
+}
+
+TEST_F(ReportTest, RichTextKeepsItsFormattingAndTableLayout)
+{
+    const QString file = mDir.filePath(QStringLiteral("ifc.qinf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<h2>BAREME IFC</h2><table border=\"1\"><tr><td>Cat\xc3\xa9gorie</td><td>Montant</td></tr>"
+              "<tr><td>7</td><td>1 500.00</td></tr></table>");
+    out.close();
+    TQRBand* band = mReport.AddBand(TQRBandType::rbDetail, 300);
+    TQRRichText* text = band->AddRichText(0, 0, mReport.BandWidth());
+    EXPECT_FALSE(text->LoadFromFile(mDir.filePath(QStringLiteral("absent.qinf"))));
+    ASSERT_TRUE(text->LoadFromFile(file));
+    band->AddLabel(0, 280, QStringLiteral("APRES"));
+    const QStringList pages = Render();
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList lines = pages[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(Squeeze(lines[0]), QStringLiteral("BAREME IFC"));
+    EXPECT_EQ(Squeeze(lines[1]), QStringLiteral("Catégorie Montant"));
+    EXPECT_EQ(Squeeze(lines[2]), QStringLiteral("7 1 500.00"));
+    EXPECT_EQ(Squeeze(lines.last()), QStringLiteral("APRES"));
 }
 
 TEST_F(ReportTest, HandlerFailureIsReportedAndLeavesNoPages)

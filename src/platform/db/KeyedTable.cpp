@@ -265,6 +265,36 @@ void KeyedTable::Refresh()
     Notify(Change::Rows);
 }
 
+void KeyedTable::RefreshRecord(const QVariantList& keys)
+{
+    if (!IsOpen())
+        return;
+    if (mState != State::Browse || mKeyColumns.empty() || size_t(keys.size()) != mKeyColumns.size()) {
+        Refresh();
+        return;
+    }
+    int found = -1;
+    for (size_t r = 0; r < mRows.size() && found < 0; ++r) {
+        bool same = true;
+        for (size_t k = 0; k < mKeyColumns.size() && same; ++k)
+            same = SameKey(mRows[r][size_t(mKeyColumns[k])], keys[qsizetype(k)]);
+        if (same)
+            found = int(r);
+    }
+    QVariantList params;
+    QString where = KeyCondition(std::vector<QVariant>(keys.begin(), keys.end()), params);
+    if (!mFilter.trimmed().isEmpty())
+        where += QStringLiteral(" and (%1)").arg(mFilter);
+    std::vector<QVariant> row = ReadRow(where, params);
+    if (found < 0 || row.empty()) {
+        if (found >= 0 || !row.empty())
+            Refresh();
+        return;
+    }
+    mRows[size_t(found)] = std::move(row);
+    Notify(found == CurrentRow() ? Change::Record : Change::Rows);
+}
+
 void KeyedTable::SetFilter(const QString& where)
 {
     mFilter = where;

@@ -22,6 +22,9 @@ public:
     /// Re-reads the rows and stays on the row of the same key when it still exists.
     /// An edit in progress is posted first (cancelled when nothing was set).
     void Refresh();
+    /// Re-reads only the row of that key (a change written by SQL to one row); falls back to
+    /// Refresh() when the row appeared, vanished or the table is being edited.
+    void RefreshRecord(const QVariantList& keys);
     bool IsOpen() const { return mState != State::Inactive; }
     State GetState() const { return mState; }
 

@@ -103,8 +103,17 @@ bool LoadQRPages(const QString& fileName, TQRPages& pages, QString* error)
 
 void PaintQRPage(QPainter& painter, const TQRPages& pages, int index)
 {
-    if (index >= 0 && index < pages.PageCount())
-        painter.drawPicture(0, 0, pages.Pages[index]);
+    if (index < 0 || index >= pages.PageCount())
+        return;
+    // A page records only the state it changes: it is played from a plain black pen on a
+    // transparent background, whatever the device's own defaults (a widget's text colour).
+    painter.save();
+    painter.setPen(QPen(Qt::black));
+    painter.setBrush(Qt::NoBrush);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.drawPicture(0, 0, pages.Pages[index]);
+    painter.restore();
 }
 
 bool WriteQRPagesPdf(const TQRPages& pages, const QString& fileName, QString* error, int firstPage, int lastPage)

@@ -1,8 +1,10 @@
 #include "platform/report/QuickRep.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
+#include <QTextDocument>
 
 #include <exception>
 
@@ -223,6 +225,37 @@ void TQRShape::Print(TQRPrintContext& ctx) const
     }
 }
 
+TQRRichText::TQRRichText() : Font(QStringLiteral("DejaVu Sans"), 10) {}
+
+bool TQRRichText::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    Text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+void TQRRichText::Print(TQRPrintContext& ctx) const
+{
+    if (Text.isEmpty())
+        return;
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(PixelFont(Font));
+    if (Qt::mightBeRichText(Text))
+        doc.setHtml(Text);
+    else
+        doc.setPlainText(Text);
+    doc.setTextWidth(Width > 0 ? Width : kUnbounded);
+    QPainter& p = ctx.Painter;
+    p.save();
+    p.translate(ctx.Origin.x() + Left, ctx.Origin.y() + Top);
+    p.setLayoutDirection(Qt::LeftToRight);
+    doc.drawContents(&p, QRectF(0, 0, doc.textWidth(), Height > 0 ? Height : doc.size().height()));
+    p.restore();
+}
+
 // ---------------------------------------------------------------------------------------
 // Bands
 
@@ -278,6 +311,11 @@ TQRShape* TQRBand::AddShape(int left, int top, int width, int height, TQRShapeTy
     TQRShape* s = Place<TQRShape>(*this, left, top, width, height);
     s->Shape = shape;
     return s;
+}
+
+TQRRichText* TQRBand::AddRichText(int left, int top, int width, int height)
+{
+    return Place<TQRRichText>(*this, left, top, width, height);
 }
 
 TQRChildBand* TQRBand::AddChildBand(int height)

@@ -6,6 +6,22 @@
 //
 // Positions and sizes are pixels at 96 dots per inch, relative to the band; bands are laid
 // from the page's left margin. Font point sizes are taken at 96 dpi too.
+//
+//     TQuickRep rep;                                  // A4 portrait, 38-pixel margins
+//     rep.ReportTitle = "FICHE DE PAIE";
+//     TQRBand* slip = rep.AddBand(TQRBandType::rbDetail, 1043);
+//     slip->ForceNewPage = true;                      // one page per row
+//     TQRLabel* name = slip->AddLabel(120, 80, {});   // filled per row below
+//     TQRMemo* amounts = slip->AddMemo(560, 300, 150, 200);
+//     amounts->Alignment = Qt::AlignRight;
+//     slip->AddDBText(120, 60, "matricule");          // field of the current row
+//     slip->BeforePrint = [&](TQRBand& band, bool& print) {
+//         name->Caption = query->Str("nom_fr");
+//         amounts->Clear(); amounts->Add(FormatAmount(1234.5));
+//     };
+//     TQRQueryDataSource rows(*query);                // QRQuery.h; or NeedData without one
+//     rep.SetDataSet(&rows);
+//     ShowPreview(rep);                               // reports/UQRPreview.h; or WriteReportPdf
 #include "platform/report/QRPages.h"
 
 #include <QColor>
@@ -155,6 +171,23 @@ protected:
     void Print(TQRPrintContext& ctx) const override;
 };
 
+/// A formatted text (HTML, or plain text) laid out at the element's width; without
+/// height, as tall as the text.
+class TQRRichText : public TQRPrintable {
+public:
+    TQRRichText();
+    /// Base font of the text.
+    QFont Font;
+    /// HTML text ("<p>...</p>"); plain text when it does not look like HTML.
+    QString Text;
+    /// Takes the text of a file (UTF-8). False, leaving the text as it was, when the file
+    /// cannot be read.
+    bool LoadFromFile(const QString& fileName);
+
+protected:
+    void Print(TQRPrintContext& ctx) const override;
+};
+
 enum class TQRShapeType { qrsRectangle, qrsHorLine, qrsVertLine };
 
 /// A rectangle or a line; a horizontal line runs through the middle of the element's
@@ -200,6 +233,7 @@ public:
     TQRSysData* AddSysData(int left, int top, TQRSysDataType data, const QString& text = {}, int width = 0,
                            int height = 0);
     TQRShape* AddShape(int left, int top, int width, int height, TQRShapeType shape = TQRShapeType::qrsRectangle);
+    TQRRichText* AddRichText(int left, int top, int width, int height = 0);
     /// Adds any element (takes ownership).
     template <class T> T* Add(std::unique_ptr<T> item)
     {

@@ -1,0 +1,154 @@
+#pragma once
+// What the main window does, without the window: the choice and creation of the payroll
+// database file, the defaults of empty employer settings, connecting and disconnecting with
+// the pay model, the rights of the main actions, and the copies of the database file out
+// (backup) and back in (restore). The window only gathers the operator's choices (file
+// dialogs) and shows the state.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TBVProfile;
+class TPayeInf;
+struct sqlite3;
+
+/// The actions of the main window.
+enum class MainAction {
+    Connect,
+    Disconnect,
+    SaveDatabase,
+    RestoreDatabase,
+    Quit,
+    Positions,
+    GradeConfiguration,
+    Presets,
+    Users,
+    ChangePassword,
+    Calculator,
+    Options,
+    Help,
+    Print,
+};
+
+/// Copies the database open on `source` into `target` with SQLite's online backup, checks
+/// the copy (PRAGMA quick_check) and only then puts it in place, replacing `target`
+/// atomically. On failure `target` is left as it was and `error` says why.
+bool BackupDatabase(sqlite3* source, const QString& target, QString* error);
+
+/// Empty when `file` can be opened read-only as a payroll database of this program's
+/// version (table version holding DATABASE_VERSION); otherwise the reason, in French.
+QString CheckPayrollDatabase(const QString& file);
+
+/// The session of the one operator with the one payroll database: connected through the
+/// program's data module `fdb`, with the pay model `PayeInf` built while connected.
+class TVelmoraSession {
+public:
+    /// `exeDir`: the program folder (template, databases, update files, help document);
+    /// `profile`: the settings store; `arguments`: the command-line arguments without the
+    /// program name (the first may name the database of the first connection).
+    TVelmoraSession(const QString& exeDir, TBVProfile& profile, const QStringList& arguments);
+    /// Frees the pay model; the window disconnects before (the data module may be gone).
+    ~TVelmoraSession();
+    TVelmoraSession(const TVelmoraSession&) = delete;
+    TVelmoraSession& operator=(const TVelmoraSession&) = delete;
+
+    /// Open dialog over the database files, starting in `folder`: the chosen file, empty
+    /// when cancelled. Used by the connection and the restore. Unset: always cancelled.
+    std::function<QString(const QString& folder)> ChooseDatabaseFile;
+    /// Save dialog starting in `folder` with `current` preselected: the chosen file, empty
+    /// when cancelled. Unset: always cancelled.
+    std::function<QString(const QString& folder, const QString& current)> ChooseBackupFile;
+    /// Called after every change of the connected state (to refresh the window).
+    std::function<void()> StateChanged;
+
+    QString TemplateFile() const;     ///< program folder + "/DBModele.new"
+    QString DatabasesFolder() const;  ///< program folder + "/databases"
+    QString UpdateMask() const;       ///< update files of the connection
+    QString HelpFile() const;         ///< program folder + "/Recommandations.doc"
+    /// The institution's name shown at the bottom of the window (setting ENTETE_FR_3).
+    QString InstitutionName() const;
+
+    /// True while the database session of `fdb` is active.
+    bool IsConnected() const;
+    /// The connected database file (empty while disconnected).
+    QString DatabaseFile() const;
+    /// True while an action runs: a second one (a shortcut or the start-up timer reached
+    /// while window messages are let through) is refused.
+    bool IsBusy() const { return mBusy; }
+    /// Connection attempts since start or since the last restore (0: the first connection).
+    int ConnectCount() const { return mConnectCount; }
+
+    /// Each empty employer setting gets its default, written to the store only when it reads
+    /// empty: COMPTABLE_ASSIGNATAIRE (three signature lines when INSTITUTION_REGION is
+    /// "31", else "LE GESTIONNAIRE"), USER_FAIT_A (INSTITUTION_VILLE), EMPLOYEUR_NOM,
+    /// EMPLOYEUR_RAISON_SOCIALE.
+    static void ApplySettingDefaults(TBVProfile& profile);
+
+    /// The database file of the next connection (counts the attempt): on the first
+    /// connection of the run the first argument when it names an existing file, else the
+    /// DATABASENAME setting; a new DBBVPaye.mdb copied from the template when that file is
+    /// missing and the databases folder holds no file; otherwise the open dialog. Applies
+    /// the setting defaults on the way. Empty when the dialog was cancelled.
+    QString ResolveDatabaseFile();
+
+    /// What a connection status means for the connect action: true to go on (0). Status 2
+    /// (another database version) tells the operator that the version is not supported;
+    /// the other statuses were reported by the connection itself.
+    static bool AcceptConnectStatus(int status, const QString& file);
+
+    /// Connects (nothing while connected or busy): file choice, connection with login and
+    /// update files, DATABASENAME, employees' pay flags, pay model. True when connected.
+    bool Connect();
+    /// Saves the settings, frees the pay model and closes the database session.
+    void Disconnect();
+
+    /// Priority letters an action asks of the operator (empty: none).
+    static QString RequiredPriority(MainAction action);
+    /// Whether a refused priority shows the "Priorité insuffisante" box.
+    static bool RefusalShown(MainAction action);
+    /// Asks the current operator's priority for the action (CheckPriority).
+    static bool MayRun(MainAction action);
+    /// Enabled state of an action: `windowAvailable` tells whether the window it opens
+    /// exists in this program (actions that open no window of another unit ignore it).
+    static bool IsEnabled(MainAction action, bool connected, bool windowAvailable = true);
+
+    /// Backup of the connected database into a file chosen by the operator (priority A or
+    /// B). True when a checked copy was written; the operator is told either way.
+    bool SaveDatabase();
+    /// Restore of a payroll database file chosen by the operator (priority A or B) into the
+    /// databases folder, then connection to it. The file is checked first and a file of
+    /// the same name is replaced only when the operator agrees; when the copy fails the
+    /// current database stays connected. True when the restored copy is in place.
+    bool RestoreDatabase();
+
+    /// "Utilisateurs": administrators edit the user list, others change their password.
+    void ManageUsersOrPassword();
+    /// "Mot de Passe": the operator changes the own password.
+    void ChangePassword();
+    /// After the grade configuration window: grade list and both definition sets reloaded.
+    void AfterGradeConfiguration();
+    /// After a configuration preset was loaded: pay model rebuilt whole, employee and
+    /// computation tables refreshed.
+    void AfterPresetLoaded();
+
+    /// Runs `action` as the one running action; false (nothing run) while another runs.
+    bool RunExclusive(const std::function<void()>& action);
+
+private:
+    bool DoConnect();
+    void DoDisconnect();
+    void NotifyStateChanged();
+    bool CheckFolderWritable(const QString& folder);
+
+    QString mExeDir;
+    TBVProfile& mProfile;
+    QStringList mArguments;
+    int mConnectCount = 0;
+    bool mArgumentTaken = false;   // the command line names the database of the first connection only
+    bool mBusy = false;
+    bool mFolderWarned = false;    // an unwritable program folder is told once per run
+    bool mSettingsWarned = false;  // so is a settings file that cannot be saved
+    std::unique_ptr<TPayeInf> mPayeInf;
+};

@@ -1,0 +1,138 @@
+// The monthly salary with the bonus folded in, as the pay slips print it.
+#include "core/UTraitementCumuler.h"
+#include "test_ucalcul_fixture.h"
+
+using fixture::CalculTest;
+
+namespace {
+
+class CumulerTest : public CalculTest {
+protected:
+    /// The bonus of employee 100 computed on its own for the 30 days from `du`.
+    std::unique_ptr<TTraitement> PrimeTrenteJours(const QDate& du)
+    {
+        auto p = Calcul(TypePayePrime);
+        SetPeriode(*p, du, 30);
+        return p;
+    }
+
+    static QList<int> Codes(const TLignes& lignes)
+    {
+        QList<int> codes;
+        for (const auto& l : lignes)
+            codes << l->Code();
+        return codes;
+    }
+
+    void RefreshTables()
+    {
+        for (KeyedTable* t : mDb->DataSets())
+            t->Refresh();
+    }
+};
+
+TEST_F(CumulerTest, UnknownEmployeeGivesNoMergedComputation)
+{
+    EXPECT_EQ(CreateTraitementCumuler(999, false), nullptr);
+    EXPECT_EQ(CreateTraitementCumuler(999, true), nullptr);
+}
+
+TEST_F(CumulerTest, WithoutBonusTheLinesAreTheSalarysOwn)
+{
+    auto c = CreateTraitementCumuler(100, false);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->TraitementPrime, nullptr);
+    const TTraitement_detail* mensuel = c->TraitementMensuel->GetDetail(0);
+    ASSERT_NE(mensuel, nullptr);
+    ASSERT_EQ(c->Lignes.size(), mensuel->Lignes.size());
+    for (size_t j = 0; j < c->Lignes.size(); ++j) {
+        SCOPED_TRACE(mensuel->Lignes[j]->Code());
+        EXPECT_EQ(c->Lignes[j]->Rubrique, mensuel->Lignes[j]->Rubrique);
+        EXPECT_EQ(c->Lignes[j]->Montant, mensuel->Lignes[j]->Montant);
+        // Copies: the merged lines are not the salary's own records.
+        EXPECT_NE(c->Lignes[j].get(), mensuel->Lignes[j].get());
+    }
+    EXPECT_GT(c->Montant(1), 0.0);
+    EXPECT_DOUBLE_EQ(c->Montant(1), Total(*c->TraitementMensuel, 1));
+    EXPECT_DOUBLE_EQ(c->Montant(2), Total(*c->TraitementMensuel, 2));
+    EXPECT_EQ(c->FindLigne(707), nullptr);  // a bonus-only code
+}
+
+TEST_F(CumulerTest, BonusLinesAreAddedCodeByCodeAndNewCodesGoLast)
+{
+    auto c = CreateTraitementCumuler(100, true);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->TraitementPrime, nullptr);
+    const QDate du = c->TraitementMensuel->Parametres->Data.periode_du;
+    EXPECT_EQ(du, QDate(2025, 3, 1));
+    auto seul = PrimeTrenteJours(du);
+    const TTraitement_detail* mensuel = c->TraitementMensuel->GetDetail(0);
+    const TTraitement_detail* prime = seul->GetDetail(0);
+    ASSERT_NE(mensuel, nullptr);
+    ASSERT_NE(prime, nullptr);
+
+    // The salary's order first, then the bonus codes the salary's set lacks (707).
+    QList<int> attendu = Codes(mensuel->Lignes);
+    for (const auto& l : prime->Lignes)
+        if (!attendu.contains(l->Code()))
+            attendu << l->Code();
+    EXPECT_EQ(Codes(c->Lignes), attendu);
+    EXPECT_EQ(attendu.last(), 707);
+
+    struct Case {
+        int code;
+        bool inSalary;
+    };
+    // Net, gross, the sections, the bonus item under the salary's own 407, a shared item,
+    // a salary-only item and a bonus-only one.
+    const Case cases[] = {{1, true},   {2, true},   {4, true},   {5, true},   {7, true},
+                          {407, true}, {401, true}, {601, true}, {707, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.code);
+        const TLigneRubrique* m = mensuel->FindLigne(k.code);
+        const TLigneRubrique* p = prime->FindLigne(k.code);
+        const TLigneRubrique* fusion = c->FindLigne(k.code);
+        ASSERT_NE(fusion, nullptr);
+        EXPECT_EQ(m != nullptr, k.inSalary);
+        // The merged line keeps the salary's definition when the salary has the code.
+        EXPECT_EQ(fusion->Rubrique, m ? m->Rubrique : p->Rubrique);
+        for (int col = 1; col <= 3; ++col)
+            EXPECT_DOUBLE_EQ(fusion->Montant[size_t(col)],
+                             (m ? m->Montant[size_t(col)] : 0.0) + (p ? p->Montant[size_t(col)] : 0.0));
+    }
+    // The bonus really contributes: its own net and item 407 are not zero.
+    EXPECT_GT(prime->FindLigne(1)->Montant[1], 0.0);
+    EXPECT_GT(prime->FindLigne(407)->Montant[1], 0.0);
+    EXPECT_DOUBLE_EQ(c->Montant(1), Total(*c->TraitementMensuel, 1) + Total(*seul, 1));
+}
+
+TEST_F(CumulerTest, StoredQuarterWithAbsenceIsShownForThirtyDaysWithout)
+{
+    // The references are computed before anything is stored (a stored bonus is loaded by
+    // every bonus calculation of the employee, absence days included).
+    auto seul = PrimeTrenteJours(QDate(2025, 3, 1));
+    auto trimestre = Calcul(TypePayePrime);
+    SetPeriode(*trimestre, QDate(2025, 1, 1), 90);
+
+    // A bonus stored for the whole quarter with 12 days of absence.
+    mDb->Db().ExecuteScript(QStringLiteral(
+        "insert into bv_personne_traitement values (100, 3, 90, 12, '01/01/2025', '30/03/2025', 0, 40, '');"
+        "insert into bv_personne_traitement_detail values (100, 3, 11, 90, 12, '', '');"));
+    RefreshTables();
+
+    auto c = CreateTraitementCumuler(100, true);
+    ASSERT_NE(c, nullptr);
+    const TParametresData& run = c->TraitementPrime->Parametres->Data;
+    EXPECT_EQ(run.periode_du, QDate(2025, 3, 1));
+    EXPECT_EQ(run.nj, 30);
+    EXPECT_EQ(run.nj_absence, 0);
+    ASSERT_EQ(c->TraitementPrime->DetailCount(), 1);
+    EXPECT_EQ(c->TraitementPrime->GetDetail(0)->ParametresDetail->Data.nj_absence, 0);
+
+    const double mois = Total(*seul, 407);
+    EXPECT_GT(mois, 0.0);
+    EXPECT_DOUBLE_EQ(c->TraitementPrime->FindLigne(407)->Montant[1], mois);
+    EXPECT_DOUBLE_EQ(Total(*trimestre, 407), 3 * mois);
+}
+
+} // namespace

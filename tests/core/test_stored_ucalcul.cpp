@@ -1,0 +1,408 @@
+// Stored computations: the base-216 packing, saving, reloading and deleting.
+#include "test_ucalcul_fixture.h"
+
+#include "common/BVLib.h"
+#include "platform/db/Database.h"
+
+#include <algorithm>
+
+using fixture::CalculTest;
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+} // namespace
+
+TEST(Base216, PacksCodesAndAmounts)
+{
+    struct Case {
+        qint64 value;
+        int width;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {401, 2, Bytes({0x29, 0xE1})},
+        {3, 2, QByteArray("(+")},
+        {0, 2, QByteArray("((")},
+        {46655, 2, Bytes({0xFF, 0xFF})},
+        {MontantEnCentimes(1234.56), 4, Bytes({0x28, 0x2A, 0xB3, 0xA0})},
+        {MontantEnCentimes(0.004), 4, QByteArray("((((")},
+        {MontantEnCentimes(21767823.35), 4, Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+        {Base216MaxCentimes, 4, Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(EncodeBase216(c.value, c.width), c.bytes);
+        bool ok = false;
+        EXPECT_EQ(DecodeBase216(c.bytes, &ok), c.value);
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_EQ(MontantEnCentimes(1234.56), 123456);
+    EXPECT_EQ(MontantEnCentimes(21767823.35), Base216MaxCentimes);
+    EXPECT_EQ(MontantEnCentimes(0.125), 12);  // 12.5 centimes: half to even
+    EXPECT_EQ(MontantEnCentimes(0.375), 38);
+
+    // Values that the fields cannot hold.
+    EXPECT_TRUE(EncodeBase216(-1, 4).isEmpty());
+    EXPECT_TRUE(EncodeBase216(MontantEnCentimes(21767823.36), 4).isEmpty());
+    EXPECT_TRUE(EncodeBase216(46656, 2).isEmpty());
+}
+
+TEST(Base216, DecodingTrimsBlanksAndControlsOnly)
+{
+    struct Case {
+        QByteArray field;
+        qint64 value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {Bytes({' ', ' ', 0x29, 0xE1, ' '}), 401, true},  // padded by the database
+        {Bytes({'\t', 0x29, 0xE1, '\r', '\n', 0}), 401, true},
+        {Bytes({0xA0}), 120, true},  // no-break space of the code page: a digit
+        {Bytes({'(', 0xA0, ' '}), 120, true},
+        {Bytes({0x7F}), 87, true},
+        {QByteArray("((((("), 0, true},
+        {QByteArray(), 0, false},
+        {QByteArray("   "), 0, false},
+        {QByteArray("(')"), 0, false},  // a byte below the digits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toHex().toStdString());
+        bool ok = !c.ok;
+        EXPECT_EQ(DecodeBase216(c.field, &ok), c.value);
+        EXPECT_EQ(ok, c.ok);
+    }
+}
+
+TEST_F(CalculTest, EveryDigitSurvivesTheDatabase)
+{
+    QByteArray all;
+    for (int d = 0; d < 216; ++d)
+        all.append(char(40 + d));
+    QByteArray reversed = all;  // ends on "(" and starts on byte 255
+    std::reverse(reversed.begin(), reversed.end());
+    Database& db = mDb->Db();
+    db.Execute(QStringLiteral("insert into bv_personne_traitement_detail values(100,0,1,30,0,%1,%2)")
+                   .arg(SQLQuote(PackedBytesToText(all)), SQLQuote(PackedBytesToText(reversed))));
+    auto q = mDb->GetQuery(QStringLiteral("select * from bv_personne_traitement_detail"));
+    ASSERT_TRUE(q && !q->IsEmpty());
+    EXPECT_EQ(PackedTextToBytes(q->Str(QStringLiteral("rub1"))), all);
+    EXPECT_EQ(PackedTextToBytes(q->Str(QStringLiteral("rub2"))), reversed);
+    for (int d = 0; d < 216; ++d) {
+        bool ok = false;
+        EXPECT_EQ(DecodeBase216(PackedTextToBytes(q->Str(QStringLiteral("rub1"))).mid(d, 1), &ok), d);
+        EXPECT_TRUE(ok);
+    }
+}
+
+namespace {
+
+// The rows of the tables that a save or a deletion touches, as text.
+QStringList Contenu(Tfdb& db)
+{
+    QStringList out;
+    for (const char* sql :
+         {"select * from bv_personne order by matricule", "select * from bv_situations order by 1, 2",
+          "select * from bv_personne_traitement order by 1, 2",
+          "select * from bv_personne_traitement_detail order by 1, 2, 3"}) {
+        auto q = db.GetQuery(QString::fromLatin1(sql));
+        if (!q)
+            continue;
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList row;
+            for (int c = 0; c < q->Columns().size(); ++c)
+                row << q->Value(c).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+int Entier(Tfdb& db, const QString& sql)
+{
+    auto q = db.GetQuery(sql);
+    return (q && !q->IsEmpty()) ? q->Value(0).toInt() : -1;
+}
+
+} // namespace
+
+class StoredTest : public CalculTest {
+protected:
+    int Lignes(const QString& table, const QString& where = QString())
+    {
+        return Entier(*mDb, QStringLiteral("select count(*) from %1 where matricule=100 %2").arg(table, where));
+    }
+    int Indicateur(const char* column)
+    {
+        return Entier(*mDb, QStringLiteral("select %1 from bv_personne where matricule=100").arg(QLatin1String(column)));
+    }
+    /// Saves with the operator answering Yes; true when saved.
+    bool Enregistrer(TTraitement& t)
+    {
+        mPrompter.prompter.Answer(MsgAnswer::Yes);
+        return t.Enregistrer();
+    }
+    std::unique_ptr<TTraitement> RappelDeuxPeriodes()
+    {
+        auto t = Calcul(TypePayeRappel);
+        SetPeriode(*t, QDate(2007, 11, 15), 136);
+        EXPECT_EQ(t->DetailCount(), 2);
+        return t;
+    }
+    int Messages() const
+    {
+        int n = 0;
+        for (const auto& e : mPrompter.prompter.entries)
+            n += e.buttons == MsgButtons::Ok;
+        return n;
+    }
+};
+
+TEST_F(StoredTest, ManualLineSurvivesSaveAndReload)
+{
+    auto t = Calcul(TypePayeTraitement);
+    t->GetDetail(0)->FindLigne(799)->Montant[1] = 1234.56;
+    t->Calculer();
+    ASSERT_TRUE(Enregistrer(*t));
+    ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompter.prompter.entries[0].title, QStringLiteral("Enregistrer"));
+    EXPECT_EQ(mPrompter.prompter.entries[0].text,
+              QStringLiteral(" Voulez-vous confirmer l'enregistrement des modifications    ?     "));
+    EXPECT_FALSE(t->IsNew);
+    EXPECT_FALSE(t->Modified());
+    EXPECT_EQ(Indicateur("paye_trait"), 1);
+    EXPECT_EQ(Indicateur("paye_rappel"), 0);
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement"), QStringLiteral("and num_situation=0")), 1);
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail"),
+                     QStringLiteral("and num_situation=0 and periode_bareme=11")),
+              1);
+    // Nothing changed: saving again asks nothing.
+    EXPECT_FALSE(t->Enregistrer());
+    EXPECT_EQ(mPrompter.prompter.entries.size(), 1u);
+
+    auto again = Calcul(TypePayeTraitement);
+    EXPECT_FALSE(again->IsNew);
+    EXPECT_FALSE(again->Modified());
+    EXPECT_EQ(M(*again, 799), 1234.56);
+    for (size_t j = 0; j < t->Lignes.size(); ++j)
+        EXPECT_EQ(again->Lignes[j]->Montant[1], t->Lignes[j]->Montant[1]) << again->Lignes[j]->Code();
+}
+
+TEST_F(StoredTest, StoredPackedStrings)
+{
+    auto t = Calcul(TypePayeTraitement);
+    t->GetDetail(0)->FindLigne(799)->Montant[1] = 0.004;  // written although it rounds to 0
+    t->Calculer();
+    ASSERT_TRUE(Enregistrer(*t));
+    auto q = mDb->GetQuery(QStringLiteral("select * from bv_personne_traitement_detail"));
+    ASSERT_EQ(q->RecordCount(), 1);
+    const QByteArray rub1 = PackedTextToBytes(q->Str(QStringLiteral("rub1")));
+    const QByteArray rub2 = PackedTextToBytes(q->Str(QStringLiteral("rub2")));
+    ASSERT_EQ(rub2.size(), 2 * rub1.size());
+    // Codes in line order, with their amounts: base salary first, the net last.
+    EXPECT_EQ(rub1.left(2), EncodeBase216(401, 2));
+    EXPECT_EQ(rub2.left(4), EncodeBase216(1800000, 4));
+    EXPECT_EQ(rub1.right(2), EncodeBase216(1, 2));
+    const int k = rub1.indexOf(EncodeBase216(799, 2));
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(rub2.mid(2 * k, 4), QByteArray("(((("));
+    EXPECT_EQ(q->Int(QStringLiteral("nj")), 30);
+    EXPECT_EQ(q->Int(QStringLiteral("nj_absence")), 0);
+
+    // A column whose lines are all 0 stores empty strings.
+    SetSituation(*t, 1, [](TSituationData& d) { d.Etat = 3; });
+    t->GetDetail(0)->FindLigne(799)->Montant[1] = 0;
+    ASSERT_TRUE(Enregistrer(*t));
+    q = mDb->GetQuery(QStringLiteral("select * from bv_personne_traitement_detail"));
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->Str(QStringLiteral("rub1"), QStringLiteral("x")), QString());
+    EXPECT_EQ(q->Str(QStringLiteral("rub2"), QStringLiteral("x")), QString());
+}
+
+TEST_F(StoredTest, ManualRunSurvivesSaveAndReload)
+{
+    auto t = Calcul(TypePayeTraitement);
+    TParametresData p = t->Parametres->Data;
+    p.automatic = 1;
+    p.obs = QStringLiteral("saisie l'été");
+    t->Parametres->SetData(p);
+    t->GetDetail(0)->FindLigne(401)->Montant[1] = 20000.5;
+    t->Calculer();
+    const double net = Total(*t, 1);
+    ASSERT_TRUE(Enregistrer(*t));
+
+    auto again = Calcul(TypePayeTraitement);
+    EXPECT_EQ(again->Parametres->Data.automatic, 1);
+    EXPECT_EQ(again->Parametres->Data.obs, QStringLiteral("saisie l'été"));
+    EXPECT_EQ(M(*again, 401), 20000.5);
+    EXPECT_EQ(Total(*again, 1), net);
+    EXPECT_FALSE(again->Modified());
+}
+
+TEST_F(StoredTest, BackPayOverTwoPeriodsStoresAndReloadsBothDetails)
+{
+    auto t = RappelDeuxPeriodes();
+    SetSituation(*t, 2, [](TSituationData& d) { d.echelon = 3; });
+    TLigneRubrique* l = t->FindDetail(7)->FindLigne(799);
+    l->Montant[1] = 10.5;
+    l->Montant[2] = 4.25;
+    t->Calculer();
+    ASSERT_TRUE(Enregistrer(*t));
+    EXPECT_EQ(Indicateur("paye_rappel"), 1);
+    EXPECT_EQ(Indicateur("paye_trait"), 0);
+
+    // Two computation rows with the same values.
+    auto q = mDb->GetQuery(QStringLiteral("select * from bv_personne_traitement order by num_situation"));
+    ASSERT_EQ(q->RecordCount(), 2);
+    QStringList rows;
+    for (q->First(); !q->Eof(); q->Next()) {
+        EXPECT_EQ(q->Int(QStringLiteral("num_situation")), q->RecNo() + 1);
+        EXPECT_EQ(q->Int(QStringLiteral("nj")), 136);
+        EXPECT_EQ(q->Str(QStringLiteral("periode_du")), QStringLiteral("15/11/2007"));
+        rows << q->Str(QStringLiteral("periode_au")) + q->Str(QStringLiteral("note"));
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+    // Detail rows for both situations and both periods; both situations stored.
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail")), 4);
+    EXPECT_EQ(Lignes(QStringLiteral("bv_situations")), 2);
+
+    auto again = Calcul(TypePayeRappel);
+    ASSERT_EQ(again->DetailCount(), 2);
+    EXPECT_EQ(again->GetSituation(2)->Data.echelon, 3);
+    EXPECT_EQ(again->FindDetail(6)->ParametresDetail->Data.nj, 46);
+    EXPECT_EQ(again->FindDetail(7)->FindLigne(799)->Montant[1], 10.5);
+    EXPECT_EQ(again->FindDetail(7)->FindLigne(799)->Montant[2], 4.25);
+    for (size_t j = 0; j < t->Lignes.size(); ++j)
+        for (size_t c = 1; c <= 3; ++c)
+            EXPECT_DOUBLE_EQ(again->Lignes[j]->Montant[c], t->Lignes[j]->Montant[c]);
+    EXPECT_FALSE(again->Modified());
+}
+
+TEST_F(StoredTest, ShorteningDeletesTheOtherPeriodsRows)
+{
+    auto t = RappelDeuxPeriodes();
+    ASSERT_TRUE(Enregistrer(*t));
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail"), QStringLiteral("and periode_bareme=7")), 2);
+    SetPeriode(*t, QDate(2007, 11, 15), 30);
+    ASSERT_EQ(t->DetailCount(), 1);
+    ASSERT_TRUE(Enregistrer(*t));
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail"), QStringLiteral("and periode_bareme=7")), 0);
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail"), QStringLiteral("and periode_bareme=6")), 2);
+    auto again = Calcul(TypePayeRappel);
+    EXPECT_EQ(again->DetailCount(), 1);
+    EXPECT_EQ(again->Parametres->Data.nj, 30);
+}
+
+TEST_F(StoredTest, WhatIsNeverStored)
+{
+    const QStringList avant = Contenu(*mDb);
+    // The comparative sheet.
+    auto c = Calcul(TypePayeCompare);
+    EXPECT_FALSE(c->Enregistrer());
+    EXPECT_FALSE(c->Supprimer());
+    EXPECT_TRUE(mPrompter.prompter.entries.empty());  // not even asked
+    // The operator says No.
+    auto t = Calcul(TypePayeTraitement);
+    mPrompter.prompter.Answer(MsgAnswer::No);
+    EXPECT_FALSE(t->Enregistrer());
+    EXPECT_TRUE(t->Modified());
+    EXPECT_EQ(Contenu(*mDb), avant);
+}
+
+TEST_F(StoredTest, AmountsThatCannotBePackedRefuseTheWholeSave)
+{
+    struct Case {
+        double montant;
+        bool stored;
+    };
+    const Case cases[] = {{-5.0, false}, {21767823.36, false}, {21767823.35, true}, {-0.004, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.montant);
+        mPrompter.prompter.entries.clear();
+        auto t = Calcul(TypePayeRappel);
+        t->GetDetail(0)->FindLigne(799)->Montant[2] = c.montant;
+        const QStringList avant = Contenu(*mDb);
+        mPrompter.prompter.Answer(MsgAnswer::Yes);
+        EXPECT_EQ(t->Enregistrer(), c.stored);
+        if (c.stored) {
+            EXPECT_NE(Contenu(*mDb), avant);
+            auto again = Calcul(TypePayeRappel);
+            EXPECT_EQ(M(*again, 799, 2), Round2(c.montant) + 0.0);
+        } else {
+            EXPECT_EQ(Contenu(*mDb), avant);
+            EXPECT_TRUE(t->IsNew);
+            ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);  // no question, one message
+            EXPECT_TRUE(mPrompter.prompter.entries[0].text.contains(QStringLiteral("rubrique 799 (Retenue saisie)")))
+                << mPrompter.prompter.entries[0].text.toStdString();
+        }
+        mDb->Db().Execute(QStringLiteral("delete from bv_personne_traitement"));
+        mDb->Db().Execute(QStringLiteral("delete from bv_personne_traitement_detail"));
+    }
+}
+
+TEST_F(StoredTest, FailedSaveLeavesEverythingAsItWas)
+{
+    auto t = RappelDeuxPeriodes();
+    t->FindDetail(7)->FindLigne(799)->Montant[1] = 77;
+    // The second detail's insert fails.
+    mDb->Db().Execute(QStringLiteral(
+        "create trigger panne before insert on bv_personne_traitement_detail "
+        "when new.periode_bareme = 7 begin select raise(abort, 'disque plein'); end"));
+    const QStringList avant = Contenu(*mDb);
+    EXPECT_FALSE(Enregistrer(*t));
+    EXPECT_EQ(Contenu(*mDb), avant);
+    EXPECT_TRUE(t->IsNew);
+    EXPECT_TRUE(t->Modified());
+    EXPECT_TRUE(t->GetSituation(1)->FromDefault);
+    EXPECT_EQ(t->FindDetail(7)->FindLigne(799)->Montant[1], 77.0);
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_TRUE(mPrompter.prompter.entries.back().text.startsWith(QStringLiteral("8888888888888 ")));
+    EXPECT_TRUE(mPrompter.prompter.entries.back().text.contains(QStringLiteral("disque plein")));
+
+    // Once the cause is gone the same calculation saves whole.
+    mDb->Db().Execute(QStringLiteral("drop trigger panne"));
+    EXPECT_TRUE(Enregistrer(*t));
+    EXPECT_EQ(Lignes(QStringLiteral("bv_situations")), 2);
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail")), 4);
+    EXPECT_EQ(Indicateur("paye_rappel"), 1);
+}
+
+TEST_F(StoredTest, Supprimer)
+{
+    auto t = RappelDeuxPeriodes();
+    t->FindDetail(6)->FindLigne(799)->Montant[1] = 12;
+    t->Calculer();
+    ASSERT_TRUE(Enregistrer(*t));
+    const QStringList stocke = Contenu(*mDb);
+
+    // No (also the default answer) changes nothing.
+    mPrompter.prompter.entries.clear();
+    EXPECT_FALSE(t->Supprimer());
+    ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompter.prompter.entries[0].title, QStringLiteral("Supprimer"));
+    EXPECT_EQ(mPrompter.prompter.entries[0].text,
+              QStringLiteral(" Voulez-vous confirmer la suppression du Rappel      ?     "));
+    mPrompter.prompter.Answer(MsgAnswer::No);
+    EXPECT_FALSE(t->Supprimer());
+    EXPECT_EQ(Contenu(*mDb), stocke);
+
+    mPrompter.prompter.Answer(MsgAnswer::Yes);
+    EXPECT_TRUE(t->Supprimer());
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement")), 0);
+    EXPECT_EQ(Lignes(QStringLiteral("bv_situations")), 0);
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail")), 0);
+    EXPECT_EQ(Indicateur("paye_rappel"), 0);
+
+    auto again = Calcul(TypePayeRappel);
+    EXPECT_TRUE(again->IsNew);
+    EXPECT_EQ(again->Parametres->Data.nj, 30);
+    for (const auto& d : again->Details)
+        EXPECT_EQ(d->FindLigne(799)->Montant[1], 0.0);
+}

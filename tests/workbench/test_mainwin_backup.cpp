@@ -1,0 +1,193 @@
+// Copies of the payroll database out (backup from the open connection, checked) and back in
+// (restore of a checked payroll database into the databases folder, then connection).
+#include "core/UConnect.h"
+#include "test_mainwin_fixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class MainWinBackupTest : public MainWinTest {
+protected:
+    void SetUp() override
+    {
+        MainWinTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        NewSession();
+        ASSERT_TRUE(mSession->Connect());
+        CurrentUserPriority = "B";
+        // A change the copies must carry, made through the open connection.
+        mDb.Db().Execute("create table marque (texte text)");
+        mDb.Db().Execute("insert into marque values('avant sauvegarde')");
+    }
+    QString Marque(const QString& file) { return ReadValue(file, "select texte from marque"); }
+    QStringList DatabasesFiles() const
+    {
+        return QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(MainWinBackupTest, ABackupTakenWhileConnectedIsCheckedAndReopens)
+{
+    mBackupAnswer = mOther.filePath("Sauvegarde.mdb");
+    ASSERT_TRUE(mSession->SaveDatabase());
+    EXPECT_EQ(mBackupDialogs, QStringList{DatabasesFolder() + "|" + FirstDatabase()});
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompts.prompter.entries[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("a été sauvegardée dans " + mBackupAnswer));
+
+    EXPECT_EQ(ReadValue(mBackupAnswer, "PRAGMA quick_check"), "ok");
+    EXPECT_EQ(CheckPayrollDatabase(mBackupAnswer), "");
+    EXPECT_EQ(Marque(mBackupAnswer), "avant sauvegarde");
+    Tfdb other;
+    EXPECT_EQ(ConnectDatabase(&other, "DBVELMORA", mBackupAnswer, DATABASE_VERSION, false, false, {}), CONNECT_OK);
+    EXPECT_EQ(QDir(mOther.path()).entryList(QDir::Files | QDir::Hidden).filter(".velmora"), QStringList{});
+    EXPECT_TRUE(mSession->IsConnected());
+}
+
+TEST_F(MainWinBackupTest, NoBackupOntoItselfNorIntoAFolderThatCannotBeWritten)
+{
+    const QByteArray before = ReadTextFile(FirstDatabase());
+    mBackupAnswer = " " + FirstDatabase().toUpper() + " ";  // the same name, compared upper-cased, trimmed
+    EXPECT_FALSE(mSession->SaveDatabase());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("ne peut pas être sauvegardée sur elle-même"));
+    EXPECT_EQ(ReadTextFile(FirstDatabase()), before);
+
+    mBackupAnswer = mOther.filePath("absent/Sauvegarde.mdb");
+    EXPECT_FALSE(mSession->SaveDatabase());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+    EXPECT_EQ(mPrompts.prompter.entries[1].icon, MsgIcon::Error);
+    EXPECT_TRUE(mPrompts.prompter.entries[1].text.contains("a échoué"));
+    EXPECT_TRUE(mPrompts.prompter.entries[1].text.contains("Aucune sauvegarde n'a été faite"));
+    EXPECT_FALSE(QFileInfo::exists(mBackupAnswer));
+
+    CurrentUserPriority = "C";
+    mBackupDialogs.clear();
+    EXPECT_FALSE(mSession->SaveDatabase());
+    EXPECT_TRUE(mBackupDialogs.isEmpty());
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("Priorité insuffisante"));
+}
+
+TEST_F(MainWinBackupTest, AFileThatIsNotAPayrollDatabaseIsRefusedAndTheCurrentOneStays)
+{
+    const QString text = mOther.filePath("Notes.mdb");
+    WriteTextFile(text, "ceci n'est pas une base de données\n");
+    const QString plain = mOther.filePath("Autre.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.Create(plain));
+        db.Execute("create table clients (nom text)");
+    }
+    const QString old = CopyTemplate("Ancienne.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(old));
+        db.Execute("update version set version='PAYE2008-01-01'");
+    }
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {text, "pas une base de données"},
+        {plain, "la table version est absente"},
+        {old, "PAYE2008-01-01"},
+        {mOther.filePath("Absente.mdb"), "n'existe pas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        PrompterGuard prompts;
+        mDialogAnswer = c.file;
+        EXPECT_FALSE(mSession->RestoreDatabase());
+        ASSERT_EQ(prompts.prompter.entries.size(), 1u);
+        EXPECT_TRUE(prompts.prompter.entries[0].text.contains(c.reason)) << prompts.prompter.entries[0].text.toStdString();
+        EXPECT_TRUE(prompts.prompter.entries[0].text.contains("reste connectée"));
+        EXPECT_TRUE(mSession->IsConnected());
+        EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
+        EXPECT_EQ(DatabasesFiles(), QStringList{"DBBVPaye.mdb"});
+    }
+    EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), FirstDatabase());
+    EXPECT_EQ(Marque(FirstDatabase()), "avant sauvegarde");
+}
+
+TEST_F(MainWinBackupTest, RestoreConnectsTheCopyAndTheNextConnectionOpensItToo)
+{
+    const QString argument = CopyTemplate("Argument.mdb");
+    NewSession({argument});  // started on another file named on the command line
+    mSession->Disconnect();
+    ASSERT_TRUE(mSession->Connect());
+    ASSERT_EQ(mSession->DatabaseFile(), argument);
+
+    mBackupAnswer = mOther.filePath("Copie.mdb");
+    fdb->Db().Execute("create table marque (texte text)");
+    fdb->Db().Execute("insert into marque values('copie')");
+    ASSERT_TRUE(mSession->SaveDatabase());
+    fdb->Db().Execute("update marque set texte='après la copie'");
+
+    mDialogAnswer = mBackupAnswer;
+    mDialogFolders.clear();
+    ASSERT_TRUE(mSession->RestoreDatabase());
+    EXPECT_EQ(mDialogFolders, QStringList{mOther.path()});  // starts in the connected file's folder
+    const QString restored = DatabasesFolder() + "/Copie.mdb";
+    EXPECT_TRUE(mSession->IsConnected());
+    EXPECT_EQ(mSession->DatabaseFile(), restored);  // not the command-line file again
+    EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), restored);
+    EXPECT_EQ(Marque(restored), "copie");
+    EXPECT_EQ(mSession->ConnectCount(), 1);
+    EXPECT_EQ(DatabasesFiles(), (QStringList{"Copie.mdb", "DBBVPaye.mdb"}));
+}
+
+TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
+{
+    mBackupAnswer = mOther.filePath("DBBVPaye.mdb");  // a backup under the connected file's name
+    ASSERT_TRUE(mSession->SaveDatabase());
+    mDb.Db().Execute("update marque set texte='après la sauvegarde'");
+    mDialogAnswer = mBackupAnswer;
+
+    mPrompts.prompter.Answer(MsgAnswer::No);
+    EXPECT_FALSE(mSession->RestoreDatabase());
+    EXPECT_EQ(mPrompts.prompter.entries.back().buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("remplacera la base de données ouverte"));
+    EXPECT_TRUE(mSession->IsConnected());
+    EXPECT_EQ(Marque(FirstDatabase()), "après la sauvegarde");
+
+    mPrompts.prompter.Answer(MsgAnswer::Yes);
+    EXPECT_TRUE(mSession->RestoreDatabase());
+    EXPECT_TRUE(mSession->IsConnected());
+    EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
+    EXPECT_EQ(Marque(FirstDatabase()), "avant sauvegarde");
+
+    // A file already in the databases folder cannot be restored onto itself.
+    const QString inside = DatabasesFolder() + "/Deuxieme.mdb";
+    QFile::copy(FirstDatabase(), inside);
+    mDialogAnswer = inside;
+    const auto before = mPrompts.prompter.entries.size();
+    EXPECT_FALSE(mSession->RestoreDatabase());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), before + 1);
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("ne peut pas être restauré sur lui-même"));
+    EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
+}
+
+TEST_F(MainWinBackupTest, AFailedRestoreCopyLeavesTheCurrentDatabaseConnected)
+{
+    // Connected to a file outside the program folder, whose databases folder cannot be written.
+    const QString argument = CopyTemplate("Argument.mdb");
+    mSession->Disconnect();
+    NewSession({argument});
+    ASSERT_TRUE(mSession->Connect());
+    QDir(DatabasesFolder()).removeRecursively();
+    WriteTextFile(DatabasesFolder(), "un fichier à la place du dossier");
+
+    mDialogAnswer = CopyTemplate("Copie.mdb");
+    const auto before = mPrompts.prompter.entries.size();
+    EXPECT_FALSE(mSession->RestoreDatabase());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), before + 1);
+    EXPECT_EQ(mPrompts.prompter.entries.back().icon, MsgIcon::Error);
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("La restauration de " + mDialogAnswer + " a échoué"));
+    EXPECT_TRUE(mSession->IsConnected());
+    EXPECT_EQ(mSession->DatabaseFile(), argument);
+    EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), argument);
+}
+
+} // namespace
