@@ -218,20 +218,15 @@ KeyedTable* TPayScreenBase::TableEmployes()
 QWidget* TPayScreenBase::CreeIdentite()
 {
     auto* w = new QWidget(this);
-    auto* g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->addWidget(Libelle(QStringLiteral("Matricule"), DBEdit1), 0, 0);
-    g->addWidget(DBEdit1, 0, 1);
-    g->addWidget(ENom, 0, 2, 1, 5);
-    g->addWidget(Libelle(QStringLiteral("R.I.B."), DBERIB_BANQUE), 1, 0);
-    g->addWidget(DBERIB_BANQUE, 1, 1, Qt::AlignLeft);
-    auto* rib = new QHBoxLayout;
-    rib->addWidget(DBERIB_AGENCE);
-    rib->addWidget(DBERIB_COMPTE);
-    rib->addWidget(DBERIB_CLE);
-    rib->addStretch();
-    g->addLayout(rib, 1, 2, 1, 5);
-    g->setColumnStretch(6, 1);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(Libelle(QStringLiteral("Matricule"), DBEdit1));
+    h->addWidget(DBEdit1);
+    h->addWidget(ENom, 1);
+    h->addSpacing(8);
+    h->addWidget(Libelle(QStringLiteral("R.I.B."), DBERIB_BANQUE));
+    for (QLineEdit* e : {DBERIB_BANQUE, DBERIB_AGENCE, DBERIB_COMPTE, DBERIB_CLE})
+        h->addWidget(e);
     return w;
 }
 
@@ -239,7 +234,8 @@ QWidget* TPayScreenBase::CreeGrades()
 {
     auto* box = new QGroupBox(QStringLiteral("Grades"), this);
     auto* g = new QGridLayout(box);
-    g->setVerticalSpacing(3);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setVerticalSpacing(2);
     const struct {
         const char* texte;
         QComboBox* liste;
@@ -281,7 +277,8 @@ QWidget* TPayScreenBase::CreeSituation()
 {
     auto* box = new QGroupBox(QStringLiteral("Situation"), this);
     auto* g = new QGridLayout(box);
-    g->setVerticalSpacing(3);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setVerticalSpacing(2);
     g->setHorizontalSpacing(8);
     const struct {
         const char* texte;
@@ -384,7 +381,8 @@ void TPayScreenBase::ChargeFond()
 
 void TPayScreenBase::MontreTexte(QLineEdit* edit, const QString& texte)
 {
-    if (!edit || edit->hasFocus() || edit->text() == texte)
+    // Typing is never disturbed by the redisplay it causes; read-only fields always follow.
+    if (!edit || (edit->hasFocus() && !edit->isReadOnly()) || edit->text() == texte)
         return;
     const QSignalBlocker bloque(edit);
     edit->setText(texte);

@@ -168,8 +168,8 @@ protected:
     /// The window's height by the screen's: 800, 700, or 604 below 701 pixels.
     void AjusteHauteur(int largeur);
 
-    // Display helpers. An edit that has the focus is never overwritten; nothing set here
-    // raises the change handling.
+    // Display helpers. An input that has the focus is never overwritten (read-only fields
+    // are); nothing set here raises the change handling.
     void MontreTexte(QLineEdit* edit, const QString& texte);
     static void MontreIndex(QComboBox* combo, int index);
     static void MontreTexte(QLabel* label, const QString& texte);

@@ -52,7 +52,8 @@ TFPoste_Traitement::TFPoste_Traitement(qint32 typePaye, QWidget* parent)
     auto* parametres = new QGroupBox(QStringLiteral("Paramètres"), this);
     {
         auto* v = new QVBoxLayout(parametres);
-        v->setSpacing(4);
+        v->setContentsMargins(6, 4, 6, 4);
+        v->setSpacing(2);
         auto* periode = new QHBoxLayout;
         auto* titre = new QLabel(QStringLiteral("Périodes Barèmes -->"), parametres);
         titre->setBuddy(EPeriode_du);
@@ -81,6 +82,7 @@ TFPoste_Traitement::TFPoste_Traitement(qint32 typePaye, QWidget* parent)
     }
 
     auto* gauche = new QVBoxLayout;
+    gauche->setSpacing(4);
     gauche->addWidget(parametres);
     gauche->addWidget(CreeGrades());
     gauche->addWidget(CreeSituation());
@@ -94,7 +96,7 @@ TFPoste_Traitement::TFPoste_Traitement(qint32 typePaye, QWidget* parent)
 
     auto* fenetre = new QVBoxLayout(this);
     fenetre->setContentsMargins(8, 6, 8, 6);
-    fenetre->setSpacing(6);
+    fenetre->setSpacing(4);
     fenetre->addWidget(CreeIdentite());
     fenetre->addLayout(corps, 1);
     fenetre->addWidget(LHistorique);

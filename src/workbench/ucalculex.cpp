@@ -354,6 +354,8 @@ void TTraitementEx::BuildRows()
 
 void TTraitementEx::LigneCourante(int row)
 {
+    // The editor of the row left hands its amount over first.
+    FinirEdition();
     TLignesModel* model = Model();
     TLigneRubrique* ligne = model ? model->LigneAt(row) : nullptr;
     if (ligne && LigneEditable(*ligne) && Colonne < model->columnCount())
@@ -598,6 +600,7 @@ QWidget* TPropertyEditLink::createEditor(QWidget* parent, const QStyleOptionView
         edit->setPalette(palette);
     }
     mEdit = edit;
+    mIndex = index;
     return edit;
 }
 
@@ -624,11 +627,20 @@ void TPropertyEditLink::updateEditorGeometry(QWidget* editor, const QStyleOption
     editor->setGeometry(option.rect);
 }
 
+QLineEdit* TPropertyEditLink::Editor() const
+{
+    // The grid may have closed the editor itself (another row chosen): it is open while
+    // the grid still holds it on its cell.
+    if (mEdit && mTree && mIndex.isValid() && mTree->indexWidget(mIndex) == mEdit)
+        return mEdit;
+    return nullptr;
+}
+
 void TPropertyEditLink::EndEdit()
 {
-    if (!mEdit || mValidating)
+    QLineEdit* edit = Editor();
+    if (!edit || mValidating)
         return;
-    QLineEdit* edit = mEdit;
     emit commitData(edit);
     emit closeEditor(edit, QAbstractItemDelegate::NoHint);
     mEdit = nullptr;
@@ -636,16 +648,16 @@ void TPropertyEditLink::EndEdit()
 
 void TPropertyEditLink::CancelEdit()
 {
-    if (!mEdit || mValidating)
+    QLineEdit* edit = Editor();
+    if (!edit || mValidating)
         return;
-    QLineEdit* edit = mEdit;
     emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
     mEdit = nullptr;
 }
 
 bool TPropertyEditLink::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == mEdit && event->type() == QEvent::KeyPress) {
+    if (object == Editor() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool fleche = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
         if (fleche && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

@@ -7,17 +7,17 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QLabel;
-class QLineEdit;
-class QTreeView;
 class TTraitementEx;
 class TLignesModel;
 class TPropertyEditLink;
@@ -172,7 +172,7 @@ public:
                               const QModelIndex& index) const override;
 
     /// The open editor; nullptr when none.
-    QLineEdit* Editor() const { return mEdit; }
+    QLineEdit* Editor() const;
     /// Hands the typed text over and closes the editor (nothing while it is handed over).
     void EndEdit();
     /// Closes the editor without handing its text over.
@@ -184,5 +184,6 @@ protected:
 private:
     QPointer<QTreeView> mTree;
     mutable QPointer<QLineEdit> mEdit;
+    mutable QPersistentModelIndex mIndex;  // cell being edited
     mutable bool mValidating = false;
 };
