@@ -6,7 +6,10 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/UFPRNMENU.h"
+#include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFPoste_Liste.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -20,7 +23,11 @@ namespace {
 /// once it exists (an action without its window stays disabled).
 void RegisterWindows(TVelmoraWindows& windows)
 {
-    (void)windows;
+    windows.DocumentMenu = [] { ShowEditionsMenu(); };
+    windows.Positions = [] { ShowPosteListe(); };
+    PosteHooks.Print = [] {
+        ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
+    };
 }
 
 } // namespace

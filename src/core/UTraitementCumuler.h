@@ -10,8 +10,9 @@
 /// The merged computation of one employee: the stored monthly salary and, when asked for,
 /// the stored bonus recomputed for the 30 days that begin on the salary's first day, merged
 /// code by code into copies of the salary's lines. Built for one document, never saved.
-class TTraitementCumuler {
-public:
+class TTraitementCumuler
+{
+  public:
     /// Builds both calculations from the stored rows. When the employee does not exist,
     /// TraitementMensuel stays null and there are no lines (see CreateTraitementCumuler).
     TTraitementCumuler(qint32 matricule, bool avecPrime);
@@ -20,8 +21,8 @@ public:
     TTraitementCumuler& operator=(const TTraitementCumuler&) = delete;
 
     qint32 matricule = 0;
-    std::unique_ptr<TTraitement> TraitementMensuel;  ///< the monthly salary (pay type 0)
-    std::unique_ptr<TTraitement> TraitementPrime;    ///< the bonus (pay type 2), or null
+    std::unique_ptr<TTraitement> TraitementMensuel; ///< the monthly salary (pay type 0)
+    std::unique_ptr<TTraitement> TraitementPrime;   ///< the bonus (pay type 2), or null
     /// The merged lines: the salary's first-detail lines in their order, each plus the bonus
     /// line of the same code; bonus codes the salary lacks come last, in the bonus's order.
     TLignes Lignes;
@@ -34,7 +35,7 @@ public:
     /// employee was not found.
     TSituationInf* Situation() const;
 
-private:
+  private:
     void PrimeSurTrenteJours();
     void Fusionner();
 };

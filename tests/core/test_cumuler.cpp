@@ -4,10 +4,12 @@
 
 using fixture::CalculTest;
 
-namespace {
+namespace
+{
 
-class CumulerTest : public CalculTest {
-protected:
+class CumulerTest : public CalculTest
+{
+  protected:
     /// The bonus of employee 100 computed on its own for the 30 days from `du`.
     std::unique_ptr<TTraitement> PrimeTrenteJours(const QDate& du)
     {
@@ -55,7 +57,7 @@ TEST_F(CumulerTest, WithoutBonusTheLinesAreTheSalarysOwn)
     EXPECT_GT(c->Montant(1), 0.0);
     EXPECT_DOUBLE_EQ(c->Montant(1), Total(*c->TraitementMensuel, 1));
     EXPECT_DOUBLE_EQ(c->Montant(2), Total(*c->TraitementMensuel, 2));
-    EXPECT_EQ(c->FindLigne(707), nullptr);  // a bonus-only code
+    EXPECT_EQ(c->FindLigne(707), nullptr); // a bonus-only code
 }
 
 TEST_F(CumulerTest, BonusLinesAreAddedCodeByCodeAndNewCodesGoLast)

@@ -1,0 +1,71 @@
+#pragma once
+// The page layout shared by the two pay slips: institution header, title, identity block,
+// the four sections of pay lines with their totals, the gross and net rows, the place and
+// date of signature and the paying officer's text. The sections grow with their lines, so
+// the rows below them are placed once the lines are known (Arrange).
+#include "platform/report/QuickRep.h"
+
+#include <array>
+#include <vector>
+
+/// One section of pay lines: its title, the captions and one amount memo per column.
+struct TPaySlipSection {
+    TQRLabel* Titre = nullptr;
+    TQRMemo* Libelles = nullptr;
+    std::vector<TQRMemo*> Montants;
+};
+
+/// The elements of a pay slip on one band (all owned by the band).
+class TPaySlipLayout
+{
+  public:
+    /// Builds the elements on `band`. `columns` lists the headings of the amount columns:
+    /// {"Montant"} for the monthly slip, {"Mensuel", "Annuel"} for the monthly and annual one.
+    TPaySlipLayout(TQRBand& band, const QStringList& columns);
+
+    std::array<TQRLabel*, 3> Entete{}; ///< institution header lines
+    TQRLabel* Titre = nullptr;         ///< "FICHE DE PAIE"
+    TQRLabel* SousTitre = nullptr;     ///< month of the slip, or "MENSUELLE & ANNUELLE"
+    TQRLabel* AvecPrime = nullptr;     ///< "AVEC PRIME" or empty
+
+    // Identity block (values only; the captions are fixed).
+    TQRLabel* Matricule = nullptr;
+    TQRLabel* Nom = nullptr;
+    TQRLabel* Adresse = nullptr;
+    TQRLabel* Rib = nullptr;
+    TQRLabel* Fonction = nullptr;
+    TQRLabel* Categorie = nullptr;
+    TQRLabel* Echelon = nullptr;
+    TQRLabel* SitFamiliale = nullptr;
+    TQRLabel* CodeCP = nullptr;
+
+    /// Sections 4, 5, 6 and 7, in that order.
+    std::array<TPaySlipSection, 4> Sections;
+    std::vector<TQRLabel*> Brut; ///< gross amount, one per column
+    std::vector<TQRLabel*> Net;  ///< net amount, one per column
+
+    TQRLabel* FaitA = nullptr;
+    TQRLabel* FaitLe = nullptr;
+    TQRMemo* Comptable = nullptr;
+
+    /// Empties every identity value.
+    void ClearIdentity();
+    /// Places the sections one under the other from their number of lines, then the gross
+    /// and net rows, the table's frame and the signature block below them.
+    void Arrange();
+
+  private:
+    TQRLabel* AddIdentityRow(int left, int top, const QString& caption, int captionWidth, int valueWidth);
+    TQRLabel* AddAmount(int column, int height, bool bold);
+
+    TQRBand& mBand;
+    int mColumns;
+    qreal mLineStep = 14;
+    TQRLabel* mBrutTitre = nullptr;
+    TQRLabel* mNetTitre = nullptr;
+    TQRShape* mBrutLine = nullptr;
+    TQRShape* mNetBox = nullptr;
+    TQRShape* mFrame = nullptr;
+    std::vector<TQRShape*> mColumnLines;
+    TQRLabel* mFaitTexte = nullptr;
+};

@@ -1,0 +1,126 @@
+#pragma once
+// The print form of the single-employee documents: the page layouts of the monthly pay slip
+// and of the monthly and annual pay slip, created for one print and freed after it. Its
+// documents go to the preview, or to a PDF file while a TDocumentPdfOutput is alive.
+#include "platform/report/QuickRep.h"
+
+#include <QString>
+
+#include <memory>
+
+class Query;
+class TPaySlipLayout;
+
+/// The print form. Builds every layout when created (FormCreate then adapts the header).
+class TFPrn1
+{
+  public:
+    TFPrn1();
+    ~TFPrn1();
+    TFPrn1(const TFPrn1&) = delete;
+    TFPrn1& operator=(const TFPrn1&) = delete;
+
+    /// A second French header line of 50 characters or more prints in 10 points on the
+    /// slips, so that it stays on one line.
+    void FormCreate();
+
+    // Monthly pay slip: one page per row of QPrint.
+    TQuickRep QRep_Fiche_paye_fr;
+    TQRBand* TitleBand1 = nullptr;
+    TQRLabel *QRLabel3 = nullptr, *QRLabel4 = nullptr, *QRLabel5 = nullptr; ///< header lines
+    TQRLabel* QRLAvecPrime = nullptr; ///< "AVEC PRIME"; Tag 1 when the bonus is included
+    TQRLabel* QRLabel55 = nullptr;    ///< "Mois : " month " / " year
+    TQRLabel* QRLabel28 = nullptr;    ///< matricule
+    TQRLabel* QRLabel29 = nullptr;    ///< name
+    TQRLabel* QRLabel30 = nullptr;    ///< address
+    TQRLabel* QRLabel31 = nullptr;    ///< bank account
+    TQRLabel* QRLabel26 = nullptr;    ///< function (grade designation)
+    TQRLabel* QRLabel24 = nullptr;    ///< category
+    TQRLabel* QRLabel25 = nullptr;    ///< echelon
+    TQRLabel* QRLabel27 = nullptr;    ///< family situation
+    TQRLabel* QRLabel54 = nullptr;    ///< pay-centre code
+    TQRMemo *QRM400_1 = nullptr, *QRM400_2 = nullptr;
+    TQRMemo *QRM500_1 = nullptr, *QRM500_2 = nullptr;
+    TQRMemo *QRM600_1 = nullptr, *QRM600_2 = nullptr;
+    TQRMemo *QRM700_1 = nullptr, *QRM700_2 = nullptr;
+    TQRLabel* QRM2 = nullptr;       ///< gross
+    TQRLabel* QRM1 = nullptr;       ///< net
+    TQRLabel* QRLabel33 = nullptr;  ///< place of signature
+    TQRLabel* QRLabel101 = nullptr; ///< date of signature
+    TQRMemo* QRMemo2 = nullptr;     ///< paying officer
+    /// The report query of the monthly slip (the employees to print) and its rows as the
+    /// report's data set.
+    std::unique_ptr<Query> QPrint;
+    std::unique_ptr<TQRDataSource> QPrintDataSet;
+
+    /// Fills the monthly slip of the current QPrint row; an employee no longer in the
+    /// employee table (or whose pay cannot be built) is not printed.
+    void TitleBand1BeforePrint(TQRBand& band, bool& printBand);
+
+    // Monthly and annual pay slip of one employee (unbound: prints once).
+    TQuickRep QRep_Fiche_paye_ma;
+    TQRLabel *QRLabel201 = nullptr, *QRLabel202 = nullptr, *QRLabel203 = nullptr;
+    TQRLabel* QRLabel235 = nullptr; ///< "MENSUELLE & ANNUELLE"
+    TQRLabel* QRLabel236 = nullptr; ///< "AVEC PRIME" or empty
+    TQRLabel* QRLabel229 = nullptr; ///< matricule
+    TQRLabel* QRLabel230 = nullptr; ///< name
+    TQRLabel* QRLabel231 = nullptr; ///< address
+    TQRLabel* QRLabel232 = nullptr; ///< bank account
+    TQRLabel* QRLabel225 = nullptr; ///< category
+    TQRLabel* QRLabel226 = nullptr; ///< echelon
+    TQRLabel* QRLabel227 = nullptr; ///< function (grade designation)
+    TQRLabel* QRLabel228 = nullptr; ///< family situation
+    TQRLabel* QRLabel234 = nullptr; ///< pay-centre code
+    TQRMemo *QRMA400_1 = nullptr, *QRMA400_2 = nullptr, *QRMA400_3 = nullptr;
+    TQRMemo *QRMA500_1 = nullptr, *QRMA500_2 = nullptr, *QRMA500_3 = nullptr;
+    TQRMemo *QRMA600_1 = nullptr, *QRMA600_2 = nullptr, *QRMA600_3 = nullptr;
+    TQRMemo *QRMA700_1 = nullptr, *QRMA700_2 = nullptr, *QRMA700_3 = nullptr;
+    TQRLabel *QRMA2_1 = nullptr, *QRMA2_2 = nullptr; ///< gross: month, year
+    TQRLabel *QRMA1_1 = nullptr, *QRMA1_2 = nullptr; ///< net: month, year
+    TQRLabel* QRLabel259 = nullptr;                  ///< place of signature
+    TQRLabel* QRLabel263 = nullptr;                  ///< date of signature
+    TQRMemo* QRMemo3 = nullptr;                      ///< paying officer
+
+    /// The layouts behind the fields above (for placing the sections once filled).
+    TPaySlipLayout& FichePayeFr() { return *mFr; }
+    TPaySlipLayout& FichePayeMa() { return *mMa; }
+
+  private:
+    std::unique_ptr<TPaySlipLayout> mFr;
+    std::unique_ptr<TPaySlipLayout> mMa;
+};
+
+/// The print form of the print under way; nullptr between prints.
+extern TFPrn1* FPrn1;
+
+/// Shows a document of the print forms: in the preview, or, while a TDocumentPdfOutput is
+/// alive, written to its PDF file without any window. A document that cannot be prepared
+/// or written is reported to the operator with the reason (false).
+bool ShowDocument(TQuickRep& report);
+
+/// While alive, ShowDocument writes each document to `fileName` as PDF (a later document
+/// replaces an earlier one) instead of previewing it: printing to a file, and tests.
+class TDocumentPdfOutput
+{
+  public:
+    explicit TDocumentPdfOutput(const QString& fileName);
+    ~TDocumentPdfOutput();
+    TDocumentPdfOutput(const TDocumentPdfOutput&) = delete;
+    TDocumentPdfOutput& operator=(const TDocumentPdfOutput&) = delete;
+
+    QString FileName() const { return mFileName; }
+    /// Documents written so far.
+    int Count() const { return mCount; }
+    /// Pages of the last document written.
+    int PageCount() const { return mPageCount; }
+    /// Reason of the last failure; empty when none.
+    QString Error() const { return mError; }
+
+  private:
+    friend bool ShowDocument(TQuickRep& report);
+    QString mFileName;
+    int mCount = 0;
+    int mPageCount = 0;
+    QString mError;
+    TDocumentPdfOutput* mPrevious = nullptr;
+};

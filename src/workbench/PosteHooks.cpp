@@ -1,0 +1,3 @@
+#include "workbench/PosteHooks.h"
+
+TPosteHooks PosteHooks;

@@ -1,0 +1,153 @@
+#include "workbench/PosteListe.h"
+
+#include "common/Prompter.h"
+#include "core/UDB.h"
+#include "core/UPayeType.h"
+#include "workbench/PosteErrors.h"
+
+using poste::IgnoreErrors;
+
+const QStringList TPosteListe::PosteTables{
+    QStringLiteral("bv_enfants"), QStringLiteral("bv_situations"), QStringLiteral("bv_personne_traitement"),
+    QStringLiteral("bv_personne_traitement_detail"), QStringLiteral("bv_personne")};
+
+TPosteListe::TPosteListe(Tfdb& db) : mDb(db) {}
+
+KeyedTable& TPosteListe::Table() const { return mDb.db_bv_personne; }
+
+QStringList TPosteListe::GradeItems()
+{
+    QStringList items;
+    mGradeCodes.clear();
+    if (PayeInf && PayeInf->Grades) {
+        PayeInf->Grades->FillStrings(items);
+        for (int i = 0; i < PayeInf->Grades->Count(); ++i)
+            mGradeCodes.push_back(PayeInf->Grades->GetItem(i)->code_grade);
+    }
+    items.prepend(QStringLiteral("~"));
+    return items;
+}
+
+std::optional<int> TPosteListe::GradeCode(int item) const
+{
+    if (item < 1 || item > int(mGradeCodes.size()))
+        return std::nullopt;
+    return mGradeCodes[size_t(item - 1)];
+}
+
+void TPosteListe::SetGradeFilter(int item)
+{
+    const auto code = GradeCode(item);
+    const QString filter = code ? QStringLiteral("situation_grade_actuel=") + QString::number(*code) : QString();
+    IgnoreErrors([&] { Table().SetFilter(filter); });
+}
+
+int TPosteListe::Count() const { return Table().IsOpen() ? Table().RecordCount() : 0; }
+
+std::optional<int> TPosteListe::NewMatricule() const
+{
+    // The maximum of an empty table is NULL: the first employee gets 1.
+    auto q = mDb.GetQuery(QStringLiteral("select max(matricule) as new from bv_personne"));
+    if (!q || q->RecordCount() != 1) {
+        ShowMessageBox(QStringLiteral("Nouveau Poste"),
+                       QStringLiteral("Impossible de lire le plus grand matricule des postes : aucun poste n'a été ajouté."),
+                       MsgIcon::Error);
+        return std::nullopt;
+    }
+    q->First();
+    return q->Int(QStringLiteral("new"), 0) + 1;
+}
+
+bool TPosteListe::Add(int gradeItem, const std::function<bool(int)>& editor)
+{
+    const auto matricule = NewMatricule();
+    if (!matricule)
+        return false;
+    KeyedTable& t = Table();
+    bool kept = false;
+    try {
+        Transaction tr(mDb.Database1());
+        t.Append();
+        t.SetValue(QStringLiteral("matricule"), *matricule);
+        if (const auto grade = GradeCode(gradeItem)) {
+            // Under a grade filter the new employee takes that grade, so it stays listed.
+            for (const char* column : {"situation_grade_origine", "situation_grade_actuel", "situation_grade_fonction"})
+                t.SetValue(QLatin1String(column), *grade);
+        }
+        t.Post();
+        if (editor && editor(*matricule)) {
+            tr.Commit();
+            kept = true;
+        }
+    } catch (const DbError& e) {
+        ShowMessageBox(QStringLiteral("Nouveau Poste"),
+                       QStringLiteral("Le poste %1 n'a pas pu être ajouté : %2").arg(*matricule).arg(e.message()),
+                       MsgIcon::Error);
+    }
+    if (!kept) {
+        // The transaction is rolled back: the rows read since then are stale.
+        IgnoreErrors([&] { t.Cancel(); });
+        RefreshTables();
+    }
+    return kept;
+}
+
+QString TPosteListe::DeleteQuestion() const
+{
+    const KeyedTable& t = Table();
+    QString text = QStringLiteral(" Voulez-vous  Confirmer la Suppression du Poste    ? ") + QStringLiteral("\r\n") +
+                   QStringLiteral(" Matricule  ");
+    int matricule = 0;
+    if (t.Read(QStringLiteral("matricule"), matricule))
+        text += QString::number(matricule);
+    for (const char* column : {"nom_fr", "nom_ar"}) {
+        QString name;
+        if (t.Read(QLatin1String(column), name))
+            text += u' ' + name;
+    }
+    return text;
+}
+
+bool TPosteListe::DeleteCurrent()
+{
+    KeyedTable& t = Table();
+    if (!t.IsOpen() || t.IsEmpty())
+        return false;
+    int matricule = 0;
+    if (!t.Read(QStringLiteral("matricule"), matricule))
+        return false;
+    if (!AskOkCancel(QStringLiteral("Confirmation"), DeleteQuestion(), MsgAnswer::Cancel))
+        return false;
+    return DeletePoste(matricule);
+}
+
+bool TPosteListe::DeletePoste(int matricule)
+{
+    // A later employee given the same matricule must not inherit the children, situations
+    // or computations of this one.
+    bool done = false;
+    try {
+        IgnoreErrors([&] { Table().Cancel(); });
+        Transaction tr(mDb.Database1());
+        for (const QString& table : PosteTables)
+            mDb.Database1().Execute(QStringLiteral("delete from %1 where matricule=%2").arg(table).arg(matricule));
+        tr.Commit();
+        done = true;
+    } catch (const DbError& e) {
+        ShowMessageBox(QStringLiteral("Supprimer le Poste"),
+                       QStringLiteral("Le poste %1 n'a pas été supprimé : %2").arg(matricule).arg(e.message()),
+                       MsgIcon::Error);
+    }
+    RefreshTables();
+    return done;
+}
+
+void TPosteListe::RefreshTables()
+{
+    for (KeyedTable* table : mDb.DataSets()) {
+        if (table->IsOpen()) {
+            IgnoreErrors([&] { table->Cancel(); });
+            IgnoreErrors([&] { table->Refresh(); });
+        }
+    }
+}

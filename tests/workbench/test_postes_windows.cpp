@@ -1,0 +1,244 @@
+// The positions list and the position editor driven offscreen: captions, filter and count,
+// actions and their hooks, the editor's fields, state, account and typed-date checks.
+#include "test_postes_fixture.h"
+
+#include "common/BankRef.h"
+#include "platform/db/KeyedTableModel.h"
+#include "workbench/PosteEdit.h"
+#include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_maj.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+void Grab(QWidget& w, const QString& name)
+{
+    QApplication::processEvents();
+    w.grab().save(QStringLiteral("/tmp/") + name);
+}
+
+class PostesWindowTest : public PostesTest {
+protected:
+    void SetUp() override
+    {
+        PostesTest::SetUp();
+        AddEmployee(10, 1101, QStringLiteral("BENALI AHMED"));
+        AddEmployee(11, 1101, QStringLiteral("SAIDI FATIMA"));
+        AddEmployee(12, 1102, QStringLiteral("KACI OMAR"));
+        const QString key = TBankRef::RIBKey(QStringLiteral("001"), QStringLiteral("00101"), QStringLiteral("1234567890"));
+        Exec(QStringLiteral("update bv_personne set Etat=3, date_n='04/05/1980', RIB_BANQUE='001', RIB_AGENCE='00101', "
+                            "RIB_COMPTE='1234567890', RIB_CLE='%1', paye_trait=1, paye_prime=1, "
+                            "SITUATION_SF=1, SITUATION_NEA=1 where matricule=10")
+                 .arg(key));
+        Exec(QStringLiteral("update bv_personne set Etat=1 where matricule=11"));
+        AddChild(10, 1, QStringLiteral("01/01/2010"));
+        OpenTables();
+    }
+};
+
+TEST_F(PostesWindowTest, ListShowsFiltersCountsAndEnablesItsActions)
+{
+    TFPoste_Liste form(mDb);
+    form.show();
+    EXPECT_EQ(FPoste_Liste, &form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Liste des Postes"));
+    QStringList captions;
+    for (int c = 0; c < form.Model()->columnCount(); ++c)
+        captions << form.Model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{"", "Matr.", "Stru.", "Noms et Prénoms", "Date Nais", "SF", "Cat", "Ech",
+                                     "Grade Actuel", "Relevé d'identité Bancaire", "Paye"}));
+    EXPECT_EQ(form.DBGrid1->columnWidth(0), 19);
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("3"));
+    EXPECT_EQ(form.CB_Grade_actuel->itemText(0), QStringLiteral("~"));
+    EXPECT_EQ(form.CBNature_paie->currentText(), QStringLiteral("TRAITEMENT MENSUEL"));
+    EXPECT_EQ(form.Action_ajouter->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(form.Action_modifier->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    EXPECT_EQ(form.Action_supprimer->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form.Action_cherche->shortcut(), QKeySequence(Qt::Key_F3));
+    const QModelIndex paye = form.Model()->index(0, 10);
+    EXPECT_EQ(paye.data().toString(), QStringLiteral("Trait-Prime"));
+
+    // Windows that do not exist yet leave their actions disabled.
+    EXPECT_TRUE(form.Action_modifier->isEnabled());
+    EXPECT_FALSE(form.Action_traitement->isEnabled());
+    EXPECT_FALSE(form.Action_cherche->isEnabled());
+    EXPECT_FALSE(form.Action_imprimer->isEnabled());
+    QList<int> opened;
+    PosteHooks.ShowPosteTraitement = [&](int m) { opened << m; };
+    form.UpdateActions();
+    EXPECT_TRUE(form.Action_traitement->isEnabled());
+    form.CBNature_paie->setCurrentIndex(1);  // back pay: not set
+    EXPECT_FALSE(form.Action_traitement->isEnabled());
+    form.CBNature_paie->setCurrentIndex(0);
+
+    // Grade filter: "<<" on "~" and ">>" on the last grade do nothing.
+    form.BtnGradePrior->click();
+    EXPECT_EQ(form.CB_Grade_actuel->currentIndex(), 0);
+    form.CB_Grade_actuel->setCurrentIndex(form.CB_Grade_actuel->findText(QStringLiteral("1102-"), Qt::MatchStartsWith));
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("1"));
+    form.BtnGradeNext->click();
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("0"));
+    EXPECT_FALSE(form.Action_modifier->isEnabled());
+    EXPECT_FALSE(form.Action_supprimer->isEnabled());
+    EXPECT_FALSE(form.Action_traitement->isEnabled());
+    const int last = form.CB_Grade_actuel->count() - 1;
+    form.CB_Grade_actuel->setCurrentIndex(last);
+    form.BtnGradeNext->click();
+    EXPECT_EQ(form.CB_Grade_actuel->currentIndex(), last);
+
+    // On an empty list a double click adds: the employee takes the filtered grade.
+    form.CB_Grade_actuel->setCurrentIndex(form.CB_Grade_actuel->findText(QStringLiteral("1201-"), Qt::MatchStartsWith));
+    QList<int> edited;
+    form.Editor = [&](int m, bool isNew) {
+        EXPECT_TRUE(isNew);
+        edited << m;
+        return true;
+    };
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.DBGrid1->viewport(), &dbl);
+    EXPECT_EQ(edited, QList<int>{13});
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("1"));
+    EXPECT_EQ(Field(13, "situation_grade_actuel"), 1201);
+    EXPECT_EQ(opened, QList<int>{13});  // the chosen pay screen opens on the new employee
+
+    // Delete through the action, after the question.
+    form.CB_Grade_actuel->setCurrentIndex(0);
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("4"));
+    mDb.db_bv_personne.FindKey({13});
+    mPrompts.prompter.Answer(MsgAnswer::Ok);
+    form.Action_supprimer->trigger();
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("3"));
+    EXPECT_EQ(Rows(QStringLiteral("bv_personne"), 13), 0);
+
+    // The document menu reads the selected rows.
+    form.SelectAll();
+    EXPECT_EQ(form.SelectedMatricules(), (QStringList{"10", "11", "12"}));
+    form.resize(1000, 600);
+    Grab(form, QStringLiteral("postes_liste.png"));
+}
+
+TEST_F(PostesWindowTest, EditorShowsTheEmployeeAndChecksItBeforeClosing)
+{
+    Exec(QStringLiteral("update bv_personne set obs='%1' where matricule=10").arg(QString(40, u'O')));
+    mDb.db_bv_personne.Refresh();
+    TPosteEdit session(mDb, 10, false);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Poste"));
+    EXPECT_FALSE(form.Img_new->isVisible());
+    EXPECT_TRUE(form.DBEdit1->isReadOnly());
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("10"));
+    EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("BENALI AHMED"));
+    EXPECT_EQ(form.DBEdit10->text(), QStringLiteral("04/05/1980"));
+    EXPECT_TRUE(form.RBMasculin->isChecked());
+    EXPECT_EQ(form.DBEdit22->text(), QString(40, u'O'));  // a stored value is never cut
+    EXPECT_EQ(form.DBEdit6->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.ChildModel->rowCount(), 1);
+
+    // State: 3 is "BLOQUE", shown; 0 hides the mark.
+    EXPECT_EQ(form.CBCode_blocage->currentIndex(), 3);
+    EXPECT_TRUE(form.LBlocage->isVisible());
+    EXPECT_EQ(form.LBlocage->text(), QStringLiteral("BLOQUE"));
+    Grab(form, QStringLiteral("postes_maj.png"));
+    form.CBCode_blocage->activated(0);
+    EXPECT_EQ(session.Etat(), 0);
+    EXPECT_FALSE(form.LBlocage->isVisible());
+
+    // Typing: capitals in text fields; the account is checked on every change.
+    EXPECT_FALSE(form.L6->isVisible());
+    TypeInto(form.DBERIB_CLE, QStringLiteral("00"));
+    EXPECT_TRUE(form.L6->isVisible());
+    EXPECT_EQ(form.L6->text(), QStringLiteral("Clé de Contrôle erronée"));
+    TypeInto(form.DBEdit2, QStringLiteral("benali ahmed"));
+    EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("BENALI AHMED"));
+    TypeInto(form.DBEdit11, QStringLiteral("tizi ouzou"));
+    EXPECT_EQ(mDb.db_bv_personne.Str(QStringLiteral("lieu_n")), QStringLiteral("TIZI OUZOU"));
+
+    // The bank-account entry gives a whole account back: every part is shown whole.
+    EXPECT_FALSE(form.BtnEditer->isEnabled());
+    const QString key = TBankRef::RIBKey(QStringLiteral("000"), QStringLiteral("00000"), QStringLiteral("0000000123"));
+    QString given;
+    PosteHooks.EditRIB = [&](QString& rib) {
+        given = rib;
+        rib = QStringLiteral("000000000000000123") + key;
+        return true;
+    };
+    form.EditRIB();
+    EXPECT_EQ(given.size(), 20);
+    EXPECT_EQ(form.DBERIB_COMPTE->text(), QStringLiteral("0000000123"));
+    EXPECT_EQ(form.DBERIB_CLE->text(), key);
+    EXPECT_FALSE(form.L6->isVisible());
+
+    // A bad date keeps the editor open with a message.
+    TypeInto(form.DBEdit10, QStringLiteral("31/02/1980"));
+    form.BtnTerminer->click();
+    EXPECT_FALSE(form.Saved());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_FALSE(mPrompts.prompter.entries.empty());
+    EXPECT_TRUE(mPrompts.prompter.Texts().last().contains(QStringLiteral("jj/mm/aaaa")));
+    TypeInto(form.DBEdit10, QStringLiteral("28/02/1980"));
+    form.BtnTerminer->click();
+    EXPECT_TRUE(form.Saved());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(session.Finish(form.Saved()));
+    EXPECT_EQ(Text(10, "date_n"), QStringLiteral("28/02/1980"));
+    EXPECT_EQ(Text(10, "nom_fr"), QStringLiteral("BENALI AHMED"));
+    EXPECT_EQ(Field(10, "Etat"), 0);
+    EXPECT_EQ(Text(10, "RIB_COMPTE"), QStringLiteral("0000000123"));
+}
+
+TEST_F(PostesWindowTest, NewEmployeeEditorAddsChildrenAndEscapeTakesThemBack)
+{
+    AddEmployee(14, 1101);
+    mDb.db_bv_personne.Refresh();
+    TPosteEdit session(mDb, 14, true);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    form.resize(900, 680);
+    form.show();
+    EXPECT_TRUE(form.Img_new->isVisible());
+    EXPECT_FALSE(form.DBEdit1->isReadOnly());
+    EXPECT_EQ(form.ChildModel->rowCount(), 0);
+
+    form.NavInsert->click();  // posts the employee first, then starts the child
+    EXPECT_TRUE(form.DBEdit1->isReadOnly());
+    ASSERT_EQ(form.ChildModel->rowCount(), 1);
+    EXPECT_EQ(form.ChildModel->index(0, 0).data().toString(), QStringLiteral("1"));
+    form.DBGrid1->closePersistentEditor(form.ChildModel->index(0, 1));
+    ASSERT_TRUE(form.ChildModel->setData(form.ChildModel->index(0, 1), QDate(2012, 3, 1)));
+    form.NavPost->click();
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 14), 1);
+    EXPECT_EQ(form.DBEdit6->text(), QStringLiteral("1"));  // counters shown as written
+    EXPECT_EQ(form.ChildModel->index(0, 2).data().toString(), QStringLiteral("12 Ans 3 Mois 14 Jr"));
+    Grab(form, QStringLiteral("postes_maj_nouveau.png"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Saved());
+    EXPECT_FALSE(session.Finish(form.Saved()));
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 14), 0);
+    EXPECT_EQ(Field(14, "situation_nea"), 0);
+}
+
+} // namespace
