@@ -10,6 +10,7 @@
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void RegisterWindows(TVelmoraWindows& windows)
 {
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
+    PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };

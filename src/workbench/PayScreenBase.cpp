@@ -5,6 +5,7 @@
 #include "common/ui/BVLibUi.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
+#include "workbench/UFPoste_maj.h"
 #include "workbench/ucalculex.h"
 
 #include <QAction>
@@ -30,7 +31,6 @@
 #include <cmath>
 
 namespace PayScreenHooks {
-std::function<bool(qint32)> ModifyPoste;
 std::function<bool(TRubrique_Def&, int)> ShowConfigRubrique;
 } // namespace PayScreenHooks
 
@@ -166,7 +166,6 @@ TPayScreenBase::TPayScreenBase(qint32 typePaye, const QStringList& colonnes, QWi
     BSave = new QPushButton(QStringLiteral("Enregistrer"), this);
     BSupprimer = new QPushButton(QStringLiteral("Supprimer"), this);
     BRetourner = new QPushButton(QStringLiteral("Retourner"), this);
-    BEditer->setEnabled(bool(PayScreenHooks::ModifyPoste));
 
     // Commands.
     connect(BPremier, &QPushButton::clicked, this, &TPayScreenBase::Premier);
@@ -828,14 +827,12 @@ void TPayScreenBase::Supprimer()
 
 void TPayScreenBase::EditerFiche()
 {
-    if (!mTraitement || !PayScreenHooks::ModifyPoste || !PayScreenHooks::ModifyPoste(mTraitement->matricule))
-        return;
-    if (!mTraitement)
+    if (!mTraitement || !ModifyPoste(mTraitement->matricule) || !mTraitement)
         return;
     mTraitement->Recalculer();
     // The record may have changed the situation: read it again and recompute.
     mTraitement->Situation1->Load();
-    mTraitement->TTraitement::Calculer();
+    mTraitement->Calculer();
     mTraitement->Refresh();
 }
 

@@ -29,8 +29,6 @@ struct TSituationData;
 
 /// Windows of other units that the pay screens open; the program sets them.
 namespace PayScreenHooks {
-/// Position editing of an employee's record; true when the record was saved.
-extern std::function<bool(qint32 matricule)> ModifyPoste;
 /// Pay-item property dialog on a definition of set `set` (0, or 1 for the bonus); true
 /// when it saved the definition.
 extern std::function<bool(TRubrique_Def& def, int set)> ShowConfigRubrique;

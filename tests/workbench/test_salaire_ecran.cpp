@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -377,4 +378,26 @@ TEST_F(EcranSalaire, PictureOfTheScreen)
     f->resize(1280, 800);
     QApplication::processEvents();
     EXPECT_TRUE(f->grab().save(fichier));
+}
+
+TEST_F(EcranSalaire, ShownModallyOnTheCurrentEmployeeAndSavedOnClosing)
+{
+    ASSERT_TRUE(mDb.db_bv_personne.FindKey({13}));
+    int vu = 0;
+    // The screen runs its own event loop: drive it from inside.
+    QTimer::singleShot(0, [&] {
+        auto* f = qobject_cast<TFPoste_Traitement*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f->Traitement());
+        vu = f->Traitement()->matricule;
+        Tape(f->EEchelon, "6");
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BRetourner->click();
+    });
+    ShowPosteTraitement(11);  // the matricule given is not used: the current row is
+    EXPECT_EQ(vu, 13);
+    EXPECT_EQ(Questions("Enregistrer"), 1);
+    EXPECT_EQ(IntOf("select SITUATION_ECHELON from bv_personne where matricule=13"), 6);
+    EXPECT_EQ(IntOf("select paye_trait from bv_personne where matricule=13"), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
