@@ -11,6 +11,7 @@
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void RegisterWindows(TVelmoraWindows& windows)
     RegisterPaySlipDocuments();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
+    PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
