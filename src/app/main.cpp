@@ -6,6 +6,7 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/PaySlip.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
@@ -24,6 +25,7 @@ namespace {
 /// once it exists (an action without its window stays disabled).
 void RegisterWindows(TVelmoraWindows& windows)
 {
+    RegisterPaySlipDocuments();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
