@@ -80,6 +80,10 @@ TPayScreenBase::TPayScreenBase(qint32 typePaye, const QStringList& colonnes, QWi
     DBERIB_AGENCE = NouvelleSaisie(this, 56, true);
     DBERIB_COMPTE = NouvelleSaisie(this, 100, true);
     DBERIB_CLE = NouvelleSaisie(this, 32, true);
+    // The employee's identity can be selected and copied, but the keyboard starts on the
+    // inputs.
+    for (QLineEdit* e : {DBEdit1, ENom, DBERIB_BANQUE, DBERIB_AGENCE, DBERIB_COMPTE, DBERIB_CLE})
+        e->setFocusPolicy(Qt::ClickFocus);
     LBlocage = new QLabel(this);
     LBlocage->setAlignment(Qt::AlignCenter);
     LBlocage->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold; font-size: 13pt;"));
