@@ -6,10 +6,12 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/PaySlip.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -23,8 +25,10 @@ namespace {
 /// once it exists (an action without its window stays disabled).
 void RegisterWindows(TVelmoraWindows& windows)
 {
+    RegisterPaySlipDocuments();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
+    PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
