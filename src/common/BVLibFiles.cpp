@@ -1,5 +1,8 @@
 #include "common/BVLibFiles.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -34,4 +37,18 @@ bool CopyFileOver(const QString& source, const QString& target)
             break;
     }
     return out.commit();
+}
+
+QStringList ReadCp1256Lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decoder("windows-1256");
+    const QString text = decoder.decode(file.readAll());
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
