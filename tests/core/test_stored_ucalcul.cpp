@@ -406,3 +406,22 @@ TEST_F(StoredTest, Supprimer)
     for (const auto& d : again->Details)
         EXPECT_EQ(d->FindLigne(799)->Montant[1], 0.0);
 }
+
+TEST_F(StoredTest, FailedDeletionLeavesEverythingAsItWas)
+{
+    auto t = RappelDeuxPeriodes();
+    ASSERT_TRUE(Enregistrer(*t));
+    const QStringList stocke = Contenu(*mDb);
+    // The detail rows are deleted last: their failure must bring back the others.
+    mDb->Db().Execute(QStringLiteral(
+        "create trigger panne before delete on bv_personne_traitement_detail "
+        "begin select raise(abort, 'base verrouillee'); end"));
+    mPrompter.prompter.entries.clear();
+    mPrompter.prompter.Answer(MsgAnswer::Yes);
+    EXPECT_FALSE(t->Supprimer());
+    EXPECT_EQ(Contenu(*mDb), stocke);
+    EXPECT_EQ(Indicateur("paye_rappel"), 1);
+    EXPECT_FALSE(t->IsNew);
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_TRUE(mPrompter.prompter.entries.back().text.contains(QStringLiteral("base verrouillee")));
+}
