@@ -1,6 +1,12 @@
 #pragma once
-// Small file chores: making a file writable again and copying a file over another.
+// Small file chores: reading a text file of the Arabic code page, making a file writable
+// again and copying a file over another.
 #include <QString>
+#include <QStringList>
+
+/// The lines of a text file in code page 1256 (CR+LF, LF or CR end a line; the break that
+/// ends the last line opens no new one). Empty when the file cannot be read.
+QStringList ReadCp1256Lines(const QString& path);
 
 /// Makes an existing file writable by its owner when it is not (the read-only flag of a
 /// copied or restored file); a missing file is left alone.

@@ -4,11 +4,8 @@
 #include "common/Clock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -20,20 +17,6 @@ namespace {
 const QString InfoSection = QStringLiteral("[#BV.ATCI.BANK.REF.INFO]");
 const QString BankSection = QStringLiteral("[#BANQUE]");
 const QString AgencySection = QStringLiteral("[#BANQUE.AGENCE]");
-
-QStringList ReadCp1256Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringDecoder decoder("windows-1256");
-    QString text = decoder.decode(file.readAll());
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // Remainder modulo 97 of a reference text, as two digits. Letters count as digits
 // (A, J, S = 1 ... I, R = 9); other characters are dropped. Empty when no digit is left or

@@ -5,26 +5,10 @@
 #include "platform/db/Database.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <optional>
 
 namespace {
-
-QStringList ReadCp1256Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringDecoder decoder("windows-1256");
-    QString text = decoder.decode(file.readAll());
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the break that ends the last line opens no new line
-    return lines;
-}
 
 // The body runs in one transaction, so that a few thousand inserts of a preset do not each
 // wait for the disk. Each line must still behave as if it ran on its own: a failing line
