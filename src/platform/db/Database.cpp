@@ -98,8 +98,6 @@ bool RegisterFunctions(sqlite3* db)
     return true;
 }
 
-QString EngineText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
 } // namespace
 
 QDate ParseStoredDate(const QString& text)
