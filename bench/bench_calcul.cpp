@@ -1,7 +1,7 @@
 // The monthly salary of one employee: building the calculation (employee look-up, stored
 // computation load, one full computation) and recomputing after an input change, over a
 // synthetic database of N employees.
-#include "SyntheticPayroll.h"
+#include "PayrollFixture.h"
 
 #include "common/Clock.h"
 #include "core/UDB.h"
@@ -14,40 +14,11 @@
 
 namespace {
 
-/// A synthetic database of `n` employees opened as the program's data module, with its pay model.
-struct PayrollFixture {
-    explicit PayrollFixture(int n)
-    {
-        const QString tpl = QDir(QStringLiteral(VELMORA_BIN_DIR)).filePath(QStringLiteral("DBModele.new"));
-        const QString file = dir.filePath(QStringLiteral("bench.mdb"));
-        QString error;
-        ok = GenerateSyntheticPayroll(tpl, file, n, 11, &error) && db.Db().Open(file, &error);
-        if (!ok) {
-            message = error;
-            return;
-        }
-        fdb = &db;
-        db.db_bv_personne.Open();
-        model = std::make_unique<TPayeInf>(db);
-    }
-    ~PayrollFixture()
-    {
-        model.reset();
-        fdb = nullptr;
-    }
-    QTemporaryDir dir;
-    FixedClock clock{QDate(2024, 6, 15)};
-    ScopedClock clockScope{clock};
-    Tfdb db;
-    std::unique_ptr<TPayeInf> model;
-    bool ok = false;
-    QString message;
-};
 
 void BM_ConstructAndCompute(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    PayrollFixture f(n);
+    PayrollFixture f(n, 11);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;
@@ -63,7 +34,7 @@ void BM_ConstructAndCompute(benchmark::State& state)
 void BM_RecomputeAfterEchelonChange(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    PayrollFixture f(n);
+    PayrollFixture f(n, 11);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;

@@ -1,7 +1,7 @@
 // Monthly pay slips of every employee of a synthetic database written to one PDF, data
 // preparation included (the employee query, the merged computation of each employee, the
 // layout of each page), beside its floor: the merged computations alone.
-#include "SyntheticPayroll.h"
+#include "PayrollFixture.h"
 
 #include "common/Clock.h"
 #include "core/UDB.h"
@@ -18,46 +18,15 @@
 namespace
 {
 
-/// A synthetic database of `n` employees as the program's data module, every employee
-/// selected for printing.
-struct PaySlipFixture {
-    explicit PaySlipFixture(int n)
-    {
-        const QString tpl = QDir(QStringLiteral(VELMORA_BIN_DIR)).filePath(QStringLiteral("DBModele.new"));
-        const QString file = dir.filePath(QStringLiteral("bench.mdb"));
-        QString error;
-        ok = GenerateSyntheticPayroll(tpl, file, n, 23, &error) && db.Db().Open(file, &error);
-        if (!ok) {
-            message = error;
-            return;
-        }
-        fdb = &db;
-        for (KeyedTable* t : db.DataSets())
-            t->Open();
-        model = std::make_unique<TPayeInf>(db);
-        for (int m = 1; m <= n; ++m)
-            db.SelectedMatricules << QString::number(m);
-    }
-    ~PaySlipFixture()
-    {
-        model.reset();
-        fdb = nullptr;
-    }
-    QTemporaryDir dir;
-    FixedClock clock{QDate(2024, 6, 15)};
-    ScopedClock clockScope{clock};
-    Tfdb db;
-    std::unique_ptr<TPayeInf> model;
-    bool ok = false;
-    QString message;
-};
 
 // range(0): employees; range(1): 1 with the bonus folded in.
 void BM_PaySlipsToPdf(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const int avecPrime = int(state.range(1));
-    PaySlipFixture f(n);
+    PayrollFixture f(n, 23);
+    for (int m = 1; m <= n; ++m)
+        f.db.SelectedMatricules << QString::number(m);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;
@@ -79,7 +48,9 @@ void BM_PaySlipComputationsOnly(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const bool avecPrime = state.range(1) == 1;
-    PaySlipFixture f(n);
+    PayrollFixture f(n, 23);
+    for (int m = 1; m <= n; ++m)
+        f.db.SelectedMatricules << QString::number(m);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;

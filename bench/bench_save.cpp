@@ -1,7 +1,7 @@
 // Saving a monthly salary through the system's save path, against its floor: one bare
 // SQLite transaction writing the same rows (employee situation, computation row, detail
 // row, pay-kind flag).
-#include "SyntheticPayroll.h"
+#include "PayrollFixture.h"
 
 #include "common/Clock.h"
 #include "core/UDB.h"
@@ -14,37 +14,10 @@
 
 namespace {
 
-struct SaveFixture {
-    SaveFixture()
-    {
-        const QString tpl = QDir(QStringLiteral(VELMORA_BIN_DIR)).filePath(QStringLiteral("DBModele.new"));
-        const QString file = dir.filePath(QStringLiteral("save.mdb"));
-        QString error;
-        ok = GenerateSyntheticPayroll(tpl, file, 1000, 5, &error) && db.Db().Open(file, &error);
-        message = error;
-        if (!ok)
-            return;
-        fdb = &db;
-        db.db_bv_personne.Open();
-        model = std::make_unique<TPayeInf>(db);
-    }
-    ~SaveFixture()
-    {
-        model.reset();
-        fdb = nullptr;
-    }
-    QTemporaryDir dir;
-    FixedClock clock{QDate(2024, 6, 15)};
-    ScopedClock clockScope{clock};
-    Tfdb db;
-    std::unique_ptr<TPayeInf> model;
-    bool ok = false;
-    QString message;
-};
 
 void BM_SaveMonthlySalary(benchmark::State& state)
 {
-    SaveFixture f;
+    PayrollFixture f(1000, 5);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;
@@ -63,7 +36,7 @@ void BM_SaveMonthlySalary(benchmark::State& state)
 
 void BM_SaveFloorBareTransaction(benchmark::State& state)
 {
-    SaveFixture f;
+    PayrollFixture f(1000, 5);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;

@@ -25,11 +25,17 @@ insert into bv_rubriques values (403, 'I.E.P. acquise (taux)', 'منحة الخ�
 insert into bv_rubriques values (404, 'Majoration I.E.P.', 'زيادة منحة الخبرة', 'MAJ.IEP', 'ز.الخبرة', 0, 0, 255, 1, 0, 0, 0.00);
 insert into bv_rubriques values (405, 'Indemnité complémentaire de revenu', 'التعويض التكميلي للدخل', 'ICR', 'ت.ت.الدخل', 3, 2, 255, 1, 0, 0, 0.00);
 insert into bv_rubriques values (406, 'Bonification indiciaire', 'النقاط الاستدلالية الإضافية', 'BONIF', 'نقاط إضافية', 1, 0, 255, 1, 0, 0, 0.00);
-insert into bv_rubriques values (407, 'Prime de rendement', 'منحة المردودية', 'PRI', 'م.المردودية', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (408, 'Prime de rendement (2)', 'منحة المردودية (2)', 'PRI2', 'م.المردودية 2', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (409, 'Prime de rendement (3)', 'منحة المردودية (3)', 'PRI3', 'م.المردودية 3', 0, 0, 255, 1, 0, 1, 0.00);
+-- 407 to 409: the performance bonus folded into a month (off until a document or the
+-- minimum-wage complement switches them on). Each is paid to the grades listed for it in
+-- bv_rub_grades, at the grade's highest mark; 408 and 409 list no grade here.
+insert into bv_rubriques values (407, 'Prime de rendement', 'منحة المردودية', 'PRI', 'م.المردودية', 0, 0, 255, 1, 1, 1, 0.00);
+insert into bv_rubriques values (408, 'Prime de rendement (2)', 'منحة المردودية (2)', 'PRI2', 'م.المردودية 2', 0, 0, 255, 1, 1, 1, 0.00);
+insert into bv_rubriques values (409, 'Prime de rendement (3)', 'منحة المردودية (3)', 'PRI3', 'م.المردودية 3', 0, 0, 255, 1, 1, 1, 0.00);
 -- 410: complement up to the guaranteed minimum wage; 20 000 DA from 2020 (unverified).
 insert into bv_rubriques values (410, 'Complément salaire minimum garanti', 'تكملة الأجر الوطني الأدنى المضمون', 'C.SNMG', 'ت.أ.و.أ.م', 1, 0, 255, 1, 0, 2, 20000.00);
+insert into bv_rubriques values (414, 'Bonification (Fils de Chahid)', 'نقاط استدلالية (أبناء الشهداء)', 'BONI', 'BONI', 2, 1, 255, 1, 0, 2, 0.00);
+-- 420: the IEP increase in force from 01/09/2015 (off; the office switches on 404 or 420).
+insert into bv_rubriques values (420, 'Majoration I.E.P. (2015)', 'زيادة منحة الخبرة (2015)', 'MAJ.IEP15', 'ز.الخبرة 15', 0, 0, 255, 1, 0, 0, 0.00);
 
 -- sample rate: 501 at 15 % of the base salary.
 insert into bv_rubriques values (501, 'I.E. pédagogique', 'المنحة البيداغوجية', 'I.PEDAG', 'م.بيداغوجية', 2, 0, 3, 1, 0, 1, 15.00);
@@ -38,9 +44,20 @@ insert into bv_rubriques values (502, 'Indemnité de documentation', 'منحة �
 -- sample rates per category (bv_rub_Categories below).
 insert into bv_rubriques values (503, 'Soutien scolaire et rendement pédagogique', 'منحة دعم مدرسي بيداغوجي', 'SOUT.SCOL', 'دعم مدرسي', 2, 0, 3, 1, 2, 1, 0.00);
 insert into bv_rubriques values (504, 'Indemnité de qualification', 'منحة التأهيل', 'QUALIF', 'م.التأهيل', 0, 0, 255, 1, 0, 1, 0.00);
+-- 505 to 509: further rates of the base salary of origin, 528 and 529 rates of the base
+-- salary plus IEP from 2008, 530 the same from 2012. Off, no rate, generic labels (sample):
+-- the office names them and sets their rates from its own texts.
+insert into bv_rubriques values (505, 'Indemnité sur salaire de base (1)', 'منحة بنسبة من الأجر القاعدي (1)', 'IND.TB1', 'م.أ.ق 1', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (506, 'Indemnité sur salaire de base (2)', 'منحة بنسبة من الأجر القاعدي (2)', 'IND.TB2', 'م.أ.ق 2', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (507, 'Indemnité sur salaire de base (3)', 'منحة بنسبة من الأجر القاعدي (3)', 'IND.TB3', 'م.أ.ق 3', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (508, 'Indemnité sur salaire de base (4)', 'منحة بنسبة من الأجر القاعدي (4)', 'IND.TB4', 'م.أ.ق 4', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (509, 'Indemnité sur salaire de base (5)', 'منحة بنسبة من الأجر القاعدي (5)', 'IND.TB5', 'م.أ.ق 5', 0, 0, 255, 1, 0, 1, 0.00);
 insert into bv_rubriques values (511, 'Indemnité de sujétion spéciale', 'منحة التبعية الخاصة', 'I.S.S', 'م.ت.خاصة', 0, 0, 3, 1, 0, 1, 0.00);
 insert into bv_rubriques values (513, 'Indemnité de différence de revenu', 'منحة فارق الدخل', 'IDR', 'فارق الدخل', 0, 0, 255, 1, 0, 1, 0.00);
 insert into bv_rubriques values (523, 'Indemnité forfaitaire complémentaire', 'المنحة الجزافية', 'IFC', 'م.جزافية', 2, 0, 255, 1, 0, 2, 0.00);
+insert into bv_rubriques values (528, 'Indemnité sur salaire de base et IEP (1)', 'منحة بنسبة من الأجر القاعدي والخبرة (1)', 'IND.TBI1', 'م.أ.ق.خ 1', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (529, 'Indemnité sur salaire de base et IEP (2)', 'منحة بنسبة من الأجر القاعدي والخبرة (2)', 'IND.TBI2', 'م.أ.ق.خ 2', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (530, 'Indemnité sur salaire de base et IEP (2012)', 'منحة بنسبة من الأجر القاعدي والخبرة (2012)', 'IND.TBI12', 'م.أ.ق.خ 12', 0, 0, 255, 1, 0, 1, 0.00);
 
 -- 600 DA per child for children 1 to 5, 300 DA beyond; 300 DA each above the income ceiling.
 insert into bv_rubriques values (601, 'Allocations familiales', 'المنح العائلية', 'A.F', 'م.عائلية', 1, 0, 255, 0, 0, 2, 600.00);
@@ -66,9 +83,11 @@ insert into bv_rubriques1 values (2, 'TOTAL BRUT', 'المبلغ الإجمال�
 insert into bv_rubriques1 values (3, 'Assiette sécurité sociale', 'وعاء الضمان الاجتماعي', 'ASS.SS', 'وعاء ض.إ', 1, 0, 255, 0, 0, 0, 0.00);
 insert into bv_rubriques1 values (4, 'Prime de rendement', 'منحة المردودية', 'PRIME', 'المنحة', 1, 0, 255, 0, 0, 0, 0.00);
 insert into bv_rubriques1 values (7, 'Retenues', 'الاقتطاعات', 'RETENUES', 'الاقتطاعات', 1, 0, 255, 0, 0, 0, 0.00);
-insert into bv_rubriques1 values (407, 'Prime de rendement', 'منحة المردودية', 'PRI', 'م.المردودية', 1, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques1 values (408, 'Prime de rendement (2)', 'منحة المردودية (2)', 'PRI2', 'م.المردودية 2', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques1 values (409, 'Prime de rendement (3)', 'منحة المردودية (3)', 'PRI3', 'م.المردودية 3', 0, 0, 255, 1, 0, 1, 0.00);
+-- A bonus run computes 407 to 409 whatever their status: each pays only the grades listed
+-- for it in bv_rub_grades (every grade for 407, none for 408 and 409), at the run's mark.
+insert into bv_rubriques1 values (407, 'Prime de rendement', 'منحة المردودية', 'PRI', 'م.المردودية', 1, 0, 255, 1, 1, 1, 0.00);
+insert into bv_rubriques1 values (408, 'Prime de rendement (2)', 'منحة المردودية (2)', 'PRI2', 'م.المردودية 2', 0, 0, 255, 1, 1, 1, 0.00);
+insert into bv_rubriques1 values (409, 'Prime de rendement (3)', 'منحة المردودية (3)', 'PRI3', 'م.المردودية 3', 0, 0, 255, 1, 1, 1, 0.00);
 insert into bv_rubriques1 values (701, 'Retenue sécurité sociale', 'اقتطاع الضمان الاجتماعي', 'S.S', 'ض.إجتماعي', 1, 0, 255, 0, 0, 1, 9.00);
 -- flat tax on the performance bonus: 10 %.
 insert into bv_rubriques1 values (707, 'I.R.G. prime (10 %)', 'الضريبة على المنحة (10%)', 'IRG.PRI', 'ض.المنحة', 1, 0, 255, 0, 0, 1, 10.00);
@@ -76,7 +95,8 @@ insert into bv_rubriques1 values (707, 'I.R.G. prime (10 %)', 'الضريبة ع
 -- Per-grade amounts. sample: documentation allowance by grade category (both columns alike).
 insert into bv_rub_grades select 502, code_grade, 2000.00, 2000.00 from bv_grades where categorie >= 11;
 insert into bv_rub_grades select 502, code_grade, 1500.00, 1500.00 from bv_grades where categorie between 1 and 10;
--- Highest bonus mark per grade (the mark cap of items 407 to 409): 40 for every grade (sample).
+-- Highest bonus mark per grade: the mark cap of a bonus run and the rate of 407 in a month
+-- with the bonus folded in; 40 for every grade (sample).
 insert into bv_rub_grades select 407, code_grade, 40.00, 40.00 from bv_grades;
 
 -- Per-category rates (percent of the base salary). sample values.

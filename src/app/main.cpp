@@ -6,10 +6,12 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/PaySlip.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -23,8 +25,10 @@ namespace {
 /// once it exists (an action without its window stays disabled).
 void RegisterWindows(TVelmoraWindows& windows)
 {
+    RegisterPaySlipDocuments();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
+    PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
@@ -34,12 +38,14 @@ void RegisterWindows(TVelmoraWindows& windows)
 
 int main(int argc, char** argv)
 {
+    // The names choose the per-user data folder (the user's bank reference) and the
+    // registry store (current printer), which the library reads when it starts.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevanta"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     UseDesktopServices();
     TBVLibScope library;
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Brevanta"));
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
     InstallMessageBoxPrompter();
     InstallProgressWindow();
     InstallUserDialogs();

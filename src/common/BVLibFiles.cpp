@@ -1,24 +1,11 @@
 #include "common/BVLibFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
-QStringList ReadCp1256Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringDecoder decoder("windows-1256");
-    const QString text = decoder.decode(file.readAll());
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the break that ends the last line opens no new line
-    return lines;
-}
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 void ClearFileAttributes(const QString& path)
 {
@@ -50,4 +37,18 @@ bool CopyFileOver(const QString& source, const QString& target)
             break;
     }
     return out.commit();
+}
+
+QStringList ReadCp1256Lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decoder("windows-1256");
+    const QString text = decoder.decode(file.readAll());
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }

@@ -1,12 +1,8 @@
 #pragma once
-// Small file chores: reading a text file of the Arabic code page, making a file writable
-// again and copying a file over another.
+// Small file chores: making a file writable again, copying a file over another, and reading
+// the code-page 1256 text files the system exchanges.
 #include <QString>
 #include <QStringList>
-
-/// The lines of a text file in code page 1256 (CR+LF, LF or CR end a line; the break that
-/// ends the last line opens no new one). Empty when the file cannot be read.
-QStringList ReadCp1256Lines(const QString& path);
 
 /// Makes an existing file writable by its owner when it is not (the read-only flag of a
 /// copied or restored file); a missing file is left alone.
@@ -16,3 +12,7 @@ void ClearFileAttributes(const QString& path);
 /// replaced atomically, so a failed copy leaves the previous target whole. Callers ignore
 /// failures; the answer says whether the copy was made.
 bool CopyFileOver(const QString& source, const QString& target);
+
+/// The lines of a code-page 1256 text file; CR+LF, LF and CR all end a line, and the break
+/// that ends the last line opens no new one. Empty when the file cannot be read.
+QStringList ReadCp1256Lines(const QString& path);

@@ -1,4 +1,5 @@
 #include "common/BankRef.h"
+#include "common/BVLibFiles.h"
 
 #include "common/BVLib.h"
 #include "common/Clock.h"

@@ -8,18 +8,13 @@
 #include "core/UPayeTypeRubriques.h"
 #include "core/UTraitementCumuler.h"
 #include "platform/report/QRQuery.h"
+#include "reports/DocCatalogue.h"
 #include "reports/DocumentInfo.h"
 #include "reports/PaySlipLayout.h"
 #include "reports/UFPrn1.h"
 
 namespace
 {
-
-QString ShortDateText(const QDate& d)
-{
-    // A null date prints empty.
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 // Family situation as "C/2/1": the letter of sf (single, married, divorced, widowed), the
 // dependent children and those counted for the school-age allowance. A code outside the
@@ -71,7 +66,7 @@ void FillIdentity(TPaySlipLayout& l, const KeyedTable& employe, const TTraitemen
 void FillSignature(TPaySlipLayout& l, const QDate& faitLe, const QString& faitA)
 {
     l.FaitA->Caption = faitA;
-    l.FaitLe->Caption = ShortDateText(faitLe);
+    l.FaitLe->Caption = ShortDateText(faitLe); // a null date prints empty
     LoadComptableMemo(l.Comptable);
 }
 

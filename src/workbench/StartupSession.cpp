@@ -290,10 +290,18 @@ QString TVelmoraSession::ResolveDatabaseFile()
     return file;
 }
 
-bool TVelmoraSession::AcceptConnectStatus(int status, const QString& file)
+bool TVelmoraSession::AcceptConnectStatus(int status, const QString& file, const QString& reason)
 {
     if (status == CONNECT_OK)
         return true;
+    // A file that cannot be opened (unreadable, damaged, not a database) must not leave the
+    // operator before a silent black window.
+    if (status == CONNECT_FAILED)
+        ShowMessageBox(QStringLiteral("Connexion"),
+                       QStringLiteral("La base de données %1 n'a pas pu être ouverte.%2")
+                           .arg(QDir::toNativeSeparators(file),
+                                reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
+                       MsgIcon::Error);
     if (status == CONNECT_VERSION_MISMATCH)
         ShowMessageBox(QStringLiteral("Version de la base de données"),
                        QStringLiteral("La base de données %1 n'est pas dans la version prise en charge par "
@@ -319,7 +327,7 @@ bool TVelmoraSession::DoConnect()
     if (file.isEmpty())
         return false;
     const int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, true, UpdateMask());
-    if (!AcceptConnectStatus(status, file))
+    if (!AcceptConnectStatus(status, file, fdb->Db().LastError()))
         return false;
 
     mProfile.WriteString(ProfileKey::DATABASENAME, QFileInfo(file).absoluteFilePath());

@@ -94,9 +94,10 @@ public:
     QString ResolveDatabaseFile();
 
     /// What a connection status means for the connect action: true to go on (0). Status 2
-    /// (another database version) tells the operator that the version is not supported;
-    /// the other statuses were reported by the connection itself.
-    static bool AcceptConnectStatus(int status, const QString& file);
+    /// (another database version) tells the operator that the version is not supported,
+    /// status 3 that the file could not be opened (`reason`: the engine's words); the other
+    /// statuses were reported by the connection itself.
+    static bool AcceptConnectStatus(int status, const QString& file, const QString& reason = {});
 
     /// Connects (nothing while connected or busy): file choice, connection with login and
     /// update files, DATABASENAME, employees' pay flags, pay model. True when connected.

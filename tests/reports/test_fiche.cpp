@@ -5,7 +5,11 @@
 #include "core/UTraitementCumuler.h"
 #include "reports/DocumentInfo.h"
 #include "reports/PaySlip.h"
+#include "reports/UFPRNMENU.h"
 #include "reports/UQRPreview.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
 
 using fixture::FicheTest;
 
@@ -124,6 +128,25 @@ TEST_F(FichePayeTest, MonthlySlipPrintsTheComputationWithAndWithoutBonus)
     EXPECT_DOUBLE_EQ(cumul->Montant(1), Attendus(true).at(1));
 }
 
+TEST_F(FichePayeTest, TheStoredSalaryIsPrinted)
+{
+    // A deduction typed on the monthly salary screen and saved.
+    {
+        auto t = Calcul(TypePayeTraitement);
+        t->GetDetail(0)->FindLigne(799)->Montant[1] = 1234.56;
+        t->Calculer();
+        mPrompter.prompter.Answer(MsgAnswer::Yes);
+        ASSERT_TRUE(t->Enregistrer());
+    }
+    const std::map<int, double> m = Attendus(false);
+    ASSERT_EQ(m.at(799), 1234.56);
+    const QStringList pages = PrintPages([] { PrintFichePaye(100, 2025, 3, QDate(), QString(), 0); });
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(HasRow(pages[0], Def(0, 799)->libelle_fr, {QStringLiteral("1 234.56")}))
+        << pages[0].toStdString();
+    ExpectRowsInOrder(pages[0], Rows(m, false));
+}
+
 TEST_F(FichePayeTest, IdentityBlock)
 {
     const QStringList pages = PrintPages([] { PrintFichePaye(100, 2025, 3, QDate(), QString(), 0); });
@@ -206,27 +229,31 @@ TEST_F(FichePayeTest, MonthlyAndAnnualSlipShowsEachAmountTimesTwelve)
     }
 }
 
-TEST_F(FichePayeTest, TheDocumentMenuRunsBothSlipsFromItsParameters)
+TEST_F(FichePayeTest, TheDocumentMenuPrintsBothSlipsFromItsPanel)
 {
     const std::map<int, TDocumentRoutine> saved = DocumentRoutines();
     const TDOCUMENT_INFO savedInfo = DocumentInfo;
     RegisterPaySlipDocuments();
-    DocumentInfo.Matricule = 100;
-    DocumentInfo.Annee = 2024;
-    DocumentInfo.Mois = 12;
-    DocumentInfo.FaitLe = QDate(2025, 1, 5);
-    DocumentInfo.FaitA = QStringLiteral("TLEMCEN");
-    DocumentInfo.AvecPrime = 1;
     struct Case {
         int numero;
         const char* subtitle;
     };
     for (const Case& c : {Case{1, "Mois : Décembre / 2024"}, Case{2, "MENSUELLE & ANNUELLE"}}) {
         SCOPED_TRACE(c.numero);
-        const QStringList pages = PrintPages([&] { EXPECT_TRUE(RunDocumentRoutine(c.numero, {})); });
+        TFPRNMENU panel;
+        panel.Prepare(c.numero);
+        panel.EMatricule->setText(QStringLiteral("100"));
+        panel.EAnnee->setText(QStringLiteral("2024"));
+        panel.EMois->setText(QStringLiteral("13")); // taken as December
+        panel.EFaitle->setText(QStringLiteral("5/1/2025"));
+        panel.EFaita->setText(QStringLiteral("TLEMCEN"));
+        panel.MComptable->setPlainText(QStringLiteral("LE DIRECTEUR\nDES FINANCES"));
+        panel.CDPrime->setChecked(true);
+        const QStringList pages = PrintPages([&] { panel.Print(c.numero); });
         ASSERT_EQ(pages.size(), 1);
-        for (const char* text : {c.subtitle, "AVEC PRIME", "TLEMCEN", "05/01/2025", "EMPLOYE TEST"})
-            EXPECT_TRUE(pages[0].contains(QString::fromUtf8(text))) << text;
+        for (const char* text : {c.subtitle, "AVEC PRIME", "TLEMCEN", "05/01/2025", "EMPLOYE TEST",
+                                 "LE DIRECTEUR", "DES FINANCES"})
+            EXPECT_TRUE(pages[0].contains(QString::fromUtf8(text))) << text << "\n" << pages[0].toStdString();
     }
     DocumentRoutines() = saved;
     DocumentInfo = savedInfo;

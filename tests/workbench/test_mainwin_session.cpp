@@ -146,21 +146,39 @@ TEST(MainWinRights, EnabledStatesFollowTheConnectionAndTheWindowsPresent)
     }
 }
 
-TEST(MainWinConnectStatus, OnlyZeroGoesOnAndAnotherVersionIsToldAsUnsupported)
+TEST(MainWinConnectStatus, OnlyZeroGoesOnAndAnotherVersionOrAFileThatDoesNotOpenIsTold)
 {
     for (int status = CONNECT_OK; status <= CONNECT_BAD_FILE_NAME; ++status) {
         SCOPED_TRACE(status);
         PrompterGuard prompts;
-        EXPECT_EQ(TVelmoraSession::AcceptConnectStatus(status, "/d/Ancienne.mdb"), status == CONNECT_OK);
-        if (status == CONNECT_VERSION_MISMATCH) {
+        EXPECT_EQ(TVelmoraSession::AcceptConnectStatus(status, "/d/Ancienne.mdb", "raison du moteur"),
+                  status == CONNECT_OK);
+        if (status == CONNECT_VERSION_MISMATCH || status == CONNECT_FAILED) {
             ASSERT_EQ(prompts.prompter.entries.size(), 1u);
             EXPECT_EQ(prompts.prompter.entries[0].icon, MsgIcon::Error);
             EXPECT_TRUE(prompts.prompter.entries[0].text.contains("/d/Ancienne.mdb"));
-            EXPECT_TRUE(prompts.prompter.entries[0].text.contains("n'est pas dans la version prise en charge"));
+            EXPECT_TRUE(prompts.prompter.entries[0].text.contains(
+                status == CONNECT_FAILED ? "n'a pas pu être ouverte.\nraison du moteur"
+                                         : "n'est pas dans la version prise en charge"));
         } else {
             EXPECT_TRUE(prompts.prompter.entries.empty());  // told by the connection itself
         }
     }
+}
+
+TEST_F(MainWinTest, AFileThatIsNotADatabaseIsToldAndNotConnected)
+{
+    const QString text = mOther.filePath("Notes.mdb");
+    WriteTextFile(text, "ceci n'est pas une base de données\n");
+    TVelmoraSession& session = NewSession({text});
+    EXPECT_FALSE(session.Connect());
+    EXPECT_FALSE(session.IsConnected());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompts.prompter.entries[0].title, "Connexion");
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("La base de données " + text + " n'a pas pu être ouverte.\n"))
+        << mPrompts.prompter.entries[0].text.toStdString();
+    EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), "");
+    EXPECT_EQ(ReadTextFile(text), "ceci n'est pas une base de données\n");
 }
 
 TEST_F(MainWinTest, ConnectBuildsThePayModelAndDisconnectSavesTheSettings)

@@ -87,7 +87,6 @@ TEST_F(MainWindowTest, StartsConnectedToANewDatabaseFromTheTemplate)
         EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
         EXPECT_TRUE(w.ToolBar1->rect().contains(button->geometry())) << a->text().toStdString();
     }
-    w.grab().save(QDir::temp().filePath("mainwin.png"));
 
     w.close();
     EXPECT_FALSE(w.Session().IsConnected());

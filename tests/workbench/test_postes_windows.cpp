@@ -30,12 +30,6 @@ void TypeInto(QLineEdit* edit, const QString& text)
     }
 }
 
-void Grab(QWidget& w, const QString& name)
-{
-    QApplication::processEvents();
-    w.grab().save(QStringLiteral("/tmp/") + name);
-}
-
 class PostesWindowTest : public PostesTest {
 protected:
     void SetUp() override
@@ -132,8 +126,6 @@ TEST_F(PostesWindowTest, ListShowsFiltersCountsAndEnablesItsActions)
     // The document menu reads the selected rows.
     form.SelectAll();
     EXPECT_EQ(form.SelectedMatricules(), (QStringList{"10", "11", "12"}));
-    form.resize(1000, 600);
-    Grab(form, QStringLiteral("postes_liste.png"));
 }
 
 TEST_F(PostesWindowTest, EditorShowsTheEmployeeAndChecksItBeforeClosing)
@@ -159,7 +151,6 @@ TEST_F(PostesWindowTest, EditorShowsTheEmployeeAndChecksItBeforeClosing)
     EXPECT_EQ(form.CBCode_blocage->currentIndex(), 3);
     EXPECT_TRUE(form.LBlocage->isVisible());
     EXPECT_EQ(form.LBlocage->text(), QStringLiteral("BLOQUE"));
-    Grab(form, QStringLiteral("postes_maj.png"));
     form.CBCode_blocage->activated(0);
     EXPECT_EQ(session.Etat(), 0);
     EXPECT_FALSE(form.LBlocage->isVisible());
@@ -230,7 +221,6 @@ TEST_F(PostesWindowTest, NewEmployeeEditorAddsChildrenAndEscapeTakesThemBack)
     EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 14), 1);
     EXPECT_EQ(form.DBEdit6->text(), QStringLiteral("1"));  // counters shown as written
     EXPECT_EQ(form.ChildModel->index(0, 2).data().toString(), QStringLiteral("12 Ans 3 Mois 14 Jr"));
-    Grab(form, QStringLiteral("postes_maj_nouveau.png"));
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&form, &escape);

@@ -1,0 +1,848 @@
+#include "workbench/PayScreenBase.h"
+
+#include "common/BVLib.h"
+#include "common/Prompter.h"
+#include "common/ui/BVLibUi.h"
+#include "core/UDB.h"
+#include "core/UPayeType.h"
+#include "workbench/UFPoste_maj.h"
+#include "workbench/ucalculex.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace PayScreenHooks {
+std::function<bool(TRubrique_Def&, int)> ShowConfigRubrique;
+} // namespace PayScreenHooks
+
+namespace {
+
+QLineEdit* NouvelleSaisie(QWidget* parent, int largeur = 70, bool lectureSeule = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setFixedWidth(largeur);
+    e->setReadOnly(lectureSeule);
+    return e;
+}
+
+QComboBox* NouvelleListe(QWidget* parent, const QStringList& items)
+{
+    auto* c = new QComboBox(parent);
+    c->addItems(items);
+    return c;
+}
+
+QLabel* Libelle(const QString& texte, QWidget* buddy = nullptr)
+{
+    auto* l = new QLabel(texte);
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+QString Entier(int n)
+{
+    return QString::number(n);
+}
+
+} // namespace
+
+TPayScreenBase::TPayScreenBase(qint32 typePaye, const QStringList& colonnes, QWidget* parent)
+    : QDialog(parent), mTypePaye(typePaye)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    DBEdit1 = NouvelleSaisie(this, 80, true);
+    ENom = NouvelleSaisie(this, 260, true);
+    ENom->setMinimumWidth(200);
+    ENom->setMaximumWidth(QWIDGETSIZE_MAX);
+    DBERIB_BANQUE = NouvelleSaisie(this, 40, true);
+    DBERIB_AGENCE = NouvelleSaisie(this, 56, true);
+    DBERIB_COMPTE = NouvelleSaisie(this, 100, true);
+    DBERIB_CLE = NouvelleSaisie(this, 32, true);
+    // The employee's identity can be selected and copied, but the keyboard starts on the
+    // inputs.
+    for (QLineEdit* e : {DBEdit1, ENom, DBERIB_BANQUE, DBERIB_AGENCE, DBERIB_COMPTE, DBERIB_CLE})
+        e->setFocusPolicy(Qt::ClickFocus);
+    LBlocage = new QLabel(this);
+    LBlocage->setAlignment(Qt::AlignCenter);
+    LBlocage->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold; font-size: 13pt;"));
+    LBlocage->setVisible(false);
+
+    EPeriode_du = NouvelleSaisie(this, 90);
+    ENJ = NouvelleSaisie(this, 44);
+    ENJ->setText(QStringLiteral("30"));
+    ENJ_Absence = NouvelleSaisie(this, 44);
+    ENJ_Net = NouvelleSaisie(this, 44, true);
+    RGautomatic = new QGroupBox(QStringLiteral("< Mode calcul >"), this);
+    RGautomaticItems = new QButtonGroup(this);
+    {
+        auto* box = new QHBoxLayout(RGautomatic);
+        box->setContentsMargins(6, 2, 6, 2);
+        const QStringList modes = {QStringLiteral("Automatique"), QStringLiteral("Manuel")};
+        for (int i = 0; i < modes.size(); ++i) {
+            auto* r = new QRadioButton(modes[i], RGautomatic);
+            RGautomaticItems->addButton(r, i);
+            box->addWidget(r);
+        }
+        box->addStretch();
+    }
+    ENote = NouvelleSaisie(this, 70);
+    EObs = NouvelleSaisie(this, 220);
+    EObs->setMaxLength(50);
+
+    QStringList grades;
+    if (PayeInf && PayeInf->Grades)
+        PayeInf->Grades->FillStrings(grades);
+    auto grade = [this, &grades](QPushButton*& bouton, QLabel*& categorie) {
+        auto* c = NouvelleListe(this, grades);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(24);
+        c->setCurrentIndex(-1);
+        bouton = new QPushButton(QStringLiteral("="), this);
+        bouton->setFixedWidth(26);
+        bouton->setToolTip(QStringLiteral("Reporter ce grade dans les trois listes"));
+        categorie = new QLabel(this);
+        categorie->setFixedWidth(28);
+        categorie->setAlignment(Qt::AlignCenter);
+        return c;
+    };
+    CB_grade_origine = grade(BGradeOrigine, L17);
+    CB_grade_actuel = grade(BGradeActuel, L18);
+    CB_grade_fonction = grade(BGradeFonction, L19);
+    E20 = NouvelleSaisie(this, 50, true);
+    E21 = NouvelleSaisie(this, 50, true);
+    E22 = NouvelleSaisie(this, 50, true);
+    Label37 = new QLabel(this);
+    Label36 = new QLabel(this);
+
+    EEchelon = NouvelleSaisie(this, 50);
+    Enea = NouvelleSaisie(this, 50, true);
+    ene10 = NouvelleSaisie(this, 50);
+    Enescol = NouvelleSaisie(this, 50);
+    ETauxmuna = NouvelleSaisie(this, 60);
+    Etaux_exonirg = NouvelleSaisie(this, 50);
+    Enpboni = NouvelleSaisie(this, 50);
+    ETauxiepas = NouvelleSaisie(this, 60);
+    CB_qualif = NouvelleListe(this, {QStringLiteral("Titulaire"), QStringLiteral("Stagiaire"),
+                                     QStringLiteral("Contractuel"), QStringLiteral("Vacataire")});
+    CB_sf = NouvelleListe(this, {QStringLiteral("Célibataire"), QStringLiteral("Marié")});
+    CB_ct = NouvelleListe(this, {QStringLiteral("Non"), QStringLiteral("Oui")});
+    CB_icaf = NouvelleListe(this, {QStringLiteral("Non"), QStringLiteral("Oui")});
+    CB_Etat = NouvelleListe(this, {QStringLiteral("ACTIVE"), QStringLiteral("BLOQUE SAUF PF"),
+                                   QStringLiteral("MATERNITE"), QStringLiteral("BLOQUE")});
+
+    VST2 = new QTreeView(this);
+    TLignesModel::Installer(VST2, colonnes);
+    ChargeFond();
+    LNet = new QLabel(QStringLiteral("0.00"), this);
+    LNet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LNet->setMinimumWidth(160);
+    LNet->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt; color: #0A3D8F;"));
+    CBShow_Hiden = new QCheckBox(QStringLiteral("Afficher les Rubriques Masquées"), this);
+    CBShow_Disabled = new QCheckBox(QStringLiteral("Afficher les Rubriques Désactivées"), this);
+
+    BPremier = new QPushButton(QStringLiteral("Premier"), this);
+    BPrecedent = new QPushButton(QStringLiteral("Précédent"), this);
+    BSuivant = new QPushButton(QStringLiteral("Suivant"), this);
+    BDernier = new QPushButton(QStringLiteral("Dernier"), this);
+    BEditer = new QPushButton(QStringLiteral("Editer Fiche de Renseign."), this);
+    BSave = new QPushButton(QStringLiteral("Enregistrer"), this);
+    BSupprimer = new QPushButton(QStringLiteral("Supprimer"), this);
+    BRetourner = new QPushButton(QStringLiteral("Retourner"), this);
+
+    // Commands.
+    connect(BPremier, &QPushButton::clicked, this, &TPayScreenBase::Premier);
+    connect(BPrecedent, &QPushButton::clicked, this, &TPayScreenBase::Precedent);
+    connect(BSuivant, &QPushButton::clicked, this, &TPayScreenBase::Suivant);
+    connect(BDernier, &QPushButton::clicked, this, &TPayScreenBase::Dernier);
+    connect(BEditer, &QPushButton::clicked, this, &TPayScreenBase::EditerFiche);
+    connect(BSave, &QPushButton::clicked, this, &TPayScreenBase::Enregistrer);
+    connect(BSupprimer, &QPushButton::clicked, this, &TPayScreenBase::Supprimer);
+    connect(BRetourner, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+
+    // Grade lists: a choice fills the empty lists; the small buttons copy into all three.
+    for (QComboBox* c : {CB_grade_origine, CB_grade_actuel, CB_grade_fonction})
+        connect(c, &QComboBox::activated, this, [this, c] { GradeListeChange(c); });
+    connect(BGradeOrigine, &QPushButton::clicked, this, [this] { GradeCopie(CB_grade_origine); });
+    connect(BGradeActuel, &QPushButton::clicked, this, [this] { GradeCopie(CB_grade_actuel); });
+    connect(BGradeFonction, &QPushButton::clicked, this, [this] { GradeCopie(CB_grade_fonction); });
+    connect(RGautomaticItems, &QButtonGroup::idClicked, this, [this] { ChangeSaisie(nullptr); });
+
+    connect(CBShow_Hiden, &QCheckBox::clicked, this, &TPayScreenBase::OptionsAffichage);
+    connect(CBShow_Disabled, &QCheckBox::clicked, this, [this] {
+        // Showing every line shows the hidden ones too.
+        CBShow_Hiden->setChecked(CBShow_Disabled->isChecked());
+        CBShow_Hiden->setEnabled(!CBShow_Disabled->isChecked());
+        OptionsAffichage();
+    });
+    connect(VST2, &QTreeView::doubleClicked, this, &TPayScreenBase::DoubleClicGrille);
+
+    if (KeyedTable* t = TableEmployes())
+        mEcouteur = t->AddListener([this](KeyedTable&, KeyedTable::Change) { EmployeTableChange(); });
+}
+
+TPayScreenBase::~TPayScreenBase()
+{
+    mArme = false;
+    if (KeyedTable* t = TableEmployes(); t && mEcouteur)
+        t->RemoveListener(mEcouteur);
+    LibereTraitement(false);
+}
+
+KeyedTable* TPayScreenBase::TableEmployes()
+{
+    return fdb ? &fdb->db_bv_personne : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout helpers
+
+QWidget* TPayScreenBase::CreeIdentite()
+{
+    auto* w = new QWidget(this);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(Libelle(QStringLiteral("Matricule"), DBEdit1));
+    h->addWidget(DBEdit1);
+    h->addWidget(ENom, 1);
+    h->addSpacing(8);
+    h->addWidget(Libelle(QStringLiteral("R.I.B."), DBERIB_BANQUE));
+    for (QLineEdit* e : {DBERIB_BANQUE, DBERIB_AGENCE, DBERIB_COMPTE, DBERIB_CLE})
+        h->addWidget(e);
+    return w;
+}
+
+QWidget* TPayScreenBase::CreeGrades()
+{
+    auto* box = new QGroupBox(QStringLiteral("Grades"), this);
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setVerticalSpacing(2);
+    const struct {
+        const char* texte;
+        QComboBox* liste;
+        QPushButton* bouton;
+        QLabel* categorie;
+    } lignes[] = {{"Garde d'Origine :", CB_grade_origine, BGradeOrigine, L17},
+                  {"Grade Actuel :", CB_grade_actuel, BGradeActuel, L18},
+                  {"Grade Fonction :", CB_grade_fonction, BGradeFonction, L19}};
+    int r = 0;
+    for (const auto& l : lignes) {
+        g->addWidget(Libelle(QString::fromUtf8(l.texte), l.liste), r, 0);
+        g->addWidget(l.liste, r, 1);
+        g->addWidget(l.bouton, r, 2);
+        g->addWidget(l.categorie, r, 3);
+        ++r;
+    }
+    auto* indices = new QHBoxLayout;
+    indices->addWidget(Libelle(QStringLiteral("Indice de Base :"), E20));
+    indices->addWidget(E20);
+    indices->addSpacing(8);
+    indices->addWidget(Libelle(QStringLiteral("Indice d'Echelon :"), E21));
+    indices->addWidget(E21);
+    indices->addSpacing(8);
+    indices->addWidget(Libelle(QStringLiteral("T o t a l :"), E22));
+    indices->addWidget(E22);
+    indices->addStretch();
+    g->addLayout(indices, r++, 0, 1, 4);
+    auto* anciennes = new QHBoxLayout;
+    anciennes->addWidget(Label37);
+    anciennes->addSpacing(16);
+    anciennes->addWidget(Label36);
+    anciennes->addStretch();
+    g->addLayout(anciennes, r++, 0, 1, 4);
+    g->setColumnStretch(1, 1);
+    return box;
+}
+
+QWidget* TPayScreenBase::CreeSituation()
+{
+    auto* box = new QGroupBox(QStringLiteral("Situation"), this);
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setVerticalSpacing(2);
+    g->setHorizontalSpacing(8);
+    const struct {
+        const char* texte;
+        QWidget* saisie;
+    } champs[] = {{"Echelon :", EEchelon},
+                  {"Nbr Enfants Alloc.", Enea},
+                  {"Nbr Enfants +10ans", ene10},
+                  {"Nbr Enfants scol.", Enescol},
+                  {"Taux Munatec", ETauxmuna},
+                  {"Bonif.F.Chahid", Etaux_exonirg},
+                  {"Augment.Indicière", Enpboni},
+                  {"Taux IEP A.S", ETauxiepas},
+                  {"Qualification :", CB_qualif},
+                  {"Situation Fam. :", CB_sf},
+                  {"Conjoint Travail", CB_ct},
+                  {"Seuil >=15000", CB_icaf},
+                  {"Etat :", CB_Etat}};
+    // Two pairs of columns: label, input.
+    int k = 0;
+    for (const auto& c : champs) {
+        const int r = k / 2;
+        const int col = (k % 2) * 2;
+        g->addWidget(Libelle(QString::fromUtf8(c.texte), c.saisie), r, col);
+        g->addWidget(c.saisie, r, col + 1, Qt::AlignLeft);
+        ++k;
+    }
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget* TPayScreenBase::CreeGrille()
+{
+    auto* w = new QWidget(this);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(VST2, 1);
+    auto* net = new QHBoxLayout;
+    net->addStretch();
+    auto* titre = new QLabel(QStringLiteral("Net à Payer -->"), w);
+    titre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt;"));
+    net->addWidget(titre);
+    net->addWidget(LNet);
+    v->addLayout(net);
+    auto* options = new QHBoxLayout;
+    options->addWidget(CBShow_Hiden);
+    options->addWidget(CBShow_Disabled);
+    options->addStretch();
+    v->addLayout(options);
+    return w;
+}
+
+QWidget* TPayScreenBase::CreeCommandes(bool navigation)
+{
+    auto* w = new QWidget(this);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {BPremier, BPrecedent, BSuivant, BDernier, BEditer}) {
+        b->setVisible(navigation);
+        if (navigation)
+            h->addWidget(b);
+    }
+    h->addStretch();
+    h->addWidget(BSave);
+    h->addWidget(BSupprimer);
+    h->addWidget(BRetourner);
+    if (navigation) {
+        // "Précédent" (F4) and "Suivant" (F5) from anywhere in the screen.
+        auto* precedent = new QAction(QStringLiteral("Précédent"), this);
+        precedent->setShortcut(Qt::Key_F4);
+        connect(precedent, &QAction::triggered, this, &TPayScreenBase::Precedent);
+        auto* suivant = new QAction(QStringLiteral("Suivant"), this);
+        suivant->setShortcut(Qt::Key_F5);
+        connect(suivant, &QAction::triggered, this, &TPayScreenBase::Suivant);
+        addAction(precedent);
+        addAction(suivant);
+    }
+    return w;
+}
+
+void TPayScreenBase::AjusteHauteur(int largeur)
+{
+    const QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int h = ecran ? ecran->geometry().height() : 800;
+    resize(largeur, h >= 801 ? 800 : (h < 701 ? 604 : 700));
+}
+
+void TPayScreenBase::ChargeFond()
+{
+    QPixmap fond;
+    if (!fond.load(ExeDir + QStringLiteral("/background.bmp")))
+        return;  // no picture: the grid keeps its plain ground
+    QPalette palette = VST2->viewport()->palette();
+    palette.setBrush(QPalette::Base, QBrush(fond));
+    VST2->viewport()->setPalette(palette);
+}
+
+// ---------------------------------------------------------------------------------------
+// Display and gathering
+
+void TPayScreenBase::MontreTexte(QLineEdit* edit, const QString& texte)
+{
+    // Typing is never disturbed by the redisplay it causes; read-only fields always follow.
+    if (!edit || (edit->hasFocus() && !edit->isReadOnly()) || edit->text() == texte)
+        return;
+    const QSignalBlocker bloque(edit);
+    edit->setText(texte);
+}
+
+void TPayScreenBase::MontreTexte(QLabel* label, const QString& texte)
+{
+    if (label && label->text() != texte)
+        label->setText(texte);
+}
+
+void TPayScreenBase::MontreIndex(QComboBox* combo, int index)
+{
+    if (!combo || combo->currentIndex() == index)
+        return;
+    const QSignalBlocker bloque(combo);
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void TPayScreenBase::AfficheSituation(const TSituationInf& sit, const TTraitement_detail* detail)
+{
+    const TSituationData& d = sit.Data;
+    // Children count only for a married employee.
+    CB_ct->setEnabled(d.sf != 0);
+    Enea->setEnabled(d.sf != 0);
+    ene10->setEnabled(d.sf != 0 && d.nea > 0);
+    Enescol->setEnabled(d.sf != 0 && d.nea > 0);
+
+    const struct {
+        QComboBox* liste;
+        QLabel* categorie;
+        const TGradeinfo* grade;
+    } grades[] = {{CB_grade_origine, L17, sit.GradeOrigine},
+                  {CB_grade_actuel, L18, sit.GradeActuel},
+                  {CB_grade_fonction, L19, sit.GradeFonction}};
+    for (const auto& g : grades) {
+        MontreIndex(g.liste, g.grade ? g.grade->ordinal : -1);
+        MontreTexte(g.categorie, g.grade ? Entier(g.grade->categorie) : QString());
+    }
+    QString base, echelon, total;
+    if (const TGradeinfo* actuel = sit.GradeActuel) {
+        const int ib = detail ? detail->GetIndice(actuel) : 0;
+        const int ie = detail ? detail->GetIndiceEchelon(actuel, &sit) : 0;
+        base = Entier(ib);
+        echelon = Entier(ie);
+        total = Entier(ib + ie);
+    }
+    MontreTexte(E20, base);
+    MontreTexte(E21, echelon);
+    MontreTexte(E22, total);
+    auto ancienne = [](const TGradeinfo* g) {
+        return g ? QStringLiteral("Ancienne cat/sec: %1/%2").arg(g->categorie_2007).arg(g->section_2007)
+                 : QString();
+    };
+    MontreTexte(Label37, ancienne(sit.GradeActuel));
+    MontreTexte(Label36, ancienne(sit.GradeFonction));
+
+    MontreIndex(CB_Etat, d.Etat);
+    MontreIndex(CB_qualif, d.qualification);
+    MontreIndex(CB_sf, d.sf);
+    MontreIndex(CB_ct, d.ct);
+    MontreIndex(CB_icaf, d.icaf);
+    MontreTexte(EEchelon, Entier(d.echelon));
+    MontreTexte(Enea, Entier(d.nea));
+    MontreTexte(ene10, Entier(d.ne10));
+    MontreTexte(Enescol, Entier(d.nescol));
+    MontreTexte(ETauxmuna, FormatReal2(d.tauxmuna));
+    MontreTexte(Etaux_exonirg, Entier(d.tauxexonirg));
+    MontreTexte(Enpboni, Entier(d.npboni));
+    MontreTexte(ETauxiepas, FormatReal2(d.tauxiepas));
+}
+
+void TPayScreenBase::LitSituation(TSituationData& d) const
+{
+    auto grade = [](const QComboBox* liste, qint32& code) {
+        if (const TGradeinfo* g = PayeInf && PayeInf->Grades ? PayeInf->Grades->GetItem(liste->currentIndex()) : nullptr)
+            code = g->code_grade;
+    };
+    grade(CB_grade_origine, d.grade_origine);
+    grade(CB_grade_actuel, d.grade_actuel);
+    grade(CB_grade_fonction, d.grade_fonction);
+    d.echelon = LitEntier(EEchelon);
+    d.nea = LitEntier(Enea);
+    d.ne10 = LitEntier(ene10);
+    d.nescol = LitEntier(Enescol);
+    d.tauxmuna = LitReel(ETauxmuna, d.tauxmuna);
+    d.tauxexonirg = LitEntier(Etaux_exonirg);
+    d.npboni = LitEntier(Enpboni);
+    d.tauxiepas = LitReel(ETauxiepas, d.tauxiepas);
+    auto index = [](const QComboBox* liste, qint32& champ) {
+        if (liste->currentIndex() >= 0)
+            champ = liste->currentIndex();
+    };
+    index(CB_qualif, d.qualification);
+    index(CB_sf, d.sf);
+    index(CB_ct, d.ct);
+    index(CB_icaf, d.icaf);
+    index(CB_Etat, d.Etat);
+    if (d.sf == 0)
+        d.ct = 0;  // a single employee has no working spouse
+}
+
+int TPayScreenBase::LitEntier(const QLineEdit* edit)
+{
+    bool ok = false;
+    const int n = Trimmed(edit->text()).toInt(&ok);
+    return ok ? n : 0;
+}
+
+double TPayScreenBase::LitReel(const QLineEdit* edit, double valeur)
+{
+    bool ok = false;
+    const double v = Trimmed(edit->text()).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : valeur;
+}
+
+QDate TPayScreenBase::LitDate(const QLineEdit* edit, const QDate& valeur)
+{
+    const QString t = Trimmed(edit->text());
+    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    return d.isValid() ? d : valeur;
+}
+
+QString TPayScreenBase::DateCourte(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+void TPayScreenBase::SetValeur(TLigneRubrique& ligne, const QString& texte)
+{
+    if (!mTraitement)
+        return;
+    const int c = mTraitement->Colonne;
+    double montant = 0;
+    if (c >= 1 && c <= 3 && LireMontantSaisi(texte, montant))
+        ligne.Montant[size_t(c)] = montant;
+}
+
+// ---------------------------------------------------------------------------------------
+// Change handling
+
+void TPayScreenBase::Surveille(QLineEdit* edit)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { ChangeSaisie(edit); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { QuitteSaisie(edit); });
+}
+
+void TPayScreenBase::Surveille(QComboBox* combo)
+{
+    connect(combo, &QComboBox::activated, this, [this] { ChangeSaisie(nullptr); });
+}
+
+void TPayScreenBase::SetOrdreSaisie(const QList<QWidget*>& ordre)
+{
+    for (QWidget* w : std::as_const(mOrdreSaisie))
+        w->removeEventFilter(this);
+    mOrdreSaisie = ordre;
+    for (QWidget* w : ordre)
+        w->installEventFilter(this);
+}
+
+bool TPayScreenBase::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && mOrdreSaisie.contains(qobject_cast<QWidget*>(object))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (EditNavKeyDown(object, key->key(), mOrdreSaisie))
+            return true;
+    }
+    return QDialog::eventFilter(object, event);
+}
+
+void TPayScreenBase::ChangeSaisie(QWidget* sender)
+{
+    if (!mTraitement)
+        return;
+    if (sender)
+        mEdites.insert(sender);
+    RecalculeEtAffiche();
+}
+
+void TPayScreenBase::QuitteSaisie(QWidget* sender)
+{
+    if (mEdites.remove(sender) && mTraitement)
+        RecalculeEtAffiche();
+}
+
+void TPayScreenBase::RecalculeEtAffiche()
+{
+    if (!mTraitement)
+        return;
+    mTraitement->Recalculer();
+    mTraitement->Refresh();
+}
+
+void TPayScreenBase::GradeListeChange(QComboBox* source)
+{
+    for (QComboBox* c : {CB_grade_origine, CB_grade_actuel, CB_grade_fonction})
+        if (c != source && c->currentIndex() < 0)
+            MontreIndex(c, source->currentIndex());
+    GradeChange();
+    ChangeSaisie(nullptr);
+}
+
+void TPayScreenBase::GradeCopie(QComboBox* source)
+{
+    for (QComboBox* c : {CB_grade_origine, CB_grade_actuel, CB_grade_fonction})
+        MontreIndex(c, source->currentIndex());
+    GradeChange();
+    ChangeSaisie(nullptr);
+}
+
+void TPayScreenBase::OptionsAffichage()
+{
+    if (mTraitement)
+        mTraitement->SetAffichage(CBShow_Hiden->isChecked(), CBShow_Disabled->isChecked());
+}
+
+void TPayScreenBase::DoubleClicGrille()
+{
+    if (!mTraitement || !PayScreenHooks::ShowConfigRubrique)
+        return;
+    TLigneRubrique* ligne = mTraitement->LigneSelectionnee();
+    if (ligne && ligne->Rubrique &&
+        PayScreenHooks::ShowConfigRubrique(*ligne->Rubrique, mTraitement->DefinitionSet()))
+        ConfigRubriqueChange();
+}
+
+void TPayScreenBase::ConfigRubriqueChange()
+{
+    if (!mTraitement)
+        return;
+    VST2->viewport()->update();
+    mTraitement->Refresh();
+}
+
+// ---------------------------------------------------------------------------------------
+// Employees
+
+void TPayScreenBase::Demarrer()
+{
+    // Enter in an input moves to the next one: no button may take it as the default.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    mPremier = 0;
+    mDernier = 0;
+    mArme = true;
+    MontreLigneEmploye();
+    ChangeEmploye();
+}
+
+void TPayScreenBase::MontreLigneEmploye()
+{
+    const KeyedTable* t = TableEmployes();
+    const bool ligne = t && t->IsOpen() && !t->IsEmpty();
+    auto champ = [&](const char* colonne) {
+        try {
+            return ligne ? Trimmed(t->Str(QString::fromLatin1(colonne))) : QString();
+        } catch (const std::exception&) {
+            return QString();
+        }
+    };
+    MontreTexte(DBEdit1, champ("MATRICULE"));
+    MontreTexte(DBERIB_BANQUE, champ("RIB_BANQUE"));
+    MontreTexte(DBERIB_AGENCE, champ("RIB_AGENCE"));
+    MontreTexte(DBERIB_COMPTE, champ("RIB_COMPTE"));
+    MontreTexte(DBERIB_CLE, champ("RIB_CLE"));
+}
+
+void TPayScreenBase::EmployeTableChange()
+{
+    MontreLigneEmploye();
+    if (!mArme || mChangeEnCours)
+        return;
+    const KeyedTable* t = TableEmployes();
+    int matricule = -1;
+    try {
+        if (t && t->IsOpen() && !t->IsEmpty())
+            t->Read(QStringLiteral("matricule"), matricule);
+    } catch (const std::exception&) {
+    }
+    if (!mTraitement || mTraitement->matricule != matricule)
+        ChangeEmploye();
+}
+
+void TPayScreenBase::ChangeEmploye()
+{
+    KeyedTable* t = TableEmployes();
+    if (!mArme || mChangeEnCours || !t)
+        return;
+    mChangeEnCours = true;
+    const auto fin = qScopeGuard([this] { mChangeEnCours = false; });
+    // The navigation saves and frees before it moves; a row changed any other way drops
+    // the calculation of the row it left.
+    LibereTraitement(false);
+
+    int matricule = 0;
+    QString fr, ar;
+    try {
+        if (t->IsOpen() && !t->IsEmpty()) {
+            t->Read(QStringLiteral("matricule"), matricule);
+            fr = Trimmed(t->Str(QStringLiteral("nom_fr")));
+            ar = Trimmed(t->Str(QStringLiteral("nom_ar")));
+        }
+    } catch (const std::exception&) {
+    }
+    ENom->setText(!fr.isEmpty() && !ar.isEmpty() ? fr + QLatin1Char('/') + ar : fr + ar);
+
+    mTraitement = CreateTraitementEx(matricule, mTypePaye);
+    if (!mTraitement)
+        return;  // not found: the grid stays empty, the inputs as they were
+    PrepareTraitement(*mTraitement);
+    mTraitement->OnSetValeur = [this](TLigneRubrique& l, const QString& s) { SetValeur(l, s); };
+    mTraitement->OnAffiche = [this](TTraitementEx& x) { Affiche(x); };
+    mTraitement->OnLit = [this](TTraitementEx& x) { Lit(x); };
+    mTraitement->ShowHidden = mTraitement->ShowHidden || CBShow_Hiden->isChecked();
+    mTraitement->ShowDisabled = CBShow_Disabled->isChecked();
+    if (NetAvantGrille()) {
+        mTraitement->SetNetControl(LNet);
+        mTraitement->SetTree(VST2);
+    } else {
+        mTraitement->SetTree(VST2);
+        mTraitement->SetNetControl(LNet);
+    }
+}
+
+void TPayScreenBase::LibereTraitement(bool enregistrer)
+{
+    if (!mTraitement)
+        return;
+    if (enregistrer) {
+        try {
+            mTraitement->Enregistrer();
+        } catch (const std::exception& e) {
+            ShowMessageBox(QStringLiteral("Enregistrer"), QString::fromUtf8(e.what()), MsgIcon::Error);
+        }
+    }
+    // The grid lets go of the lines before they are freed.
+    std::unique_ptr<TTraitementEx> t = std::move(mTraitement);
+    t->DetachTree();
+    mEdites.clear();
+}
+
+void TPayScreenBase::LitBornes()
+{
+    KeyedTable* t = TableEmployes();
+    if (!t || !t->IsOpen() || t->IsEmpty())
+        return;
+    mArme = false;
+    const auto fin = qScopeGuard([this] { mArme = true; });
+    t->DisableControls();
+    const QVariantList signet = t->CurrentKey();
+    try {
+        t->First();
+        t->Read(QStringLiteral("matricule"), mPremier);
+    } catch (const std::exception&) {
+    }
+    try {
+        t->Last();
+        t->Read(QStringLiteral("matricule"), mDernier);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (!signet.isEmpty())
+            t->FindKey(signet);
+    } catch (const std::exception&) {
+    }
+    t->EnableControls();
+}
+
+void TPayScreenBase::Navigue(int sens)
+{
+    KeyedTable* t = TableEmployes();
+    if (!t || !t->IsOpen() || t->IsEmpty() || mNavigation)
+        return;
+    if (mPremier == 0 && mDernier == 0)
+        LitBornes();
+    int courant = 0;
+    try {
+        t->Read(QStringLiteral("matricule"), courant);
+    } catch (const std::exception&) {
+    }
+    const bool versDebut = sens < 2;
+    if ((versDebut && courant == mPremier) || (!versDebut && courant == mDernier))
+        return;
+
+    mNavigation = true;
+    const auto fin = qScopeGuard([this] { mNavigation = false; });
+    LibereTraitement(true);
+    try {
+        switch (sens) {
+        case 0: t->First(); break;
+        case 1: t->Prior(); break;
+        case 2: t->Next(); break;
+        default: t->Last(); break;
+        }
+    } catch (const std::exception& e) {
+        ShowMessageBox(windowTitle(), QString::fromUtf8(e.what()), MsgIcon::Error);
+    }
+    // The move builds the next calculation; build it when the row did not change.
+    if (!mTraitement)
+        ChangeEmploye();
+}
+
+void TPayScreenBase::Premier()
+{
+    Navigue(0);
+}
+
+void TPayScreenBase::Precedent()
+{
+    Navigue(1);
+}
+
+void TPayScreenBase::Suivant()
+{
+    Navigue(2);
+}
+
+void TPayScreenBase::Dernier()
+{
+    Navigue(3);
+}
+
+void TPayScreenBase::Enregistrer()
+{
+    if (mTraitement)
+        mTraitement->Enregistrer();
+}
+
+void TPayScreenBase::Supprimer()
+{
+    if (!mTraitement || !mTraitement->Supprimer())
+        return;
+    // Deleted: the screen closes without saving.
+    mArme = false;
+    LibereTraitement(false);
+    done(QDialog::Accepted);
+}
+
+void TPayScreenBase::EditerFiche()
+{
+    if (!mTraitement || !ModifyPoste(mTraitement->matricule) || !mTraitement)
+        return;
+    mTraitement->Recalculer();
+    // The record may have changed the situation: read it again and recompute.
+    mTraitement->Situation1->Load();
+    mTraitement->Calculer();
+    mTraitement->Refresh();
+}
+
+void TPayScreenBase::done(int result)
+{
+    mArme = false;
+    LibereTraitement(true);
+    QDialog::done(result);
+}

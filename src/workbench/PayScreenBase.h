@@ -1,0 +1,229 @@
+#pragma once
+// What the four pay screens (monthly salary, back pay, bonus, comparative sheet) share:
+// the live calculation of the employee at the current row of the employee table with its
+// grid and net label, the situation inputs and their display and gathering, recalculation
+// on every input change, stepping between employees, saving and deleting.
+#include <QDialog>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class KeyedTable;
+class TSituationInf;
+class TTraitement_detail;
+class TTraitementEx;
+struct TLigneRubrique;
+struct TRubrique_Def;
+struct TSituationData;
+
+/// Windows of other units that the pay screens open; the program sets them.
+namespace PayScreenHooks {
+/// Pay-item property dialog on a definition of set `set` (0, or 1 for the bonus); true
+/// when it saved the definition.
+extern std::function<bool(TRubrique_Def& def, int set)> ShowConfigRubrique;
+} // namespace PayScreenHooks
+
+/// Base of the pay screens. It owns the one live calculation (TTraitementEx) of the
+/// employee at the current row of the employee table (fdb->db_bv_personne), builds it
+/// again whenever that row changes, and frees it (saving first) before any move and when
+/// the screen closes. Controls keep the names of the pay screens; a screen lays out those
+/// it shows (helpers below build the shared groups) and supplies the display and gather
+/// hooks.
+class TPayScreenBase : public QDialog {
+    Q_OBJECT
+public:
+    ~TPayScreenBase() override;
+
+    /// The live calculation; nullptr when none (no employee found).
+    TTraitementEx* Traitement() const { return mTraitement.get(); }
+    int TypePaye() const { return mTypePaye; }
+
+    /// Arms the employee-change handler and builds the calculation of the current employee.
+    void Demarrer();
+
+    /// "Enregistrer": saves the live calculation (after the operator's confirmation).
+    void Enregistrer();
+    /// "Supprimer": deletes the stored calculation after confirmation, then closes the
+    /// screen without saving.
+    void Supprimer();
+    /// Employee navigation: saves and frees the live calculation, moves the employee table
+    /// (which builds the next one). Nothing on the first (Premier, Precedent) or the last
+    /// (Suivant, Dernier) employee.
+    void Premier();
+    void Precedent();
+    void Suivant();
+    void Dernier();
+    /// "Editer Fiche de Renseign.": the employee's record; when saved, the situation is read
+    /// again and the calculation recomputed.
+    void EditerFiche();
+
+    /// Closing the screen, any way, saves (after confirmation) and frees the calculation.
+    void done(int result) override;
+
+    // Identity (read-only, from the employee table's current row).
+    QLineEdit* DBEdit1;  ///< "Matricule"
+    QLineEdit* ENom;
+    QLineEdit* DBERIB_BANQUE;
+    QLineEdit* DBERIB_AGENCE;
+    QLineEdit* DBERIB_COMPTE;
+    QLineEdit* DBERIB_CLE;
+    QLabel* LBlocage;
+
+    // Run parameters shared by every screen.
+    QLineEdit* EPeriode_du;
+    QLineEdit* ENJ;
+    QLineEdit* ENJ_Absence;
+    QLineEdit* ENJ_Net;
+    QGroupBox* RGautomatic;      ///< "< Mode calcul >": "Automatique", "Manuel"
+    QButtonGroup* RGautomaticItems;
+    QLineEdit* ENote;
+    QLineEdit* EObs;
+
+    // Situation inputs.
+    QComboBox* CB_grade_origine;
+    QComboBox* CB_grade_actuel;
+    QComboBox* CB_grade_fonction;
+    QPushButton* BGradeOrigine;   ///< copies its grade into the three lists
+    QPushButton* BGradeActuel;
+    QPushButton* BGradeFonction;
+    QLabel* L17;
+    QLabel* L18;
+    QLabel* L19;
+    QLineEdit* E20;  ///< "Indice de Base :"
+    QLineEdit* E21;  ///< "Indice d'Echelon :"
+    QLineEdit* E22;  ///< "T o t a l :"
+    QLabel* Label37;
+    QLabel* Label36;
+    QLineEdit* EEchelon;
+    QLineEdit* Enea;
+    QLineEdit* ene10;
+    QLineEdit* Enescol;
+    QLineEdit* ETauxmuna;
+    QLineEdit* Etaux_exonirg;
+    QLineEdit* Enpboni;
+    QLineEdit* ETauxiepas;
+    QComboBox* CB_qualif;
+    QComboBox* CB_sf;
+    QComboBox* CB_ct;
+    QComboBox* CB_icaf;
+    QComboBox* CB_Etat;
+
+    // Grid and net.
+    QTreeView* VST2;
+    QLabel* LNet;
+    QCheckBox* CBShow_Hiden;
+    QCheckBox* CBShow_Disabled;
+
+    // Commands.
+    QPushButton* BPremier;
+    QPushButton* BPrecedent;
+    QPushButton* BSuivant;
+    QPushButton* BDernier;
+    QPushButton* BEditer;
+    QPushButton* BSave;
+    QPushButton* BSupprimer;
+    QPushButton* BRetourner;
+
+protected:
+    /// Creates every shared control (not laid out) for pay type `typePaye`; `colonnes` are
+    /// the grid's captions ("Rubriques" then one per amount column).
+    TPayScreenBase(qint32 typePaye, const QStringList& colonnes, QWidget* parent = nullptr);
+
+    /// Display hook: the calculation → the controls.
+    virtual void Affiche(TTraitementEx& t) = 0;
+    /// Gather hook: the controls → the calculation's parameters and situation.
+    virtual void Lit(TTraitementEx& t) = 0;
+    /// Set-value hook: an amount typed into a line goes to column Colonne.
+    virtual void SetValeur(TLigneRubrique& ligne, const QString& texte);
+    /// Settings of a new calculation before it is bound (detail shown, column...).
+    virtual void PrepareTraitement(TTraitementEx&) {}
+    /// Back pay binds the net label before the grid.
+    virtual bool NetAvantGrille() const { return false; }
+    /// After a grade list changed, before recomputing (the bonus resets its mark).
+    virtual void GradeChange() {}
+    /// After the pay-item dialog saved a definition: the monthly salary recomputes; the
+    /// others only repaint and rebuild the rows.
+    virtual void ConfigRubriqueChange();
+
+    // Layout helpers: the shared groups, ready to be placed by the screen.
+    QWidget* CreeIdentite();
+    QWidget* CreeGrades();
+    QWidget* CreeSituation();
+    QWidget* CreeGrille();
+    /// The command bar; the navigation buttons only when `navigation`.
+    QWidget* CreeCommandes(bool navigation);
+    /// The window's height by the screen's: 800, 700, or 604 below 701 pixels.
+    void AjusteHauteur(int largeur);
+
+    // Display helpers. An input that has the focus is never overwritten (read-only fields
+    // are); nothing set here raises the change handling.
+    void MontreTexte(QLineEdit* edit, const QString& texte);
+    static void MontreIndex(QComboBox* combo, int index);
+    static void MontreTexte(QLabel* label, const QString& texte);
+    /// Enabling by family situation, grades with categories, index points of the current
+    /// grade for `detail` (empty without one), former category labels, the lists and the
+    /// edits of `sit`.
+    void AfficheSituation(const TSituationInf& sit, const TTraitement_detail* detail);
+    /// The situation inputs into `d`: grades (unchanged when none chosen), integers (0 when
+    /// not a number), rates (unchanged when not a number), lists; ct 0 when single.
+    void LitSituation(TSituationData& d) const;
+
+    // Reading inputs.
+    static int LitEntier(const QLineEdit* edit);
+    static double LitReel(const QLineEdit* edit, double valeur);
+    /// The date of a "dd/mm/yyyy" text; `valeur` when the text is not a date.
+    static QDate LitDate(const QLineEdit* edit, const QDate& valeur);
+    static QString DateCourte(const QDate& d);
+
+    /// Change handling of the inputs: each user edit recomputes and redisplays; leaving an
+    /// edited input does it once more.
+    void Surveille(QLineEdit* edit);
+    void Surveille(QComboBox* combo);
+    /// Enter, Up and Down move through `ordre` (EditNavKeyDown).
+    void SetOrdreSaisie(const QList<QWidget*>& ordre);
+    /// An input changed: when a calculation is live, recompute and redisplay; `sender`
+    /// (may be null) is recomputed once more when left.
+    void ChangeSaisie(QWidget* sender);
+    void QuitteSaisie(QWidget* sender);
+    /// Recalculer then Refresh of the live calculation.
+    void RecalculeEtAffiche();
+
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+    std::unique_ptr<TTraitementEx> mTraitement;
+    qint32 mTypePaye;
+    qint32 mPremier = 0;  ///< first matricule of the employee table (0 = not yet read)
+    qint32 mDernier = 0;  ///< last matricule (0 = not yet read)
+
+private:
+    void ChangeEmploye();
+    void EmployeTableChange();
+    void MontreLigneEmploye();
+    void LibereTraitement(bool enregistrer);
+    void LitBornes();
+    void Navigue(int sens);
+    void GradeListeChange(QComboBox* source);
+    void GradeCopie(QComboBox* source);
+    void OptionsAffichage();
+    void DoubleClicGrille();
+    void ChargeFond();
+    static KeyedTable* TableEmployes();
+
+    bool mArme = false;          ///< the employee-change handler runs
+    bool mNavigation = false;    ///< a move of the employee table is under way
+    bool mChangeEnCours = false;
+    int mEcouteur = 0;           ///< listener id on the employee table
+    QSet<QWidget*> mEdites;      ///< inputs edited since they got the focus
+    QList<QWidget*> mOrdreSaisie;
+};
