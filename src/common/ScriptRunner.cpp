@@ -6,8 +6,6 @@
 #include "platform/db/Database.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <optional>
 

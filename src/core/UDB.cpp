@@ -70,29 +70,10 @@ Tfdb::Tfdb()
     });
 }
 
-void Tfdb::DisableControls()
-{
-    for (KeyedTable* t : mDataSets)
-        t->DisableControls();
-}
-
-void Tfdb::EnableControls()
-{
-    for (KeyedTable* t : mDataSets)
-        t->EnableControls();
-}
-
 Tfdb::~Tfdb()
 {
     if (fdb == this)
         fdb = nullptr;
-}
-
-std::unique_ptr<Query> Tfdb::GetQuery(const QString& sql) const
-{
-    if (!mDatabase.IsOpen())
-        return nullptr;
-    return mDatabase.OpenQuery(sql);
 }
 
 bool Tfdb::SaveDataSet(KeyedTable& dataSet, bool doPost)

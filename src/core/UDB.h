@@ -12,7 +12,7 @@
 /// The one data module of the payroll database ("DBVELMORA").
 /// Owns the keyed tables db_bv_personne, db_bv_personne_traitement,
 /// db_bv_personne_traitement_detail and db_bv_enfants, registered as data sets in that order.
-/// The SQLite engine has no login: there is no password or login hook on this module.
+/// Other units read with GetQuery / FreeQuery (DataModule). The SQLite engine has no login: there is no password or login hook on this module.
 class Tfdb : public DataModule {
 public:
     Tfdb();
@@ -23,12 +23,6 @@ public:
     /// The module's connection.
     Database& Database1() { return mDatabase; }
 
-    /// Opens a query on the module's connection. Empty when it cannot be opened
-    /// (closed connection, bad SQL, missing table or column); never reports.
-    std::unique_ptr<Query> GetQuery(const QString& sql) const;
-    /// Closes and frees a query from GetQuery; safe on an empty handle.
-    static void FreeQuery(std::unique_ptr<Query>& query) { query.reset(); }
-
     /// Posts (when `doPost`) or cancels the pending edit of `dataSet`, then refreshes it.
     /// Returns true only when the row was posted. A failed post is shown to the operator
     /// (" --- :" and the error text) and cancelled. A read-only connection returns false
@@ -38,10 +32,6 @@ public:
     /// Rebuilds the flags paye_trait, paye_rappel, paye_prime, paye_hs of every employee
     /// from the stored computations (situations 0, 1 and 3). Errors are ignored.
     void Actualise_paye();
-
-    /// Suspends / resumes the change notifications of every table of the module.
-    void DisableControls();
-    void EnableControls();
 
     /// Display text of a calculated column of the employee table (lnom_fr, RIB, blocage,
     /// gradeactuel, categorie, sf, paye_type) for the row that `value` reads.

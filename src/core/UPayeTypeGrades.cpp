@@ -59,10 +59,7 @@ TListGrades::TListGrades(const Tfdb& db)
 
 TGradeinfo* TListGrades::FindByCode(int code) const
 {
-    for (const auto& g : mItems)
-        if (g->code_grade == code)
-            return g.get();
-    return nullptr;
+    return FindFirst([code](const TGradeinfo& g) { return g.code_grade == code; });
 }
 
 void TListGrades::FillStrings(QStringList& strings) const

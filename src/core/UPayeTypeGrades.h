@@ -1,11 +1,10 @@
 #pragma once
 // Reference lists of the pay model: grades with their corps, folios, structures and
 // budget chapters, each read once from the payroll database.
+#include "core/OwnedList.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <memory>
-#include <vector>
 
 class Tfdb;
 
@@ -21,26 +20,6 @@ struct TGradeinfo {
     int section_2007 = 0;    ///< section on the former grids
     int num_folio = 0;
     int max_note_prime = 0;  ///< highest bonus mark of the grade
-};
-
-/// A list that owns its records; records keep their address for the list's lifetime.
-template <class T>
-class TOwnedList {
-public:
-    /// The record at `index`; nullptr outside 0..Count()-1.
-    T* GetItem(int index) const
-    {
-        return (index >= 0 && index < Count()) ? mItems[size_t(index)].get() : nullptr;
-    }
-    int Count() const { return int(mItems.size()); }
-
-protected:
-    T& AddNew()
-    {
-        mItems.push_back(std::make_unique<T>());
-        return *mItems.back();
-    }
-    std::vector<std::unique_ptr<T>> mItems;
 };
 
 /// The visible grades (visible = 1) in code order, and the corps labels.

@@ -48,38 +48,14 @@ QString EtatBanner(int etat)
     }
 }
 
-namespace {
-
-template <class T>
-T* ItemAt(const std::vector<std::unique_ptr<T>>& items, int index)
-{
-    return (index >= 0 && index < int(items.size())) ? items[size_t(index)].get() : nullptr;
-}
-
-template <class T>
-T* Append(std::vector<std::unique_ptr<T>>& items, std::unique_ptr<T> item)
-{
-    if (!item)
-        return nullptr;
-    items.push_back(std::move(item));
-    return items.back().get();
-}
-
-} // namespace
-
 // ---- per-grade amounts ----
 
 TGradeBenefItem* TGradeBenef::FindByGrade(int code) const
 {
-    for (const auto& it : mItems)
-        if (it->PGrade && it->PGrade->code_grade == code)
-            return it.get();
-    return nullptr;
+    return FindFirst([code](const TGradeBenefItem& it) { return it.PGrade && it.PGrade->code_grade == code; });
 }
 
-TGradeBenefItem* TGradeBenef::GetItem(int index) const { return ItemAt(mItems, index); }
-
-TGradeBenefItem* TGradeBenef::Add(std::unique_ptr<TGradeBenefItem> item) { return Append(mItems, std::move(item)); }
+TGradeBenefItem* TGradeBenef::Add(std::unique_ptr<TGradeBenefItem> item) { return Adopt(std::move(item)); }
 
 void TGradeBenef::Remove(TGradeBenefItem* item)
 {
@@ -132,18 +108,10 @@ void TGradeBenef::Save(Database& db, const TListGrades& grades) const
 
 TCategorieBenefItem* TCategorieBenef::FindByCategorie(int categorie) const
 {
-    for (const auto& it : mItems)
-        if (it->Categorie == categorie)
-            return it.get();
-    return nullptr;
+    return FindFirst([categorie](const TCategorieBenefItem& it) { return it.Categorie == categorie; });
 }
 
-TCategorieBenefItem* TCategorieBenef::GetItem(int index) const { return ItemAt(mItems, index); }
-
-TCategorieBenefItem* TCategorieBenef::Add(std::unique_ptr<TCategorieBenefItem> item)
-{
-    return Append(mItems, std::move(item));
-}
+TCategorieBenefItem* TCategorieBenef::Add(std::unique_ptr<TCategorieBenefItem> item) { return Adopt(std::move(item)); }
 
 void TCategorieBenef::Load(const Tfdb& db)
 {
@@ -216,13 +184,8 @@ QString TRubriqueDefs::TableName() const
 
 TRubrique_Def* TRubriqueDefs::FindByCode(int code) const
 {
-    for (const auto& d : mItems)
-        if (d->code_rub == code)
-            return d.get();
-    return nullptr;
+    return FindFirst([code](const TRubrique_Def& d) { return d.code_rub == code; });
 }
-
-TRubrique_Def* TRubriqueDefs::GetItem(int index) const { return ItemAt(mItems, index); }
 
 bool TRubriqueDefs::UpdateRubrique(const TRubrique_Def* def)
 {

@@ -1,12 +1,13 @@
 #pragma once
 // Pay-item definitions: what each pay line is, how its amount is computed, and the
 // amounts that depend on the employee's grade or category.
+#include "core/OwnedList.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <memory>
-#include <vector>
 
 class Tfdb;
 class Database;
@@ -22,14 +23,12 @@ struct TGradeBenefItem {
 };
 
 /// The per-grade amounts of one item (rows of bv_rub_grades).
-class TGradeBenef {
+class TGradeBenef : public TOwnedList<TGradeBenefItem> {
 public:
     explicit TGradeBenef(TRubrique_Def* def) : mDef(def) {}
     TRubrique_Def* Def() const { return mDef; }
     /// First item of the grade with that code; nullptr when none.
     TGradeBenefItem* FindByGrade(int code) const;
-    TGradeBenefItem* GetItem(int index) const;
-    int Count() const { return int(mItems.size()); }
     /// Appends an item; the list owns it. Returns the item.
     TGradeBenefItem* Add(std::unique_ptr<TGradeBenefItem> item);
     /// Removes and frees the item; nothing happens when it is not in the list.
@@ -42,7 +41,6 @@ public:
 
 private:
     TRubrique_Def* mDef;
-    std::vector<std::unique_ptr<TGradeBenefItem>> mItems;
 };
 
 /// Amount of an item for one grade category.
@@ -52,14 +50,12 @@ struct TCategorieBenefItem {
 };
 
 /// The per-category amounts of one item (rows of bv_rub_Categories).
-class TCategorieBenef {
+class TCategorieBenef : public TOwnedList<TCategorieBenefItem> {
 public:
     explicit TCategorieBenef(TRubrique_Def* def) : mDef(def) {}
     TRubrique_Def* Def() const { return mDef; }
     /// First item of that category; nullptr when none.
     TCategorieBenefItem* FindByCategorie(int categorie) const;
-    TCategorieBenefItem* GetItem(int index) const;
-    int Count() const { return int(mItems.size()); }
     /// Appends an item; the list owns it. Returns the item.
     TCategorieBenefItem* Add(std::unique_ptr<TCategorieBenefItem> item);
     /// Reads the item's category amounts (category 0 is skipped).
@@ -69,7 +65,6 @@ public:
 
 private:
     TRubrique_Def* mDef;
-    std::vector<std::unique_ptr<TCategorieBenefItem>> mItems;
 };
 
 /// One pay-item definition (one row of bv_rubriques or bv_rubriques1).
@@ -96,7 +91,7 @@ struct TRubrique_Def {
 
 /// One definition set: set 0 (bv_rubriques) for the monthly salary, back pay and
 /// comparison; set 1 (bv_rubriques1) for the bonus.
-class TRubriqueDefs {
+class TRubriqueDefs : public TOwnedList<TRubrique_Def> {
 public:
     /// Loads set `kind` (any kind but 1 loads bv_rubriques) in code order. Per-grade amounts
     /// are resolved against `grades`, which must outlive the set. Item 414 is first made
@@ -108,8 +103,6 @@ public:
     QString TableName() const;
     /// First definition with that code; nullptr when none.
     TRubrique_Def* FindByCode(int code) const;
-    TRubrique_Def* GetItem(int index) const;
-    int Count() const { return int(mItems.size()); }
 
     /// Writes the definition, its per-grade amounts (grades of the set's grade list only)
     /// and its per-category amounts, all in one transaction. On failure nothing is
@@ -120,7 +113,6 @@ private:
     Tfdb& mDb;
     int mKind;
     const TListGrades& mGrades;
-    std::vector<std::unique_ptr<TRubrique_Def>> mItems;
 };
 
 /// Calculation-mode labels and their codes, index by index (the property dialog's choice).

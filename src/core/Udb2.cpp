@@ -7,10 +7,3 @@ Tfdb2::~Tfdb2()
     if (fdb2 == this)
         fdb2 = nullptr;
 }
-
-std::unique_ptr<Query> Tfdb2::GetQuery(const QString& sql) const
-{
-    if (!mDatabase.IsOpen())
-        return nullptr;
-    return mDatabase.OpenQuery(sql);
-}

@@ -36,3 +36,27 @@ TEST(BVLibFiles, CopyOverAReadOnlyTarget)
     EXPECT_FALSE(CopyFileOver(dir.filePath("absent"), target));
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
 }
+
+TEST(BVLibFiles, ReadsArabicCodePageLinesWhateverTheirBreaks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.txt");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"CR+LF, last line ended", "a\r\nb\r\n", {"a", "b"}},
+        {"LF, last line open", "a\nb", {"a", "b"}},
+        {"CR alone", "a\rb\r", {"a", "b"}},
+        {"empty lines inside are kept", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"code page 1256", "\xC8\xE4\xDF=\xE9t\xE9\r\n", {QStringLiteral("بنك=été")}},
+        {"empty file", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadCp1256Lines(path), c.lines);
+    }
+    EXPECT_EQ(ReadCp1256Lines(dir.filePath("absent")), QStringList());
+}

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 QByteArray ReadBytes(const QString& path)
@@ -159,4 +163,36 @@ TEST(BVLibProfile, FailedSaveInReadOnlyFolderKeepsTheFile)
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadBytes(path), "SS_AGENCE=ancien\r\n");
     EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{"Profile.txt"});
+}
+
+// A write that fails half-way (here the file-size limit of the process, which holds for
+// every user) leaves the previous file whole and no temporary beside it.
+TEST(BVLibProfile, FailedWriteKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Profile.txt");
+    WriteBytes(path, "SS_AGENCE=ancien\r\n");
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool savedOk = true;
+    QByteArray after;
+    QStringList files;
+    {
+        TBVProfile p(path);
+        p.WriteString("SS_AGENCE", QString(20000, QLatin1Char('x')));
+        savedOk = p.Save();
+        after = ReadBytes(path);
+        files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        p.WriteString("SS_AGENCE", "ancien");  // what the destructor saves
+    }
+    EXPECT_FALSE(savedOk);
+    EXPECT_EQ(after, "SS_AGENCE=ancien\r\n");
+    EXPECT_EQ(files, QStringList{"Profile.txt"});
 }

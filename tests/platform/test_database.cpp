@@ -210,6 +210,28 @@ TEST_F(DatabaseTest, OpenRefusesWhatIsNotADatabase)
     EXPECT_FALSE(Database().Create(mPath));  // never over an existing file
 }
 
+TEST_F(DatabaseTest, WriteProtectedFileOpensReadOnly)
+{
+    mDb.Execute(QStringLiteral("create table a (id integer)"));
+    mDb.Close();
+    Database writable;
+    ASSERT_TRUE(writable.Open(mPath));
+    EXPECT_FALSE(writable.IsReadOnly());
+    writable.Close();
+
+    QFile::setPermissions(mPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    if (QFileInfo(mPath).isWritable()) {
+        QFile::setPermissions(mPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    Database db;
+    ASSERT_TRUE(db.Open(mPath));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_NE(db.OpenQuery(QStringLiteral("select count(*) from a")), nullptr);
+    db.Close();
+    QFile::setPermissions(mPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(DatabaseTest, DatePartsInSql)
 {
     mDb.ExecuteScript(QStringLiteral("create table p (id integer, d text);"

@@ -359,6 +359,12 @@ TEST_F(EcranSalaire, SteppingBetweenEmployeesAsksToSave)
 
 TEST_F(EcranSalaire, PictureOfTheScreen)
 {
+    // Pictures are written only on request: VELMORA_SCREENSHOTS=<folder>.
+    const QString dossier = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    auto photo = [&dossier](QWidget& w, const QString& nom) {
+        if (!dossier.isEmpty())
+            EXPECT_TRUE(w.grab().save(QDir(dossier).filePath(nom)));
+    };
     auto f = Ouvre(11);
     ASSERT_TRUE(f->Traitement());
     Choisit(f->CB_Etat, 1);
@@ -366,18 +372,15 @@ TEST_F(EcranSalaire, PictureOfTheScreen)
     for (const QSize taille : {QSize(1280, 800), QSize(1024, 604)}) {
         f->resize(taille);
         QApplication::processEvents();
-        const QString fichier = QDir::temp().filePath(
-            QStringLiteral("velmora_salaire_%1x%2.png").arg(taille.width()).arg(taille.height()));
-        EXPECT_TRUE(f->grab().save(fichier));
+        photo(*f, QStringLiteral("velmora_salaire_%1x%2.png").arg(taille.width()).arg(taille.height()));
         // Everything fits without squeezing, down to the height of a small screen.
         EXPECT_LE(f->minimumSizeHint().height(), taille.height());
         EXPECT_EQ(f->size(), taille);
     }
     Choisit(f->CB_Etat, 0);
-    const QString fichier = QDir::temp().filePath(QStringLiteral("velmora_salaire_actif.png"));
     f->resize(1280, 800);
     QApplication::processEvents();
-    EXPECT_TRUE(f->grab().save(fichier));
+    photo(*f, QStringLiteral("velmora_salaire_actif.png"));
 }
 
 TEST_F(EcranSalaire, ShownModallyOnTheCurrentEmployeeAndSavedOnClosing)

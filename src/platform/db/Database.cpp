@@ -98,8 +98,6 @@ bool RegisterFunctions(sqlite3* db)
     return true;
 }
 
-QString EngineText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
 } // namespace
 
 QDate ParseStoredDate(const QString& text)
@@ -156,7 +154,9 @@ bool Database::Open(const QString& fileName, QString* error, bool readOnly)
                     db);
     mDb = db;
     mFileName = fileName;
-    mReadOnly = readOnly;
+    // A write-protected file is opened for reading only, whatever was asked: say so, so that
+    // callers refuse edits up front instead of failing at the first write.
+    mReadOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
     mLastError.clear();
     return true;
 }

@@ -33,7 +33,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     /// Opens an existing database file. false (with the reason in `error`) when the file is
-    /// missing, unreadable or not a database; nothing is created.
+    /// missing, unreadable or not a database; nothing is created. A write-protected file
+    /// opens read-only (IsReadOnly).
     bool Open(const QString& fileName, QString* error = nullptr, bool readOnly = false);
     /// Creates a new empty database file (used by build tools and tests only).
     bool Create(const QString& fileName, QString* error = nullptr);

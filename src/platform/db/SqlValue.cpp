@@ -9,11 +9,7 @@
 
 namespace dbdetail {
 
-namespace {
-
 QString EngineText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
-} // namespace
 
 void StatementDeleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 

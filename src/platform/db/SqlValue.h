@@ -19,6 +19,9 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+/// The engine's text of the last error on `db`.
+QString EngineText(sqlite3* db);
+
 /// Prepares the first statement of `sql`; throws DbError. `tail` receives the rest of the text.
 Statement Prepare(sqlite3* db, const QByteArray& sql, int offset = 0, int* tail = nullptr);
 /// Binds `params` to ?1..?n.
