@@ -4,6 +4,7 @@
 #include "SyntheticPayroll.h"
 
 #include "common/Clock.h"
+#include "common/Prompter.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
 
@@ -11,6 +12,15 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+/// Answers every question with its default, silently (a benchmark has no operator).
+class SilentPrompter : public Prompter {
+public:
+    MsgAnswer Ask(MsgIcon, const QString&, const QString&, MsgButtons, MsgAnswer defaultAnswer) override
+    {
+        return defaultAnswer;
+    }
+};
 
 struct PayrollFixture {
     PayrollFixture(int employees, unsigned seed)
@@ -36,6 +46,8 @@ struct PayrollFixture {
     QTemporaryDir dir;
     FixedClock clock{QDate(2024, 6, 15)};
     ScopedClock clockScope{clock};
+    SilentPrompter prompter;
+    ScopedPrompter prompterScope{prompter};
     Tfdb db;
     std::unique_ptr<TPayeInf> model;
     bool ok = false;
