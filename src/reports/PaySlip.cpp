@@ -16,34 +16,6 @@
 namespace
 {
 
-// Family situation as "C/2/1": the letter of sf (single, married, divorced, widowed), the
-// dependent children and those counted for the school-age allowance. A code outside the
-// four known ones prints as "?".
-QString FamilyText(const TSituationData& d)
-{
-    static const char kLetters[] = {'C', 'M', 'D', 'V'};
-    const QString letter = d.sf >= 0 && d.sf < 4 ? QString(QLatin1Char(kLetters[d.sf])) : QStringLiteral("?");
-    return letter + QLatin1Char('/') + QString::number(d.nea) + QLatin1Char('/') + QString::number(d.ne10);
-}
-
-// Bank, agency, account and key one after the other, a missing part shown as question marks
-// of its width, then the agency's name from the bank reference.
-QString BankAccountText(const KeyedTable& employe)
-{
-    static const struct {
-        const char* column;
-        const char* missing;
-    } kParts[] = {
-        {"rib_banque", "???"}, {"rib_agence", "?????"}, {"rib_compte", "??????????"}, {"rib_cle", "??"}};
-    QString rib;
-    for (const auto& part : kParts) {
-        const QVariant v = employe.Value(QString::fromLatin1(part.column));
-        rib += v.isValid() && !v.isNull() ? v.toString() : QString::fromLatin1(part.missing);
-    }
-    const QString agence = BankRef ? BankRef->AgencyName(rib) : QString();
-    return rib + QStringLiteral("  ") + agence;
-}
-
 // Identity block of a slip from the employee table's current row and situation 1 of the
 // monthly salary.
 void FillIdentity(TPaySlipLayout& l, const KeyedTable& employe, const TTraitementCumuler& cumul)
@@ -72,9 +44,7 @@ void FillSignature(TPaySlipLayout& l, const QDate& faitLe, const QString& faitA)
 
 void SetHeader(TPaySlipLayout& l)
 {
-    const QStringList lines = ReportHeaderLines(QStringLiteral("FR"));
-    for (size_t k = 0; k < l.Entete.size(); ++k)
-        l.Entete[k]->Caption = lines.value(qsizetype(k));
+    SetFrenchHeader(l.Entete[0], l.Entete[1], l.Entete[2]);
 }
 
 QString AvecPrimeText(bool avecPrime)
@@ -116,7 +86,31 @@ void ListLines(const TTraitementCumuler& cumul, int section, const QString& titl
         years->Add(FormatAmount(total * 12.0));
 }
 
-// Current-row position of the employee table on a matricule; false when it is not there.
+} // namespace
+
+QString FamilyText(const TSituationData& d)
+{
+    static const char kLetters[] = {'C', 'M', 'D', 'V'};
+    const QString letter = d.sf >= 0 && d.sf < 4 ? QString(QLatin1Char(kLetters[d.sf])) : QStringLiteral("?");
+    return letter + QLatin1Char('/') + QString::number(d.nea) + QLatin1Char('/') + QString::number(d.ne10);
+}
+
+QString BankAccountText(const KeyedTable& employe)
+{
+    static const struct {
+        const char* column;
+        const char* missing;
+    } kParts[] = {
+        {"rib_banque", "???"}, {"rib_agence", "?????"}, {"rib_compte", "??????????"}, {"rib_cle", "??"}};
+    QString rib;
+    for (const auto& part : kParts) {
+        const QVariant v = employe.Value(QString::fromLatin1(part.column));
+        rib += v.isValid() && !v.isNull() ? v.toString() : QString::fromLatin1(part.missing);
+    }
+    const QString agence = BankRef ? BankRef->AgencyName(rib) : QString();
+    return rib + QStringLiteral("  ") + agence;
+}
+
 bool LocateEmploye(int matricule)
 {
     KeyedTable& t = fdb->db_bv_personne;
@@ -128,20 +122,23 @@ bool EmployeeTableEmpty()
     return !fdb || !fdb->db_bv_personne.IsOpen() || fdb->db_bv_personne.IsEmpty();
 }
 
-// Makes the form the current print form for the print's duration.
-class TPrintFormScope
+TPrintFormScope::TPrintFormScope(TFPrn1& form) : mPrevious(FPrn1)
 {
-  public:
-    explicit TPrintFormScope(TFPrn1& form) : mPrevious(FPrn1) { FPrn1 = &form; }
-    ~TPrintFormScope() { FPrn1 = mPrevious; }
-    TPrintFormScope(const TPrintFormScope&) = delete;
-    TPrintFormScope& operator=(const TPrintFormScope&) = delete;
+    FPrn1 = &form;
+}
 
-  private:
-    TFPrn1* mPrevious;
-};
+TPrintFormScope::~TPrintFormScope()
+{
+    FPrn1 = mPrevious;
+}
 
-} // namespace
+void SetFrenchHeader(TQRLabel* line1, TQRLabel* line2, TQRLabel* line3)
+{
+    const QStringList lines = ReportHeaderLines(QStringLiteral("FR"));
+    TQRLabel* labels[3] = {line1, line2, line3};
+    for (qsizetype k = 0; k < 3; ++k)
+        labels[k]->Caption = lines.value(k);
+}
 
 void ListRubriquesSectionMensuel(const TTraitementCumuler& cumul, int section, const QString& title,
                                  TQRMemo* captions, TQRMemo* amounts)

@@ -16,15 +16,6 @@ constexpr int kTitleHeight = 18;
 constexpr int kTotalHeight = 26;
 constexpr int kSignatureLeft = 360;
 
-QFont PixelFont(int pixels, bool bold = false, bool underline = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setUnderline(underline);
-    return f;
-}
-
 // Left edge of the amount columns: one wide column, or two narrower ones.
 int ColumnsLeft(int columns)
 {
@@ -38,11 +29,59 @@ int ColumnWidth(int columns)
 
 } // namespace
 
+QFont DocumentFont(int pixels, bool bold, bool underline)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setUnderline(underline);
+    return f;
+}
+
+TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& caption, int captionWidth,
+                         int valueWidth)
+{
+    TQRLabel* c = band.AddLabel(left, top, caption);
+    c->Font = DocumentFont(11);
+    // The dotted line the value is written on.
+    TQRShape* line = band.AddShape(left + captionWidth, top + 13, valueWidth, 3, TQRShapeType::qrsHorLine);
+    line->PenColor = QColor(0xa0, 0xa0, 0xa0);
+    TQRLabel* v = band.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
+    v->Font = DocumentFont(11, true);
+    // Right-to-left values (an address in Arabic) keep the left edge of the field.
+    v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    return v;
+}
+
+TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& text)
+{
+    const QFont normal = DocumentFont(11);
+    const QFontMetricsF fm(normal);
+    TFaitLeFields f;
+    f.Texte = band.AddLabel(left, 0, text);
+    f.Texte->Font = normal;
+    // The place goes after "Fait a ", the date after the ", Le " that follows the place's dots.
+    const qsizetype le = text.indexOf(QStringLiteral(", Le "));
+    f.FaitA = band.AddLabel(left + qRound(fm.horizontalAdvance(QStringLiteral("Fait a "))), 0, QString());
+    f.FaitA->Font = DocumentFont(11, true);
+    f.FaitLe = band.AddLabel(left + qRound(fm.horizontalAdvance(text.left(le + 5))), 0, QString());
+    f.FaitLe->Font = DocumentFont(11, true);
+    f.MoveTo(top);
+    return f;
+}
+
+void TFaitLeFields::MoveTo(int top)
+{
+    Texte->Top = top;
+    // Written just above the dots, as on a form filled in by hand.
+    FaitA->Top = top - 5;
+    FaitLe->Top = top - 5;
+}
+
 TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
     : mBand(band), mColumns(int(qMax<qsizetype>(1, columns.size())))
 {
-    const QFont normal = PixelFont(11);
-    const QFont bold = PixelFont(11, true);
+    const QFont normal = DocumentFont(11);
     mLineStep = QFontMetricsF(normal).lineSpacing();
 
     for (int k = 0; k < 3; ++k) {
@@ -53,13 +92,13 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
     }
 
     Titre = band.AddLabel(0, 64, QStringLiteral("FICHE DE PAIE"), kBandWidth, 36);
-    Titre->Font = PixelFont(27, true);
+    Titre->Font = DocumentFont(27, true);
     Titre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     AvecPrime = band.AddLabel(kBandWidth - 170, 74, QString(), 170, 18);
-    AvecPrime->Font = PixelFont(13, true);
+    AvecPrime->Font = DocumentFont(13, true);
     AvecPrime->Alignment = Qt::AlignRight | Qt::AlignVCenter;
     SousTitre = band.AddLabel(0, 104, QString(), kBandWidth, 20);
-    SousTitre->Font = PixelFont(14, true);
+    SousTitre->Font = DocumentFont(14, true);
     SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     // Identity block: four rows of two columns, then the address across the whole width.
@@ -81,12 +120,12 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
     heading->BrushColor = QColor(0xe4, 0xe4, 0xe4);
     TQRLabel* designations = band.AddLabel(10, kTableTop, QStringLiteral("Désignations des Rubriques"),
                                            ColumnsLeft(mColumns) - 20, kHeadingHeight);
-    designations->Font = PixelFont(12, true);
+    designations->Font = DocumentFont(12, true);
     designations->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     for (int c = 0; c < mColumns; ++c) {
         TQRLabel* h = band.AddLabel(ColumnsLeft(mColumns) + c * ColumnWidth(mColumns), kTableTop,
                                     columns.value(c), ColumnWidth(mColumns), kHeadingHeight);
-        h->Font = PixelFont(12, true);
+        h->Font = DocumentFont(12, true);
         h->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     }
 
@@ -95,7 +134,7 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
     for (size_t s = 0; s < Sections.size(); ++s) {
         TPaySlipSection& section = Sections[s];
         section.Titre = band.AddLabel(10, 0, QString::fromUtf8(kTitres[s]));
-        section.Titre->Font = PixelFont(12, true, true);
+        section.Titre->Font = DocumentFont(12, true, true);
         section.Libelles = band.AddMemo(14, 0, ColumnsLeft(mColumns) - 20, 0);
         section.Libelles->Font = normal;
         for (int c = 0; c < mColumns; ++c) {
@@ -111,14 +150,14 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
     mBrutLine->BrushColor = QColor(0xf0, 0xf0, 0xf0);
     mBrutTitre =
         band.AddLabel(10, 0, QStringLiteral("TOTAL BRUT MENSUEL"), ColumnsLeft(mColumns) - 20, kTotalHeight);
-    mBrutTitre->Font = PixelFont(12, true, true);
+    mBrutTitre->Font = DocumentFont(12, true, true);
     mBrutTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     mNetBox = band.AddShape(0, 0, kBandWidth, kTotalHeight + 4);
     mNetBox->PenWidth = 2;
     mNetBox->BrushColor = QColor(0xe4, 0xe4, 0xe4);
     mNetTitre =
         band.AddLabel(10, 0, QStringLiteral("NET A PAYER"), ColumnsLeft(mColumns) - 20, kTotalHeight + 4);
-    mNetTitre->Font = PixelFont(13, true, true);
+    mNetTitre->Font = DocumentFont(13, true, true);
     mNetTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     for (int c = 0; c < mColumns; ++c) {
         Brut.push_back(AddAmount(c, kTotalHeight, true));
@@ -131,43 +170,26 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
                                              2, 0, TQRShapeType::qrsVertLine));
 
     // Place and date of signature: the values are written over the dotted parts of the text.
-    const QString fait = QStringLiteral("Fait a .............................. , Le .....................");
-    mFaitTexte = band.AddLabel(kSignatureLeft, 0, fait);
-    mFaitTexte->Font = normal;
-    const QFontMetricsF fm(normal);
-    FaitA =
-        band.AddLabel(kSignatureLeft + qRound(fm.horizontalAdvance(QStringLiteral("Fait a "))), 0, QString());
-    FaitA->Font = bold;
-    FaitLe = band.AddLabel(kSignatureLeft + qRound(fm.horizontalAdvance(QStringLiteral(
-                                                "Fait a .............................. , Le "))),
-                           0, QString());
-    FaitLe->Font = bold;
+    mFait = AddFaitLeFields(band, kSignatureLeft, 0,
+                            QStringLiteral("Fait a .............................. , Le ....................."));
+    FaitA = mFait.FaitA;
+    FaitLe = mFait.FaitLe;
     Comptable = band.AddMemo(kSignatureLeft, 0, kBandWidth - kSignatureLeft, 0);
-    Comptable->Font = PixelFont(12, true);
+    Comptable->Font = DocumentFont(12, true);
     Comptable->Alignment = Qt::AlignHCenter | Qt::AlignTop;
 }
 
 TQRLabel* TPaySlipLayout::AddIdentityRow(int left, int top, const QString& caption, int captionWidth,
                                          int valueWidth)
 {
-    const QFont normal = PixelFont(11);
-    TQRLabel* c = mBand.AddLabel(left, top, caption);
-    c->Font = normal;
-    // The dotted line the value is written on.
-    TQRShape* line = mBand.AddShape(left + captionWidth, top + 13, valueWidth, 3, TQRShapeType::qrsHorLine);
-    line->PenColor = QColor(0xa0, 0xa0, 0xa0);
-    TQRLabel* v = mBand.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
-    v->Font = PixelFont(11, true);
-    // Right-to-left values (an address in Arabic) keep the left edge of the field.
-    v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-    return v;
+    return AddDottedValue(mBand, left, top, caption, captionWidth, valueWidth);
 }
 
 TQRLabel* TPaySlipLayout::AddAmount(int column, int height, bool bold)
 {
     TQRLabel* l = mBand.AddLabel(ColumnsLeft(mColumns) + column * ColumnWidth(mColumns) + 4, 0, QString(),
                                  ColumnWidth(mColumns) - 12, height);
-    l->Font = PixelFont(12, bold);
+    l->Font = DocumentFont(12, bold);
     l->Alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
     return l;
 }
@@ -214,10 +236,7 @@ void TPaySlipLayout::Arrange()
         line->Height = int(y) - kTableTop;
 
     y += 34;
-    mFaitTexte->Top = int(y);
-    // Written just above the dots, as on a form filled in by hand.
-    FaitA->Top = int(y) - 5;
-    FaitLe->Top = int(y) - 5;
+    mFait.MoveTo(int(y));
     Comptable->Top = int(y) + 30;
     Comptable->Height =
         qCeil(qMax<qsizetype>(1, Comptable->Lines.size()) * QFontMetricsF(Comptable->Font).lineSpacing());

@@ -8,6 +8,26 @@
 #include <array>
 #include <vector>
 
+/// The font of the documents' texts, in pixels.
+QFont DocumentFont(int pixels, bool bold = false, bool underline = false);
+
+/// A caption at (left, top) followed by a dotted line of `valueWidth` pixels, `captionWidth`
+/// pixels from the left; returns the (empty) value label written on the line.
+TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& caption, int captionWidth,
+                         int valueWidth);
+
+/// The "Fait a ..., Le ..." line of a document with the place and the date written over its
+/// dots.
+struct TFaitLeFields {
+    TQRLabel* Texte = nullptr;
+    TQRLabel* FaitA = nullptr;
+    TQRLabel* FaitLe = nullptr;
+    /// Places the line at `top`.
+    void MoveTo(int top);
+};
+/// Adds the line `text` ("Fait a " + dots + ", Le " + dots) at (left, top).
+TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& text);
+
 /// One section of pay lines: its title, the captions and one amount memo per column.
 struct TPaySlipSection {
     TQRLabel* Titre = nullptr;
@@ -67,5 +87,5 @@ class TPaySlipLayout
     TQRShape* mNetBox = nullptr;
     TQRShape* mFrame = nullptr;
     std::vector<TQRShape*> mColumnLines;
-    TQRLabel* mFaitTexte = nullptr;
+    TFaitLeFields mFait;
 };
