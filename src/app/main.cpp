@@ -6,6 +6,7 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/Emoluments.h"
 #include "reports/PaySlip.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
@@ -26,6 +27,7 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterReleveDocuments();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };

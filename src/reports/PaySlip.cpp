@@ -7,7 +7,6 @@
 #include "core/UPayeTypeGrades.h"
 #include "core/UPayeTypeRubriques.h"
 #include "core/UTraitementCumuler.h"
-#include "platform/report/QRQuery.h"
 #include "reports/DocCatalogue.h"
 #include "reports/DocumentInfo.h"
 #include "reports/PaySlipLayout.h"
@@ -171,9 +170,7 @@ void PrintFichePaye(int matricule, int annee, int mois, const QDate& faitLe, con
 
     TFPrn1 form;
     TPrintFormScope scope(form);
-    form.QPrint = std::move(query);
-    form.QPrintDataSet = std::make_unique<TQRQueryDataSource>(*form.QPrint);
-    form.QRep_Fiche_paye_fr.SetDataSet(form.QPrintDataSet.get());
+    form.SetPrintQuery(std::move(query), form.QRep_Fiche_paye_fr);
 
     TPaySlipLayout& l = form.FichePayeFr();
     SetHeader(l);

@@ -11,20 +11,14 @@ constexpr int kIdentityTop = 134;
 constexpr int kIdentityRow = 22;
 constexpr int kTableTop = 272;
 constexpr int kHeadingHeight = 24;
-constexpr int kSectionsTop = kTableTop + kHeadingHeight + 8;
 constexpr int kTitleHeight = 18;
 constexpr int kTotalHeight = 26;
 constexpr int kSignatureLeft = 360;
 
 // Left edge of the amount columns: one wide column, or two narrower ones.
-int ColumnsLeft(int columns)
+int ColumnsLeft(qsizetype columns)
 {
-    return columns == 1 ? 520 : 430;
-}
-
-int ColumnWidth(int columns)
-{
-    return (kBandWidth - ColumnsLeft(columns)) / columns;
+    return columns <= 1 ? 520 : 430;
 }
 
 } // namespace
@@ -78,53 +72,54 @@ void TFaitLeFields::MoveTo(int top)
     FaitLe->Top = top - 5;
 }
 
-TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
-    : mBand(band), mColumns(int(qMax<qsizetype>(1, columns.size())))
+TSignatureBlock AddSignatureBlock(TQRBand& band, int left)
+{
+    TSignatureBlock b;
+    b.Fait = AddFaitLeFields(band, left, 0,
+                             QStringLiteral("Fait a .............................. , Le ....................."));
+    b.Comptable = band.AddMemo(left, 0, kBandWidth - left, 0);
+    b.Comptable->Font = DocumentFont(12, true);
+    b.Comptable->Alignment = Qt::AlignHCenter | Qt::AlignTop;
+    return b;
+}
+
+void TSignatureBlock::MoveTo(int top)
+{
+    Fait.MoveTo(top);
+    Comptable->Top = top + 30;
+    Comptable->Height =
+        qCeil(qMax<qsizetype>(1, Comptable->Lines.size()) * QFontMetricsF(Comptable->Font).lineSpacing());
+}
+
+std::array<TQRLabel*, 3> AddHeaderLines(TQRBand& band)
+{
+    std::array<TQRLabel*, 3> lines{};
+    for (int k = 0; k < 3; ++k) {
+        lines[size_t(k)] = band.AddLabel(0, k * 18, QString());
+        QFont f(QStringLiteral("DejaVu Sans"), 12);
+        f.setBold(true);
+        lines[size_t(k)]->Font = f;
+    }
+    return lines;
+}
+
+TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const QString& designation,
+                               int amountsLeft, const QStringList& columns)
+    : mBand(band), mTop(top), mHeadingHeight(headingHeight), mAmountsLeft(amountsLeft),
+      mColumnWidth(int((kBandWidth - amountsLeft) / qMax<qsizetype>(1, columns.size())))
 {
     const QFont normal = DocumentFont(11);
     mLineStep = QFontMetricsF(normal).lineSpacing();
+    const int captionsWidth = amountsLeft - 20;
 
-    for (int k = 0; k < 3; ++k) {
-        Entete[size_t(k)] = band.AddLabel(0, k * 18, QString());
-        QFont f(QStringLiteral("DejaVu Sans"), 12);
-        f.setBold(true);
-        Entete[size_t(k)]->Font = f;
-    }
-
-    Titre = band.AddLabel(0, 64, QStringLiteral("FICHE DE PAIE"), kBandWidth, 36);
-    Titre->Font = DocumentFont(27, true);
-    Titre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    AvecPrime = band.AddLabel(kBandWidth - 170, 74, QString(), 170, 18);
-    AvecPrime->Font = DocumentFont(13, true);
-    AvecPrime->Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    SousTitre = band.AddLabel(0, 104, QString(), kBandWidth, 20);
-    SousTitre->Font = DocumentFont(14, true);
-    SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-
-    // Identity block: four rows of two columns, then the address across the whole width.
-    band.AddShape(0, kIdentityTop, kBandWidth, 5 * kIdentityRow + 16);
-    const int row0 = kIdentityTop + 8;
-    Matricule = AddIdentityRow(10, row0, QStringLiteral("Matricule....................:"), 142, 300);
-    Nom = AddIdentityRow(10, row0 + kIdentityRow, QStringLiteral("Nom et Prénoms.......:"), 142, 300);
-    Fonction = AddIdentityRow(10, row0 + 2 * kIdentityRow, QStringLiteral("Fonction........:"), 142, 300);
-    Rib = AddIdentityRow(10, row0 + 3 * kIdentityRow, QStringLiteral("Mode Paiement(RIB).:"), 142, 300);
-    Adresse = AddIdentityRow(10, row0 + 4 * kIdentityRow, QStringLiteral("Adresse.....................:"),
-                             142, kBandWidth - 162);
-    Categorie = AddIdentityRow(466, row0, QStringLiteral("Catégorie......:"), 100, 142);
-    Echelon = AddIdentityRow(466, row0 + kIdentityRow, QStringLiteral("Echelon.........:"), 100, 142);
-    SitFamiliale = AddIdentityRow(466, row0 + 2 * kIdentityRow, QStringLiteral("Sit.Familiale..:"), 100, 142);
-    CodeCP = AddIdentityRow(466, row0 + 3 * kIdentityRow, QStringLiteral("Code C.Paye:"), 100, 142);
-
-    // Table headings.
-    TQRShape* heading = band.AddShape(0, kTableTop, kBandWidth, kHeadingHeight);
+    TQRShape* heading = band.AddShape(0, top, kBandWidth, headingHeight);
     heading->BrushColor = QColor(0xe4, 0xe4, 0xe4);
-    TQRLabel* designations = band.AddLabel(10, kTableTop, QStringLiteral("Désignations des Rubriques"),
-                                           ColumnsLeft(mColumns) - 20, kHeadingHeight);
+    TQRLabel* designations = band.AddLabel(10, top, designation, captionsWidth, headingHeight);
     designations->Font = DocumentFont(12, true);
     designations->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    for (int c = 0; c < mColumns; ++c) {
-        TQRLabel* h = band.AddLabel(ColumnsLeft(mColumns) + c * ColumnWidth(mColumns), kTableTop,
-                                    columns.value(c), ColumnWidth(mColumns), kHeadingHeight);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        TQRLabel* h =
+            band.AddLabel(amountsLeft + int(c) * mColumnWidth, top, columns[c], mColumnWidth, headingHeight);
         h->Font = DocumentFont(12, true);
         h->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     }
@@ -135,11 +130,10 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
         TPaySlipSection& section = Sections[s];
         section.Titre = band.AddLabel(10, 0, QString::fromUtf8(kTitres[s]));
         section.Titre->Font = DocumentFont(12, true, true);
-        section.Libelles = band.AddMemo(14, 0, ColumnsLeft(mColumns) - 20, 0);
+        section.Libelles = band.AddMemo(14, 0, captionsWidth, 0);
         section.Libelles->Font = normal;
-        for (int c = 0; c < mColumns; ++c) {
-            TQRMemo* m = band.AddMemo(ColumnsLeft(mColumns) + c * ColumnWidth(mColumns) + 4, 0,
-                                      ColumnWidth(mColumns) - 12, 0);
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            TQRMemo* m = band.AddMemo(amountsLeft + int(c) * mColumnWidth + 4, 0, mColumnWidth - 12, 0);
             m->Font = normal;
             m->Alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop;
             section.Montants.push_back(m);
@@ -148,61 +142,37 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
 
     mBrutLine = band.AddShape(0, 0, kBandWidth, kTotalHeight);
     mBrutLine->BrushColor = QColor(0xf0, 0xf0, 0xf0);
-    mBrutTitre =
-        band.AddLabel(10, 0, QStringLiteral("TOTAL BRUT MENSUEL"), ColumnsLeft(mColumns) - 20, kTotalHeight);
+    mBrutTitre = band.AddLabel(10, 0, QStringLiteral("TOTAL BRUT MENSUEL"), captionsWidth, kTotalHeight);
     mBrutTitre->Font = DocumentFont(12, true, true);
     mBrutTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     mNetBox = band.AddShape(0, 0, kBandWidth, kTotalHeight + 4);
     mNetBox->PenWidth = 2;
     mNetBox->BrushColor = QColor(0xe4, 0xe4, 0xe4);
-    mNetTitre =
-        band.AddLabel(10, 0, QStringLiteral("NET A PAYER"), ColumnsLeft(mColumns) - 20, kTotalHeight + 4);
+    mNetTitre = band.AddLabel(10, 0, QStringLiteral("NET A PAYER"), captionsWidth, kTotalHeight + 4);
     mNetTitre->Font = DocumentFont(13, true, true);
     mNetTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    for (int c = 0; c < mColumns; ++c) {
-        Brut.push_back(AddAmount(c, kTotalHeight, true));
-        Net.push_back(AddAmount(c, kTotalHeight + 4, true));
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        Brut.push_back(AddAmount(int(c), kTotalHeight));
+        Net.push_back(AddAmount(int(c), kTotalHeight + 4));
     }
     // Drawn last, over the shaded rows.
-    mFrame = band.AddShape(0, kTableTop, kBandWidth, 0);
-    for (int c = 0; c < mColumns; ++c)
-        mColumnLines.push_back(band.AddShape(ColumnsLeft(mColumns) + c * ColumnWidth(mColumns) - 1, kTableTop,
-                                             2, 0, TQRShapeType::qrsVertLine));
-
-    // Place and date of signature: the values are written over the dotted parts of the text.
-    mFait = AddFaitLeFields(band, kSignatureLeft, 0,
-                            QStringLiteral("Fait a .............................. , Le ....................."));
-    FaitA = mFait.FaitA;
-    FaitLe = mFait.FaitLe;
-    Comptable = band.AddMemo(kSignatureLeft, 0, kBandWidth - kSignatureLeft, 0);
-    Comptable->Font = DocumentFont(12, true);
-    Comptable->Alignment = Qt::AlignHCenter | Qt::AlignTop;
+    mFrame = band.AddShape(0, top, kBandWidth, 0);
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        mColumnLines.push_back(
+            band.AddShape(amountsLeft + int(c) * mColumnWidth - 1, top, 2, 0, TQRShapeType::qrsVertLine));
 }
 
-TQRLabel* TPaySlipLayout::AddIdentityRow(int left, int top, const QString& caption, int captionWidth,
-                                         int valueWidth)
+TQRLabel* TPayLinesTable::AddAmount(int column, int height)
 {
-    return AddDottedValue(mBand, left, top, caption, captionWidth, valueWidth);
-}
-
-TQRLabel* TPaySlipLayout::AddAmount(int column, int height, bool bold)
-{
-    TQRLabel* l = mBand.AddLabel(ColumnsLeft(mColumns) + column * ColumnWidth(mColumns) + 4, 0, QString(),
-                                 ColumnWidth(mColumns) - 12, height);
-    l->Font = DocumentFont(12, bold);
+    TQRLabel* l = mBand.AddLabel(mAmountsLeft + column * mColumnWidth + 4, 0, QString(), mColumnWidth - 12, height);
+    l->Font = DocumentFont(12, true);
     l->Alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
     return l;
 }
 
-void TPaySlipLayout::ClearIdentity()
+int TPayLinesTable::Arrange()
 {
-    for (TQRLabel* l : {Matricule, Nom, Adresse, Rib, Fonction, Categorie, Echelon, SitFamiliale, CodeCP})
-        l->Caption.clear();
-}
-
-void TPaySlipLayout::Arrange()
-{
-    qreal y = kSectionsTop;
+    qreal y = mTop + mHeadingHeight + 8;
     for (size_t s = 0; s < Sections.size(); ++s) {
         if (s == 3) {
             // The gross row closes the three sections of earnings, before the deductions.
@@ -231,13 +201,65 @@ void TPaySlipLayout::Arrange()
         l->Top = int(y);
     y += kTotalHeight + 4;
 
-    mFrame->Height = int(y) - kTableTop;
+    mFrame->Height = int(y) - mTop;
     for (TQRShape* line : mColumnLines)
-        line->Height = int(y) - kTableTop;
+        line->Height = int(y) - mTop;
+    return int(y);
+}
 
-    y += 34;
-    mFait.MoveTo(int(y));
-    Comptable->Top = int(y) + 30;
-    Comptable->Height =
-        qCeil(qMax<qsizetype>(1, Comptable->Lines.size()) * QFontMetricsF(Comptable->Font).lineSpacing());
+TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
+    : mBand(band), mTable(band, kTableTop, kHeadingHeight, QStringLiteral("Désignations des Rubriques"),
+                          ColumnsLeft(columns.size()), columns)
+{
+    Entete = AddHeaderLines(band);
+    Titre = band.AddLabel(0, 64, QStringLiteral("FICHE DE PAIE"), kBandWidth, 36);
+    Titre->Font = DocumentFont(27, true);
+    Titre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    AvecPrime = band.AddLabel(kBandWidth - 170, 74, QString(), 170, 18);
+    AvecPrime->Font = DocumentFont(13, true);
+    AvecPrime->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    SousTitre = band.AddLabel(0, 104, QString(), kBandWidth, 20);
+    SousTitre->Font = DocumentFont(14, true);
+    SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+
+    // Identity block: four rows of two columns, then the address across the whole width.
+    band.AddShape(0, kIdentityTop, kBandWidth, 5 * kIdentityRow + 16);
+    const int row0 = kIdentityTop + 8;
+    Matricule = AddIdentityRow(10, row0, QStringLiteral("Matricule....................:"), 142, 300);
+    Nom = AddIdentityRow(10, row0 + kIdentityRow, QStringLiteral("Nom et Prénoms.......:"), 142, 300);
+    Fonction = AddIdentityRow(10, row0 + 2 * kIdentityRow, QStringLiteral("Fonction........:"), 142, 300);
+    Rib = AddIdentityRow(10, row0 + 3 * kIdentityRow, QStringLiteral("Mode Paiement(RIB).:"), 142, 300);
+    Adresse = AddIdentityRow(10, row0 + 4 * kIdentityRow, QStringLiteral("Adresse.....................:"),
+                             142, kBandWidth - 162);
+    Categorie = AddIdentityRow(466, row0, QStringLiteral("Catégorie......:"), 100, 142);
+    Echelon = AddIdentityRow(466, row0 + kIdentityRow, QStringLiteral("Echelon.........:"), 100, 142);
+    SitFamiliale = AddIdentityRow(466, row0 + 2 * kIdentityRow, QStringLiteral("Sit.Familiale..:"), 100, 142);
+    CodeCP = AddIdentityRow(466, row0 + 3 * kIdentityRow, QStringLiteral("Code C.Paye:"), 100, 142);
+
+    Sections = mTable.Sections;
+    Brut = mTable.Brut;
+    Net = mTable.Net;
+
+    // Place and date of signature: the values are written over the dotted parts of the text.
+    mSignature = AddSignatureBlock(band, kSignatureLeft);
+    FaitA = mSignature.Fait.FaitA;
+    FaitLe = mSignature.Fait.FaitLe;
+    Comptable = mSignature.Comptable;
+}
+
+TQRLabel* TPaySlipLayout::AddIdentityRow(int left, int top, const QString& caption, int captionWidth,
+                                         int valueWidth)
+{
+    return AddDottedValue(mBand, left, top, caption, captionWidth, valueWidth);
+}
+
+void TPaySlipLayout::ClearIdentity()
+{
+    for (TQRLabel* l : {Matricule, Nom, Adresse, Rib, Fonction, Categorie, Echelon, SitFamiliale, CodeCP})
+        l->Caption.clear();
+}
+
+void TPaySlipLayout::Arrange()
+{
+    mSignature.MoveTo(mTable.Arrange() + 34);
 }
