@@ -10,6 +10,7 @@
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFConvertDatabase.h"
 #include "workbench/UFPoste_Liste.h"
 #include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFPoste_prime.h"
@@ -27,6 +28,7 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
