@@ -11,6 +11,7 @@
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Rappel.h"
 #include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFVelmora.h"
 
@@ -26,6 +27,7 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterRappelScreens();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };

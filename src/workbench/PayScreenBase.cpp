@@ -276,7 +276,7 @@ QWidget* TPayScreenBase::CreeGrades()
     return box;
 }
 
-QWidget* TPayScreenBase::CreeSituation()
+QWidget* TPayScreenBase::CreeSituation(const QList<QWidget*>& omis)
 {
     auto* box = new QGroupBox(QStringLiteral("Situation"), this);
     auto* g = new QGridLayout(box);
@@ -302,6 +302,10 @@ QWidget* TPayScreenBase::CreeSituation()
     // Two pairs of columns: label, input.
     int k = 0;
     for (const auto& c : champs) {
+        if (omis.contains(c.saisie)) {
+            c.saisie->setVisible(false);
+            continue;
+        }
         const int r = k / 2;
         const int col = (k % 2) * 2;
         g->addWidget(Libelle(QString::fromUtf8(c.texte), c.saisie), r, col);

@@ -159,7 +159,9 @@ protected:
     // Layout helpers: the shared groups, ready to be placed by the screen.
     QWidget* CreeIdentite();
     QWidget* CreeGrades();
-    QWidget* CreeSituation();
+    /// The situation inputs; those in `omis` are left out of it and hidden (the screens
+    /// that have no such input still write and read them unseen).
+    QWidget* CreeSituation(const QList<QWidget*>& omis = {});
     QWidget* CreeGrille();
     /// The command bar; the navigation buttons only when `navigation`.
     QWidget* CreeCommandes(bool navigation);
