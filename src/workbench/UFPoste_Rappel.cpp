@@ -133,7 +133,13 @@ void TFPoste_Rappel::Construit(const QList<QWidget*>& omises, QWidget* entete, c
     gauche->addWidget(parametres);
     gauche->addLayout(onglets);
     gauche->addWidget(CreeGrades());
-    gauche->addWidget(CreeSituation(omises));
+    QList<QWidget*> saisies = {EEchelon, Enea, ene10, Enescol, ETauxmuna, Etaux_exonirg, Enpboni, ETauxiepas,
+                               CB_qualif, CB_sf, CB_ct, CB_icaf, CB_Etat};
+    for (QWidget* w : omises) {
+        saisies.removeAll(w);
+        w->setVisible(false);
+    }
+    gauche->addWidget(CreeSituation(saisies));
     gauche->addStretch();
     auto* droite = new QVBoxLayout;
     droite->addWidget(LBlocage);
