@@ -12,6 +12,7 @@
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFPoste_Liste.h"
 #include "workbench/UFPoste_Traitement.h"
+#include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ void RegisterWindows(TVelmoraWindows& windows)
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
+    RegisterFindWindows();
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
