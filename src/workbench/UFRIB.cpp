@@ -547,6 +547,9 @@ QWidget* TFRIB::BuildReferencePage()
     agency->addRow(QStringLiteral("Code Postal"), EAgencyPostal);
     right->addWidget(PAgence);
     right->addStretch(1);
+    for (QLineEdit* e : {EBankCode, EBankName, EBankDescription, EBankSiege, EBankTel, EBankFax, EAgencyCode,
+                         EAgencyName, EAgencyAddress, EAgencyPostal})
+        e->setMinimumWidth(280);
     layout->addLayout(right, 1);
     PBank->hide();
     PAgence->hide();
