@@ -10,8 +10,10 @@
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFConvertDatabase.h"
 #include "workbench/UFPoste_Liste.h"
 #include "workbench/UFPoste_Traitement.h"
+#include "workbench/UFPoste_prime.h"
 #include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
 
@@ -27,9 +29,11 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
+    RegisterPostePrime();
     RegisterFindWindows();
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});

@@ -276,7 +276,7 @@ QWidget* TPayScreenBase::CreeGrades()
     return box;
 }
 
-QWidget* TPayScreenBase::CreeSituation()
+QWidget* TPayScreenBase::CreeSituation(const QList<QWidget*>& saisies)
 {
     auto* box = new QGroupBox(QStringLiteral("Situation"), this);
     auto* g = new QGridLayout(box);
@@ -302,6 +302,8 @@ QWidget* TPayScreenBase::CreeSituation()
     // Two pairs of columns: label, input.
     int k = 0;
     for (const auto& c : champs) {
+        if (!saisies.isEmpty() && !saisies.contains(c.saisie))
+            continue;
         const int r = k / 2;
         const int col = (k % 2) * 2;
         g->addWidget(Libelle(QString::fromUtf8(c.texte), c.saisie), r, col);
@@ -360,6 +362,32 @@ QWidget* TPayScreenBase::CreeCommandes(bool navigation)
         addAction(suivant);
     }
     return w;
+}
+
+void TPayScreenBase::DisposeEcran(const QList<QWidget*>& haut, const QList<QWidget*>& gauche,
+                                  const QList<QWidget*>& bas, bool navigation)
+{
+    auto* colonne = new QVBoxLayout;
+    colonne->setSpacing(4);
+    for (QWidget* w : gauche)
+        colonne->addWidget(w);
+    colonne->addStretch();
+    auto* droite = new QVBoxLayout;
+    droite->addWidget(LBlocage);
+    droite->addWidget(CreeGrille(), 1);
+    auto* corps = new QHBoxLayout;
+    corps->addLayout(colonne, 0);
+    corps->addLayout(droite, 1);
+
+    auto* fenetre = new QVBoxLayout(this);
+    fenetre->setContentsMargins(8, 6, 8, 6);
+    fenetre->setSpacing(4);
+    for (QWidget* w : haut)
+        fenetre->addWidget(w);
+    fenetre->addLayout(corps, 1);
+    for (QWidget* w : bas)
+        fenetre->addWidget(w);
+    fenetre->addWidget(CreeCommandes(navigation));
 }
 
 void TPayScreenBase::AjusteHauteur(int largeur)

@@ -159,10 +159,16 @@ protected:
     // Layout helpers: the shared groups, ready to be placed by the screen.
     QWidget* CreeIdentite();
     QWidget* CreeGrades();
-    QWidget* CreeSituation();
+    /// The situation inputs in two columns: `saisies` only, in the usual order, or all
+    /// of them when empty.
+    QWidget* CreeSituation(const QList<QWidget*>& saisies = {});
     QWidget* CreeGrille();
     /// The command bar; the navigation buttons only when `navigation`.
     QWidget* CreeCommandes(bool navigation);
+    /// Lays the screen out: `haut` above; the input groups `gauche` in a column beside the
+    /// banner LBlocage and the grid; `bas` under them; then the command bar.
+    void DisposeEcran(const QList<QWidget*>& haut, const QList<QWidget*>& gauche, const QList<QWidget*>& bas,
+                      bool navigation = true);
     /// The window's height by the screen's: 800, 700, or 604 below 701 pixels.
     void AjusteHauteur(int largeur);
 
