@@ -15,6 +15,7 @@
 #include "workbench/UFPoste_Rappel.h"
 #include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFPoste_prime.h"
+#include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void RegisterWindows(TVelmoraWindows& windows)
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     RegisterPostePrime();
+    RegisterFindWindows();
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
