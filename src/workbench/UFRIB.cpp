@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -872,7 +873,11 @@ bool TFRIB::eventFilter(QObject* watched, QEvent* event)
             font.setBold(true);
             CB_lib_banque->setFont(font);
         } else if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            FieldExit(edit);
+            // Completion when the operator leaves the field, not when another window
+            // (a message, the password dialog) takes the focus for a while.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                FieldExit(edit);
         }
         break;
     default:

@@ -90,9 +90,9 @@ protected:
     {
         return Key(bank, agency, account) == QLatin1String("01") ? QStringLiteral("02") : QStringLiteral("01");
     }
-    static void Leave(QLineEdit* edit)
+    static void Leave(QLineEdit* edit, Qt::FocusReason reason = Qt::TabFocusReason)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(edit, &out);
     }
     QStringList TopLevelTexts(const TFRIB& form) const
@@ -242,6 +242,8 @@ TEST_F(RIBTest, WindowOpensEmptyAndReturnsTheAccountTypedOnOk)
         EXPECT_TRUE(form.Panel2->isHidden());
 
         form.E1->setText(QStringLiteral("1"));
+        Leave(form.E1, Qt::ActiveWindowFocusReason);  // another window: not left yet
+        EXPECT_EQ(form.E1->text(), QStringLiteral("1"));
         Leave(form.E1);
         EXPECT_EQ(form.E1->text(), QStringLiteral("001"));
         EXPECT_EQ(form.CB_lib_banque->currentIndex(), 0);
