@@ -1,7 +1,6 @@
 #include "workbench/UFPoste_Rappel.h"
 
 #include "common/BVLib.h"
-#include "common/Prompter.h"
 #include "core/UPayeType.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/UFPoste_compare_trait.h"
@@ -11,7 +10,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,13 +55,7 @@ TFPoste_Rappel::TFPoste_Rappel(qint32 typePaye, const QString& titre, QWidget* p
                      parent)
 {
     setWindowTitle(titre);
-    EPeriode_au = new QLineEdit(this);
-    EPeriode_au->setFixedWidth(EPeriode_du->width());
-    Button5 = new QPushButton(QStringLiteral("Refresh"), this);
-    CBPeriode = new QComboBox(this);
-    CBPeriode->addItem(QStringLiteral("Récapitulation des Périodes Barèmes"));
-    CBPeriode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    CBPeriode->setMinimumContentsLength(44);
+    CreePeriodes();
     TabControl1 = new QTabBar(this);
     TabControl1->addTab(QStringLiteral("Nouvelle Situation  "));
     TabControl1->addTab(QStringLiteral("Ancienne Situation  "));
@@ -91,76 +83,37 @@ void TFPoste_Rappel::Construit(const QList<QWidget*>& omises, QWidget* entete, c
         auto* v = new QVBoxLayout(parametres);
         v->setContentsMargins(6, 4, 6, 4);
         v->setSpacing(3);
-        auto* periode = new QHBoxLayout;
-        auto* du = new QLabel(QStringLiteral("Période du"), parametres);
-        du->setBuddy(EPeriode_du);
-        auto* au = new QLabel(QStringLiteral("au"), parametres);
-        au->setBuddy(EPeriode_au);
-        periode->addWidget(du);
-        periode->addWidget(EPeriode_du);
-        periode->addWidget(au);
-        periode->addWidget(EPeriode_au);
-        periode->addWidget(Button5);
-        periode->addStretch();
-        v->addLayout(periode);
+        v->addLayout(LigneIntervalle());
         v->addWidget(CBPeriode);
-        auto* jours = new QHBoxLayout;
-        const std::pair<const char*, QLineEdit*> champs[] = {
-            {"Nombre Jour", ENJ}, {"Absence", ENJ_Absence}, {"Nombre Jour Net", ENJ_Net}};
-        for (const auto& [texte, saisie] : champs) {
-            auto* l = new QLabel(QString::fromUtf8(texte), parametres);
-            l->setBuddy(saisie);
-            jours->addWidget(l);
-            jours->addWidget(saisie);
-            jours->addSpacing(6);
-        }
-        jours->addStretch();
-        v->addLayout(jours);
-        auto* obs = new QHBoxLayout;
-        auto* l = new QLabel(QStringLiteral("Observ."), parametres);
-        l->setBuddy(EObs);
-        obs->addWidget(l);
-        obs->addWidget(EObs, 1);
+        v->addLayout(LigneSaisies({{QStringLiteral("Nombre Jour"), ENJ},
+                                   {QStringLiteral("Absence"), ENJ_Absence},
+                                   {QStringLiteral("Nombre Jour Net"), ENJ_Net}}));
+        auto* obs = LigneSaisies({{QStringLiteral("Observ."), EObs}});
+        obs->setStretchFactor(EObs, 1);
         v->addLayout(obs);
     }
-    auto* onglets = new QHBoxLayout;
-    onglets->addWidget(TabControl1);
-    onglets->addStretch();
-    onglets->addWidget(BitBtn2);
-
-    auto* gauche = new QVBoxLayout;
-    gauche->setSpacing(4);
-    gauche->addWidget(parametres);
-    gauche->addLayout(onglets);
-    gauche->addWidget(CreeGrades());
+    auto* onglets = new QWidget(this);
+    {
+        auto* h = new QHBoxLayout(onglets);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(TabControl1);
+        h->addStretch();
+        h->addWidget(BitBtn2);
+    }
     QList<QWidget*> saisies = {EEchelon, Enea, ene10, Enescol, ETauxmuna, Etaux_exonirg, Enpboni, ETauxiepas,
                                CB_qualif, CB_sf, CB_ct, CB_icaf, CB_Etat};
     for (QWidget* w : omises) {
         saisies.removeAll(w);
         w->setVisible(false);
     }
-    gauche->addWidget(CreeSituation(saisies));
-    gauche->addStretch();
-    auto* droite = new QVBoxLayout;
-    droite->addWidget(LBlocage);
-    droite->addWidget(CreeGrille(), 1);
-    auto* corps = new QHBoxLayout;
-    corps->addLayout(gauche, 0);
-    corps->addLayout(droite, 1);
-
-    auto* barre = new QHBoxLayout;
-    for (QWidget* c : commandes)
-        barre->addWidget(c);
-    barre->addWidget(CreeCommandes(false), 1);
-
-    auto* fenetre = new QVBoxLayout(this);
-    fenetre->setContentsMargins(8, 6, 8, 6);
-    fenetre->setSpacing(4);
+    QList<QWidget*> haut = {CreeIdentite()};
     if (entete)
-        fenetre->addWidget(entete);
-    fenetre->addWidget(CreeIdentite());
-    fenetre->addLayout(corps, 1);
-    fenetre->addLayout(barre);
+        haut.prepend(entete);
+    DisposeEcran(haut, {parametres, onglets, CreeGrades(), CreeSituation(saisies)}, {}, false);
+    // The screen's own commands open the command bar.
+    if (auto* barre = qobject_cast<QBoxLayout*>(BRetourner->parentWidget()->layout()))
+        for (int i = 0; i < commandes.size(); ++i)
+            barre->insertWidget(i, commandes[i]);
     AjusteHauteur(1260);
 
     // Every input recomputes as it changes.
@@ -177,12 +130,6 @@ void TFPoste_Rappel::Construit(const QList<QWidget*>& omises, QWidget* entete, c
         Surveille(c);
     SetOrdreSaisie(ordre);
 
-    for (QLineEdit* e : {EPeriode_du, EPeriode_au}) {
-        connect(e, &QLineEdit::textEdited, this, &TFPoste_Rappel::IntervalleChange);
-        e->installEventFilter(this);
-    }
-    connect(Button5, &QPushButton::clicked, this, &TFPoste_Rappel::AppliqueIntervalle);
-    connect(CBPeriode, &QComboBox::activated, this, &TFPoste_Rappel::ChoisitPeriode);
     connect(TabControl1, &QTabBar::currentChanged, this, &TFPoste_Rappel::ChoisitSituation);
     connect(BitBtn2, &QPushButton::clicked, this, &TFPoste_Rappel::Reset);
 }
@@ -199,44 +146,8 @@ void TFPoste_Rappel::PrepareTraitement(TTraitementEx& t)
     TabControl1->setCurrentIndex(0);
 }
 
-bool TFPoste_Rappel::eventFilter(QObject* object, QEvent* event)
-{
-    // The interval is edited on the recapitulation.
-    if (event->type() == QEvent::FocusIn && (object == EPeriode_du || object == EPeriode_au) && mTraitement &&
-        mTraitement->DetailIndex != -1) {
-        CBPeriode->setCurrentIndex(0);
-        ChoisitPeriode(0);
-    }
-    return TPayScreenBase::eventFilter(object, event);
-}
-
 // ---------------------------------------------------------------------------------------
 // Display and gathering
-
-void TFPoste_Rappel::RemplitPeriodes(TTraitementEx& t)
-{
-    QStringList items = {QStringLiteral("Récapitulation des Périodes Barèmes")};
-    for (int i = 0; i < t.DetailCount(); ++i) {
-        const TParametresData& p = t.GetDetail(i)->ParametresDetail->Data;
-        items << QStringLiteral("Période barème du ") + DateCourte(p.periode_du) + QStringLiteral(" au ") +
-                     DateCourte(p.periode_au);
-    }
-    const QSignalBlocker bloque(CBPeriode);
-    QStringList presents;
-    for (int i = 0; i < CBPeriode->count(); ++i)
-        presents << CBPeriode->itemText(i);
-    if (presents != items) {
-        CBPeriode->clear();
-        CBPeriode->addItems(items);
-    }
-    if (t.DetailIndex >= t.DetailCount() && t.DetailIndex != 0) {
-        // The period shown is no longer in the interval: show the first one.
-        t.DetailIndex = 0;
-        t.ClearTree();
-        t.BuildRows();
-    }
-    CBPeriode->setCurrentIndex(std::clamp(t.DetailIndex + 1, 0, int(CBPeriode->count()) - 1));
-}
 
 void TFPoste_Rappel::AfficheParametres(const TParametresData& p, bool recapitulation)
 {
@@ -335,69 +246,7 @@ void TFPoste_Rappel::Lit(TTraitementEx& t)
 }
 
 // ---------------------------------------------------------------------------------------
-// Interval, periods and situations
-
-void TFPoste_Rappel::IntervalleChange()
-{
-    if (!mTraitement)
-        return;
-    const QDate du = LitDate(EPeriode_du, QDate());
-    const QDate au = LitDate(EPeriode_au, QDate());
-    const TPeriode_bareme* periodes = PayeInf ? PayeInf->Periodes.get() : nullptr;
-    // A date being typed is applied once both dates are whole and within the pay scales.
-    if (du.isValid() && au.isValid() && periodes && periodes->Covers(du, au))
-        AppliqueIntervalle();
-}
-
-bool TFPoste_Rappel::AppliqueIntervalle()
-{
-    if (!mTraitement)
-        return false;
-    const QDate du = LitDate(EPeriode_du, QDate());
-    const QDate au = LitDate(EPeriode_au, QDate());
-    for (const auto& [date, saisie] : {std::pair{du, EPeriode_du}, std::pair{au, EPeriode_au}}) {
-        if (!date.isValid()) {
-            ShowMessageBox(windowTitle(),
-                           QStringLiteral("« %1 » n'est pas une date : tapez-la sous la forme jj/mm/aaaa "
-                                          "(par exemple 01/01/2024). La période reste inchangée.")
-                               .arg(Trimmed(saisie->text())),
-                           MsgIcon::Warning);
-            return false;
-        }
-    }
-    if (au < du) {
-        ShowMessageBox(windowTitle(),
-                       QStringLiteral("La période se termine le %1, avant de commencer le %2 : elle reste "
-                                      "inchangée.")
-                           .arg(DateCourte(au), DateCourte(du)),
-                       MsgIcon::Warning);
-        return false;
-    }
-    mTraitement->Recalculer();
-    if (!mTraitement)
-        return false;
-    TParametresData p = mTraitement->Parametres->Data;
-    p.nj = Days360(du, au);
-    p.periode_du = du;
-    p.periode_au = au;
-    mTraitement->Parametres->SetData(p);
-    mTraitement->Refresh();
-    return true;
-}
-
-void TFPoste_Rappel::ChoisitPeriode(int item)
-{
-    if (!mTraitement)
-        return;
-    try {
-        mTraitement->Recalculer();
-        mTraitement->ClearTree();
-        mTraitement->DetailIndex = item - 1;
-        mTraitement->Refresh();
-    } catch (const std::exception&) {
-        // The grid shows what it can; the choice is made again from the list.
-    }
-}
+// Situations
 
 void TFPoste_Rappel::ChoisitSituation(int onglet)
 {

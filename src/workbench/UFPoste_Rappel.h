@@ -16,22 +16,9 @@ class TFPoste_Rappel : public TPayScreenBase {
 public:
     explicit TFPoste_Rappel(QWidget* parent = nullptr);
 
-    QLineEdit* EPeriode_au;  ///< last day of the interval
-    QPushButton* Button5;    ///< "Refresh": applies the interval
-    /// "Récapitulation des Périodes Barèmes", then one item per pay-scale period.
-    QComboBox* CBPeriode;
     QTabBar* TabControl1;    ///< "Nouvelle Situation  ", "Ancienne Situation  "
     QPushButton* BitBtn2;    ///< "Reset": the new situation takes the former one
 
-    /// A date field was edited: two dates within the pay-scale periods apply at once.
-    void IntervalleChange();
-    /// "Refresh": the interval of the two date fields becomes the run's (its days counted
-    /// in 30-day months). Dates that are not "dd/mm/yyyy", or an end before the start, are
-    /// refused with a message and change nothing. True when applied.
-    bool AppliqueIntervalle();
-    /// Shows item `item` of CBPeriode: 0 the recapitulation (read-only), else that period,
-    /// whose lines can be typed.
-    void ChoisitPeriode(int item);
     /// Shows and feeds situation `onglet` + 1 (0 the new, 1 the former).
     void ChoisitSituation(int onglet);
     /// "Reset": situation 1 becomes a copy of situation 2.
@@ -46,7 +33,6 @@ protected:
     void Lit(TTraitementEx& t) override;
     void PrepareTraitement(TTraitementEx& t) override;
     bool NetAvantGrille() const override;
-    bool eventFilter(QObject* object, QEvent* event) override;
 
     /// Lays the screen out and connects it. The situation inputs in `omises` are not shown
     /// and not read back (their situation values stay as they are); `entete` (may be null)
@@ -55,7 +41,6 @@ protected:
                    const QList<QWidget*>& commandes = {});
 
 private:
-    void RemplitPeriodes(TTraitementEx& t);
     void AfficheParametres(const TParametresData& p, bool recapitulation);
     void MarqueDifferences(const TSituationData& nouvelle, const TSituationData& ancienne);
 

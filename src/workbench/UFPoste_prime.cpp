@@ -1,7 +1,6 @@
 #include "workbench/UFPoste_prime.h"
 
 #include "common/BVLib.h"
-#include "common/Prompter.h"
 #include "core/UPayeType.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/UFConfigRubrique.h"
@@ -12,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,11 +43,6 @@ QLabel* Libelle(const QString& texte, QWidget* buddy)
     return l;
 }
 
-void MessagePeriode(const QString& texte)
-{
-    ShowMessageBox(QStringLiteral("Période"), texte, MsgIcon::Warning);
-}
-
 } // namespace
 
 TFPoste_prime::TFPoste_prime(QWidget* parent)
@@ -60,13 +53,7 @@ TFPoste_prime::TFPoste_prime(QWidget* parent)
     LTitre = new QLabel(QStringLiteral("Prime de rendement"), this);
     LTitre->setAlignment(Qt::AlignCenter);
     LTitre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15pt; color: #0A3D8F;"));
-    EPeriode_au = new QLineEdit(this);
-    EPeriode_au->setFixedWidth(EPeriode_du->width());
-    Button5 = new QPushButton(QStringLiteral("Refresh"), this);
-    CBPeriode = new QComboBox(this);
-    CBPeriode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    CBPeriode->setMinimumContentsLength(44);
-
+    CreePeriodes();
     // The bonus has no bank account, no IEP rate, no former categories; the family and
     // rate inputs only carry the situation's values, and the state stays "ACTIVE".
     for (QWidget* w :
@@ -101,33 +88,13 @@ TFPoste_prime::TFPoste_prime(QWidget* parent)
         auto* v = new QVBoxLayout(parametres);
         v->setContentsMargins(6, 4, 6, 4);
         v->setSpacing(3);
-        auto* periode = new QHBoxLayout;
-        periode->addWidget(Libelle(QStringLiteral("Période du"), EPeriode_du));
-        periode->addWidget(EPeriode_du);
-        periode->addWidget(Libelle(QStringLiteral("au"), EPeriode_au));
-        periode->addWidget(EPeriode_au);
-        periode->addWidget(Button5);
-        periode->addStretch();
-        v->addLayout(periode);
+        v->addLayout(LigneIntervalle());
         v->addWidget(CBPeriode);
-        auto* jours = new QHBoxLayout;
-        const struct {
-            const char* texte;
-            QLineEdit* saisie;
-        } champs[] = {{"Nbr.Jr Brut", ENJ}, {"Absence", ENJ_Absence}, {"Nbr.Jr Net", ENJ_Net}};
-        for (const auto& c : champs) {
-            jours->addWidget(Libelle(QString::fromUtf8(c.texte), c.saisie));
-            jours->addWidget(c.saisie);
-            jours->addSpacing(6);
-        }
-        jours->addStretch();
-        v->addLayout(jours);
-        auto* note = new QHBoxLayout;
-        note->addWidget(Libelle(QStringLiteral("Note -->"), ENote));
-        note->addWidget(ENote);
-        note->addSpacing(10);
-        note->addWidget(Libelle(QStringLiteral("Observ."), EObs));
-        note->addWidget(EObs, 1);
+        v->addLayout(LigneSaisies({{QStringLiteral("Nbr.Jr Brut"), ENJ},
+                                   {QStringLiteral("Absence"), ENJ_Absence},
+                                   {QStringLiteral("Nbr.Jr Net"), ENJ_Net}}));
+        auto* note = LigneSaisies({{QStringLiteral("Note -->"), ENote}, {QStringLiteral("Observ."), EObs}});
+        note->setStretchFactor(EObs, 1);
         v->addLayout(note);
         v->addWidget(RGautomatic);
     }
@@ -140,40 +107,11 @@ TFPoste_prime::TFPoste_prime(QWidget* parent)
         Surveille(e);
     for (QComboBox* c : {CB_qualif, CB_sf, CB_ct})
         Surveille(c);
-    for (QLineEdit* e : {EPeriode_du, EPeriode_au})
-        connect(e, &QLineEdit::textEdited, this, &TFPoste_prime::PeriodeChange);
-    connect(Button5, &QPushButton::clicked, this, [this] { Rafraichir(); });
-    connect(CBPeriode, &QComboBox::activated, this, &TFPoste_prime::PeriodeChoisie);
     SetOrdreSaisie({EPeriode_du, EPeriode_au, EObs, ENJ, ENJ_Absence, ENJ_Net, ENote, EEchelon, Enea, ene10,
                     Enescol, ETauxmuna, Etaux_exonirg, Enpboni});
     // The screen opens on the mark, with the first pay-scale period shown (the date fields
     // would switch to the totals).
     ENote->setFocus();
-}
-
-void TFPoste_prime::RemplitPeriodes(TTraitementEx& t)
-{
-    QStringList items{QStringLiteral("Récapitulation des Périodes Barèmes")};
-    for (int i = 0; i < t.DetailCount(); ++i) {
-        const TParametresData& d = t.GetDetail(i)->ParametresDetail->Data;
-        items << QStringLiteral("Période barème du ") + DateCourte(d.periode_du) + QStringLiteral(" au ") +
-                     DateCourte(d.periode_au);
-    }
-    const QSignalBlocker bloque(CBPeriode);
-    QStringList actuels;
-    for (int i = 0; i < CBPeriode->count(); ++i)
-        actuels << CBPeriode->itemText(i);
-    if (actuels != items) {
-        CBPeriode->clear();
-        CBPeriode->addItems(items);
-    }
-    // A period that the bonus no longer touches gives way to the first one.
-    if (t.DetailIndex >= t.DetailCount() && t.DetailIndex != 0) {
-        t.DetailIndex = 0;
-        t.ClearTree();
-        t.BuildRows();
-    }
-    CBPeriode->setCurrentIndex(std::min(t.DetailIndex + 1, int(CBPeriode->count()) - 1));
 }
 
 void TFPoste_prime::Affiche(TTraitementEx& t)
@@ -212,7 +150,7 @@ void TFPoste_prime::Lit(TTraitementEx& t)
     TParametresData run = t.Parametres->Data;
     if (t.DetailIndex < 0) {
         QDate du, au;
-        if (PeriodeSaisie(du, au)) {
+        if (IntervalleSaisi(du, au)) {
             run.periode_du = du;
             run.nj = Days360(du, au);
         }
@@ -255,81 +193,6 @@ void TFPoste_prime::GradeChange()
 {
     // The pay lowers the full mark to the highest the new grade allows.
     ENote->setText(QStringLiteral("40.00"));
-}
-
-bool TFPoste_prime::PeriodeSaisie(QDate& du, QDate& au) const
-{
-    du = LitDate(EPeriode_du, QDate());
-    au = LitDate(EPeriode_au, QDate());
-    const TPeriode_bareme* periodes = PayeInf ? PayeInf->Periodes.get() : nullptr;
-    return du.isValid() && au.isValid() && periodes && periodes->Covers(du, au);
-}
-
-bool TFPoste_prime::Rafraichir()
-{
-    if (!mTraitement)
-        return false;
-    const QDate du = LitDate(EPeriode_du, QDate());
-    const QDate au = LitDate(EPeriode_au, QDate());
-    for (const QLineEdit* e : {EPeriode_du, EPeriode_au}) {
-        if (!LitDate(e, QDate()).isValid()) {
-            MessagePeriode(QStringLiteral("« %1 » n'est pas une date : tapez-la sous la forme jj/mm/aaaa. "
-                                          "La période n'est pas modifiée.")
-                               .arg(Trimmed(e->text())));
-            return false;
-        }
-    }
-    if (au < du) {
-        MessagePeriode(QStringLiteral("La période se termine le %1, avant son début le %2 : elle n'est pas "
-                                      "modifiée.")
-                           .arg(DateCourte(au), DateCourte(du)));
-        return false;
-    }
-    QDate d1, d2;
-    if (!PeriodeSaisie(d1, d2)) {
-        MessagePeriode(QStringLiteral("La période du %1 au %2 sort des périodes barèmes : elle n'est pas "
-                                      "modifiée.")
-                           .arg(DateCourte(du), DateCourte(au)));
-        return false;
-    }
-    mTraitement->Recalculer();
-    TParametresData p = mTraitement->Parametres->Data;
-    p.nj = Days360(du, au);
-    p.periode_du = du;
-    p.periode_au = au;
-    mTraitement->Parametres->SetData(p);
-    mTraitement->Refresh();
-    return true;
-}
-
-void TFPoste_prime::PeriodeChange()
-{
-    QDate du, au;
-    if (mTraitement && PeriodeSaisie(du, au))
-        Rafraichir();
-}
-
-void TFPoste_prime::PeriodeChoisie(int index)
-{
-    if (!mTraitement || index < 0)
-        return;
-    try {
-        mTraitement->Recalculer();
-        mTraitement->ClearTree();
-        mTraitement->DetailIndex = index - 1;
-        mTraitement->Refresh();
-    } catch (const std::exception&) {
-        // The view stays as it is.
-    }
-}
-
-bool TFPoste_prime::eventFilter(QObject* object, QEvent* event)
-{
-    // The period is edited on the totals.
-    if (event->type() == QEvent::FocusIn && (object == EPeriode_du || object == EPeriode_au) && mTraitement &&
-        mTraitement->DetailIndex != -1)
-        PeriodeChoisie(0);
-    return TPayScreenBase::eventFilter(object, event);
 }
 
 void ShowPostePrime()

@@ -18,31 +18,12 @@ class TFPoste_prime : public TPayScreenBase
     explicit TFPoste_prime(QWidget* parent = nullptr);
 
     QLabel* LTitre;         ///< "Prime de rendement"
-    QLineEdit* EPeriode_au; ///< last day of the bonus period ("au")
-    QPushButton* Button5;   ///< "Refresh": applies the period
-    /// Item 0 the totals of the periods, then one item per pay-scale period of the bonus.
-    QComboBox* CBPeriode;
-
-    /// "Refresh": the period typed in the two date fields becomes the bonus period (its
-    /// days counted in 30-day months). A text that is not a date, or a period outside the
-    /// pay-scale periods, is refused with a message. False when not applied.
-    bool Rafraichir();
-    /// A date field was edited: a complete period within the pay-scale periods is applied.
-    void PeriodeChange();
-    /// Shows the totals (item 0) or the pay-scale period of item `index`.
-    void PeriodeChoisie(int index);
-
   protected:
     void Affiche(TTraitementEx& t) override;
     void Lit(TTraitementEx& t) override;
     /// A new grade gives the full mark again (the pay lowers it to the grade's cap).
     void GradeChange() override;
-    bool eventFilter(QObject* object, QEvent* event) override;
 
-  private:
-    /// Both date fields as a period within the pay-scale periods; false otherwise.
-    bool PeriodeSaisie(QDate& du, QDate& au) const;
-    void RemplitPeriodes(TTraitementEx& t);
 };
 
 /// Opens the bonus screen, modally, on the employee at the current row of the employee

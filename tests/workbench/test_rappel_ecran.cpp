@@ -231,14 +231,16 @@ TEST_F(EcranRappel, IntervalTypedOrApplied)
         const char* au;
         const char* message;
     };
-    const Cas refus[] = {{"15/11/2007", "31/02/2008", "31/02/2008"},
-                         {"15/11/2007", "", "jj/mm/aaaa"},
-                         {"31/03/2008", "15/11/2007", "avant de commencer"}};
+    const Cas refus[] = {{"15/11/2007", "31/02/2008", "n'est pas une date"},
+                         {"15/11/2007", "", "n'est pas une date"},
+                         {"31/03/2008", "15/11/2007", "avant son début"},
+                         {"01/06/1993", "31/03/2008", "sort des périodes barèmes"}};
     for (const Cas& c : refus) {
         SCOPED_TRACE(c.au);
         mPrompts.prompter.entries.clear();
         Tape(f->EPeriode_du, c.du);
         Tape(f->EPeriode_au, c.au);
+        EXPECT_EQ(t->DetailCount(), 2);  // not applied as typed
         f->Button5->click();
         ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
         EXPECT_TRUE(mPrompts.prompter.Texts()[0].contains(QString::fromUtf8(c.message)))
@@ -248,13 +250,11 @@ TEST_F(EcranRappel, IntervalTypedOrApplied)
     }
     mPrompts.prompter.entries.clear();
 
-    // Before the first pay scales: not applied as typed, applied by "Refresh".
-    Tape(f->EPeriode_du, "01/06/1993");
+    // From the first pay scales on: seven periods.
+    Tape(f->EPeriode_du, "01/01/1994");
     Tape(f->EPeriode_au, "31/03/2008");
-    EXPECT_EQ(t->DetailCount(), 2);
-    f->Button5->click();
     EXPECT_TRUE(mPrompts.prompter.entries.empty());
-    EXPECT_EQ(t->Parametres->Data.periode_du, QDate(1993, 6, 1));
+    EXPECT_EQ(t->Parametres->Data.nj, 14 * 360 + 90);
     EXPECT_EQ(t->DetailCount(), 7);
     EXPECT_EQ(f->CBPeriode->count(), 8);
     VerifieTotaux(*t);
