@@ -6,13 +6,19 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/Amendment.h"
 #include "reports/Emoluments.h"
 #include "reports/PaySlip.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFConvertDatabase.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Rappel.h"
 #include "workbench/UFPoste_Traitement.h"
+#include "workbench/UFPoste_compare_trait.h"
+#include "workbench/UFPoste_prime.h"
+#include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -28,9 +34,14 @@ void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
     RegisterReleveDocuments();
+    RegisterRappelScreens();
+    CompareTraitHooks::PrintFicheModificative = PrintFicheModificative;
+    RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
+    RegisterPostePrime();
+    RegisterFindWindows();
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
