@@ -394,10 +394,12 @@ TFConfig_Rubrique::TFConfig_Rubrique(TRubrique_Def& def, int set, QWidget* paren
 
 TFConfig_Rubrique::~TFConfig_Rubrique()
 {
-    // The editors let go of the rows before the lists go.
+    // The trees, which read the lists, go before the lists.
     for (QTreeView* t : {VST2, VST3})
         if (auto* editeur = qobject_cast<TPropertyEditLink*>(t->itemDelegate()))
             editeur->CancelEdit();
+    delete PGrade;
+    delete PCategorie;
 }
 
 void TFConfig_Rubrique::Remplit()
@@ -631,7 +633,7 @@ TFConfig_select_Grade::TFConfig_select_Grade(QWidget* parent) : QDialog(parent)
     auto* v = new QVBoxLayout(this);
     v->addWidget(LBGrades, 1);
     v->addLayout(boutons);
-    resize(560, 480);
+    resize(680, 480);
 }
 
 QString TFConfig_select_Grade::Ligne(const TGradeinfo& grade)

@@ -280,12 +280,10 @@ TEST_F(EcranPrime, SavedReopenedAndDeletedKeepingTheSituationValues)
         f->BRetourner->click();
         EXPECT_EQ(Questions("Enregistrer"), 1); // nothing more to save
     }
-    const QString cle = QStringLiteral(" from bv_personne_traitement where matricule=11 and num_situation=3");
-    EXPECT_EQ(DoubleOf("select note" + cle), 25.0);
-    EXPECT_EQ(IntOf("select nj" + cle), 90);
-    EXPECT_EQ(IntOf("select automatic" + cle), 1);
-    EXPECT_EQ(TextOf("select periode_du" + cle), "01/04/2024");
-    EXPECT_EQ(TextOf("select obs" + cle), "BONNE MANIERE DE SERVIR");
+    EXPECT_EQ(
+        Valeurs("select note, nj, automatic, periode_du, obs from bv_personne_traitement where matricule=11 "
+                "and num_situation=3"),
+        "25|90|1|01/04/2024|BONNE MANIERE DE SERVIR");
     EXPECT_EQ(IntOf("select count(*) from bv_personne_traitement where matricule=11"), 1);
     EXPECT_EQ(
         IntOf("select count(*) from bv_personne_traitement_detail where matricule=11 and num_situation=3"),
@@ -293,17 +291,12 @@ TEST_F(EcranPrime, SavedReopenedAndDeletedKeepingTheSituationValues)
     EXPECT_EQ(IntOf("select paye_prime from bv_personne where matricule=11"), 1);
     // The echelon typed is kept; the values without an input and the post's state are as
     // they were.
-    const QString employe = QStringLiteral(" from bv_personne where matricule=11");
-    EXPECT_EQ(IntOf("select SITUATION_ECHELON" + employe), 6);
-    EXPECT_EQ(IntOf("select Etat" + employe), 1);
-    EXPECT_EQ(IntOf("select SITUATION_NEA" + employe), 3);
-    EXPECT_EQ(IntOf("select SITUATION_NE10" + employe), 1);
-    EXPECT_EQ(IntOf("select SITUATION_NESCOL" + employe), 2);
-    EXPECT_EQ(IntOf("select SITUATION_TAUXEXONIRG" + employe), 2);
-    EXPECT_EQ(IntOf("select SITUATION_NPBONI" + employe), 4);
-    EXPECT_EQ(DoubleOf("select SITUATION_TAUXMUNA" + employe), 1.5);
-    EXPECT_EQ(DoubleOf("select SITUATION_TAUXIEPAS" + employe), 2.25);
-    EXPECT_EQ(IntOf("select SITUATION_CT" + employe), 1);
+    EXPECT_EQ(
+        Valeurs(
+            "select SITUATION_ECHELON, Etat, SITUATION_NEA, SITUATION_NE10, SITUATION_NESCOL, "
+            "SITUATION_TAUXEXONIRG, SITUATION_NPBONI, SITUATION_TAUXMUNA, SITUATION_TAUXIEPAS, SITUATION_CT "
+            "from bv_personne where matricule=11"),
+        "6|1|3|1|2|2|4|1.5|2.25|1");
 
     {
         auto f = Ouvre(11);

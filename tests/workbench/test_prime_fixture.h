@@ -83,5 +83,16 @@ class PayrollScreenTest : public TemplateDbTest
         return v;
     }
 
+    /// The columns of the first row of `sql`, as texts joined by "|".
+    QString Valeurs(const QString& sql) const
+    {
+        QStringList t;
+        auto q = mDb.GetQuery(sql);
+        if (q && !q->Eof())
+            for (const QString& c : q->Columns())
+                t << q->Str(c);
+        return t.join(QLatin1Char('|'));
+    }
+
     std::unique_ptr<TPayeInf> mModel;
 };
