@@ -9,6 +9,7 @@
 #include "reports/Amendment.h"
 #include "reports/Emoluments.h"
 #include "reports/PaySlip.h"
+#include "reports/ScaleReports.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
@@ -34,6 +35,7 @@ void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
     RegisterReleveDocuments();
+    RegisterScaleAndStatementDocuments();
     RegisterRappelScreens();
     CompareTraitHooks::PrintFicheModificative = PrintFicheModificative;
     RegisterConvertDatabase();

@@ -9,6 +9,7 @@
 #include "reports/AmendmentLayout.h"
 #include "reports/DocCatalogue.h"
 #include "reports/PaySlip.h"
+#include "reports/ScaleReportsKit.h"
 #include "reports/UFPrn1.h"
 
 #include <QScopeGuard>
@@ -31,7 +32,8 @@ void FillSituation(const std::array<TQRLabel*, scColumnCount>& row, const TSitua
                    const TTraitement_detail& detail)
 {
     const TSituationData& d = s.Data;
-    const TGradeinfo* actuel = PayeInf && PayeInf->Grades ? PayeInf->Grades->FindByCode(d.grade_actuel) : nullptr;
+    const TGradeinfo* actuel =
+        PayeInf && PayeInf->Grades ? PayeInf->Grades->FindByCode(d.grade_actuel) : nullptr;
     row[scGrade]->Caption = actuel ? actuel->libelle_fr : QString();
     row[scCatOrigine]->Caption = CategoryText(s.GradeOrigine);
     row[scEchelon]->Caption = QString::number(d.echelon);
@@ -106,7 +108,7 @@ void MarkChangedCaption(TQRLabel* a, TQRLabel* b)
 void PrintFicheModificative(TTraitement* traitement, int matricule, int annee, int mois, const QDate& faitLe,
                             const QString& faitA)
 {
-    if (EmployeeTableEmpty())
+    if (reportkit::EmployeeTableEmpty())
         return;
     std::unique_ptr<TTraitement> owned;
     if (!traitement) {
@@ -126,13 +128,13 @@ void PrintFicheModificative(TTraitement* traitement, int matricule, int annee, i
         }
     });
     const TTraitement_detail* detail = traitement->GetDetail(0);
-    if (!detail || !LocateEmploye(matricule))
+    if (!detail || !reportkit::LocateEmployee(matricule))
         return;
 
     TFPrn1 form;
     TPrintFormScope scope(form);
     TAmendmentLayout& l = form.FicheModificative();
-    SetFrenchHeader(form.QRLabel267, form.QRLabel268, form.QRLabel269);
+    reportkit::SetHeaderLines(form.QRLabel267, form.QRLabel268, form.QRLabel269, QStringLiteral("FR"));
     form.QRLabel306->Caption = faitA;
     form.QRLabel307->Caption = ShortDateText(faitLe);
     LoadComptableMemo(form.QRMemo4);

@@ -1,5 +1,7 @@
 #include "reports/AmendmentLayout.h"
 
+#include "reports/ScaleReportsKit.h"
+
 namespace
 {
 
@@ -23,16 +25,14 @@ struct TSituationColumnDef {
 };
 constexpr int kPositionWidth = 76;
 constexpr TSituationColumnDef kSituationColumns[scColumnCount] = {
-    {222, "Grade Actuel"}, {44, "G.O\nCAT"},         {40, "ECH"}, {44, "G.A\nCAT"}, {44, "G.F\nCAT"},
-    {64, "INDICE\nMEDIAN"}, {44, "PI"}, {96, "S.Familiale"}, {44, "C.T"},
+    {222, "Grade Actuel"},  {44, "G.O\nCAT"}, {40, "ECH"},         {44, "G.A\nCAT"}, {44, "G.F\nCAT"},
+    {64, "INDICE\nMEDIAN"}, {44, "PI"},       {96, "S.Familiale"}, {44, "C.T"},
 };
 
 TQRLabel* AddHeading(TQRBand& band, int left, int top, int width, int height, const QString& text)
 {
-    TQRLabel* h = band.AddLabel(left, top, text, width, height);
-    h->Font = DocumentFont(10, true);
-    h->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    return h;
+    return reportkit::AddCaption(band, left, top, text, reportkit::PixelFont(10, true), width, height,
+                                 Qt::AlignHCenter);
 }
 
 } // namespace
@@ -45,12 +45,12 @@ TAmendmentLayout::TAmendmentLayout(TQRBand& band)
     int top = 58;
     for (const char* title : {"FICHE MODIFICATIVE", "DE TRAITEMENT"}) {
         TQRLabel* l = band.AddLabel(0, top, QString::fromUtf8(title), kBandWidth, 30);
-        l->Font = DocumentFont(24, true);
+        l->Font = reportkit::PixelFont(24, true);
         l->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
         top += 28;
     }
     Mois = band.AddLabel(0, 116, QString(), kBandWidth, 20);
-    Mois->Font = DocumentFont(14, true);
+    Mois->Font = reportkit::PixelFont(14, true);
     Mois->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     // Identity block: four rows, the pay-centre code on the right of the first one.
@@ -59,8 +59,8 @@ TAmendmentLayout::TAmendmentLayout(TQRBand& band)
     Matricule = AddDottedValue(band, 10, row0, QStringLiteral("Matricule....................:"), 142, 300);
     Nom = AddDottedValue(band, 10, row0 + kIdentityRow, QStringLiteral("Nom et Prénoms.......:"), 142, 300);
     Rib = AddDottedValue(band, 10, row0 + 2 * kIdentityRow, QStringLiteral("Mode Paiement(RIB).:"), 142, 300);
-    Adresse = AddDottedValue(band, 10, row0 + 3 * kIdentityRow, QStringLiteral("Adresse.....................:"),
-                             142, kBandWidth - 162);
+    Adresse = AddDottedValue(band, 10, row0 + 3 * kIdentityRow,
+                             QStringLiteral("Adresse.....................:"), 142, kBandWidth - 162);
     CodeCP = AddDottedValue(band, 466, row0, QStringLiteral("Code C.Paye:"), 100, 142);
 
     // Situation table: headings, then the new and the former situation.
@@ -74,7 +74,7 @@ TAmendmentLayout::TAmendmentLayout(TQRBand& band)
     for (int r = 0; r < 2; ++r) {
         TQRLabel* caption = band.AddLabel(4, kSituationTop + kSituationHeading + r * kSituationRow,
                                           QString::fromUtf8(kRows[r]), kPositionWidth - 4, kSituationRow);
-        caption->Font = DocumentFont(10, true);
+        caption->Font = reportkit::PixelFont(10, true);
         caption->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     }
     int left = kPositionWidth;
@@ -86,9 +86,10 @@ TAmendmentLayout::TAmendmentLayout(TQRBand& band)
         for (int r = 0; r < 2; ++r) {
             TQRLabel* v = band.AddLabel(left + 3, kSituationTop + kSituationHeading + r * kSituationRow,
                                         QString(), def.Width - 6, kSituationRow);
-            v->Font = DocumentFont(10);
+            v->Font = reportkit::PixelFont(10);
             // The grade designation reads from the left, the short values are centred.
-            v->Alignment = (c == scGrade ? Qt::AlignLeft | Qt::AlignAbsolute : Qt::AlignHCenter) | Qt::AlignVCenter;
+            v->Alignment =
+                (c == scGrade ? Qt::AlignLeft | Qt::AlignAbsolute : Qt::AlignHCenter) | Qt::AlignVCenter;
             Situations[size_t(r)][size_t(c)] = v;
         }
         left += def.Width;

@@ -6,6 +6,7 @@
 #include "core/UDB.h"
 #include "reports/ChildrenListLayout.h"
 #include "reports/PaySlip.h"
+#include "reports/ScaleReportsKit.h"
 #include "reports/UFPrn1.h"
 
 const TControleAgeChoix* ControleAgeChoix(int index)
@@ -45,8 +46,9 @@ QString ControleAgeSQL(int index)
         return {};
     const QDate cutOff = ControleAgeCutOff(choix->Age, choix->Operator == QLatin1String("<"));
     const QString condition = DateRangeFilter(choix->Operator, QStringLiteral("e.date_naissance"), cutOff);
-    return QStringLiteral("select p.matricule, p.nom_fr, count(*) AS nbr from bv_personne AS p, bv_enfants AS e "
-                          "where p.matricule=e.matricule and ") +
+    return QStringLiteral(
+               "select p.matricule, p.nom_fr, count(*) AS nbr from bv_personne AS p, bv_enfants AS e "
+               "where p.matricule=e.matricule and ") +
            condition + QStringLiteral(" group by p.matricule, p.nom_fr") +
            QStringLiteral(" order by p.matricule, p.nom_fr;");
 }
@@ -61,14 +63,15 @@ void PrintControleAge(int index)
     if (!query) {
         // An empty list would read as "no child to review".
         ShowMessageBox(QStringLiteral("Impression"),
-                       QStringLiteral("La liste des enfants ne peut pas être lue : ") + error, MsgIcon::Error);
+                       QStringLiteral("La liste des enfants ne peut pas être lue : ") + error,
+                       MsgIcon::Error);
         return;
     }
 
     TFPrn1 form;
     TPrintFormScope scope(form);
     form.SetPrintQuery(std::move(query), form.QRep_Controle_Age);
-    SetFrenchHeader(form.QRLabel96, form.QRLabel97, form.QRLabel98);
+    reportkit::SetHeaderLines(form.QRLabel96, form.QRLabel97, form.QRLabel98, QStringLiteral("FR"));
     form.QRLabel100->Caption = choix->SousTitre;
     form.QRLabel92->Caption = choix->Colonne;
     ShowDocument(form.QRep_Controle_Age);

@@ -1,6 +1,7 @@
 #include "reports/ChildrenListLayout.h"
 
 #include "reports/PaySlipLayout.h"
+#include "reports/ScaleReportsKit.h"
 
 namespace
 {
@@ -23,11 +24,12 @@ TChildrenListLayout::TChildrenListLayout(TQuickRep& report)
 {
     TQRBand* header = report.AddBand(TQRBandType::rbPageHeader, 128);
     Entete = AddHeaderLines(*header);
-    TQRLabel* titre = header->AddLabel(0, 66, QStringLiteral("Contrôle des données (Résultat)"), kBandWidth, 28);
-    titre->Font = DocumentFont(20, true);
+    TQRLabel* titre =
+        header->AddLabel(0, 66, QStringLiteral("Contrôle des données (Résultat)"), kBandWidth, 28);
+    titre->Font = reportkit::PixelFont(20, true);
     titre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     SousTitre = header->AddLabel(0, 98, QString(), kBandWidth, 20);
-    SousTitre->Font = DocumentFont(14, true);
+    SousTitre->Font = reportkit::PixelFont(14, true);
     SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     // Column headings, framed above and below.
@@ -39,12 +41,12 @@ TChildrenListLayout::TChildrenListLayout(TQuickRep& report)
         const bool last = &c == &kColumns[3];
         TQRLabel* h = columns->AddLabel(c.Left, 2, QString::fromUtf8(c.Heading), c.Width,
                                         last ? kHeadingHeight / 2 : kHeadingHeight - 2);
-        h->Font = DocumentFont(12, true);
+        h->Font = reportkit::PixelFont(12, true);
         h->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     }
     Age = columns->AddLabel(kColumns[3].Left, kHeadingHeight / 2, QString(), kColumns[3].Width,
                             kHeadingHeight / 2 - 1);
-    Age->Font = DocumentFont(11, true);
+    Age->Font = reportkit::PixelFont(11, true);
     Age->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     Detail = report.AddBand(TQRBandType::rbDetail, kRowHeight);
@@ -52,7 +54,7 @@ TChildrenListLayout::TChildrenListLayout(TQuickRep& report)
         t->Left = c.Left + 6;
         t->Width = c.Width - 12;
         t->Height = kRowHeight;
-        t->Font = DocumentFont(12);
+        t->Font = reportkit::PixelFont(12);
         t->Alignment = horizontal | Qt::AlignAbsolute | Qt::AlignVCenter;
     };
     place(Detail->AddSysData(0, 0, TQRSysDataType::qrsDetailNo), kColumns[0], Qt::AlignHCenter);

@@ -9,6 +9,7 @@
 #include "reports/DocumentInfo.h"
 #include "reports/EmolumentsLayout.h"
 #include "reports/PaySlip.h"
+#include "reports/ScaleReportsKit.h"
 #include "reports/UFPrn1.h"
 
 namespace
@@ -25,10 +26,10 @@ QString SuiteText(int avecPrime)
 // (building the pay moves it); null when the employee is not there.
 std::unique_ptr<TTraitementCumuler> CumulEmploye(int matricule, int avecPrime)
 {
-    if (EmployeeTableEmpty() || !LocateEmploye(matricule))
+    if (reportkit::EmployeeTableEmpty() || !reportkit::LocateEmployee(matricule))
         return nullptr;
     std::unique_ptr<TTraitementCumuler> cumul = CreateTraitementCumuler(matricule, avecPrime == 1);
-    if (!cumul || !LocateEmploye(matricule))
+    if (!cumul || !reportkit::LocateEmployee(matricule))
         return nullptr;
     return cumul;
 }
@@ -62,7 +63,7 @@ void PrintReleveAnnuel(int matricule, int kind, const QString& faitA, const QDat
     TFPrn1 form;
     TPrintFormScope scope(form);
     TBoursesLayout& l = form.BoursesNationales();
-    SetFrenchHeader(form.QRLabel35, form.QRLabel36, form.QRLabel37);
+    reportkit::SetHeaderLines(form.QRLabel35, form.QRLabel36, form.QRLabel37, QStringLiteral("FR"));
     // Another kind keeps the layout's own title.
     if (kind == 0)
         form.QRLabel38->Caption = QStringLiteral("BOURSES NATIONALES");
@@ -89,7 +90,7 @@ void PrintReleveEmoluments(int matricule, const QString& faitA, int avecPrime, c
     TFPrn1 form;
     TPrintFormScope scope(form);
     TAttestationLayout& l = form.ReleveEmoluments();
-    SetFrenchHeader(form.QRLabel56, form.QRLabel57, form.QRLabel58);
+    reportkit::SetHeaderLines(form.QRLabel56, form.QRLabel57, form.QRLabel58, QStringLiteral("FR"));
     form.QRLabel64->Caption = SuiteText(avecPrime);
     form.QRLabel75->Caption = faitA;
     form.QRLabel103->Caption = ShortDateText(faitLe);
@@ -104,7 +105,8 @@ void PrintReleveEmoluments(int matricule, const QString& faitA, int avecPrime, c
     const TSituationInf* s = cumul->Situation();
     form.QRLabel70->Caption = GradeDesignation(s);
     // Qualification 2 and above are the temporary posts.
-    form.QRLabel105->Caption = s && s->Data.qualification >= 2 ? QStringLiteral("TEMPORAIRE") : QStringLiteral("PERMANENT");
+    form.QRLabel105->Caption =
+        s && s->Data.qualification >= 2 ? QStringLiteral("TEMPORAIRE") : QStringLiteral("PERMANENT");
     FillNetPay(l.Mensuel, *cumul, 1.0);
     FillNetPay(l.Annuel, *cumul, 12.0);
     ShowDocument(form.QRep_releve_emoluments_attestation_emploi);
@@ -119,7 +121,6 @@ void RegisterReleveDocuments()
     RegisterDocumentRoutine(5, [](const TDOCUMENT_INFO& info, const TDocumentExtras&) {
         PrintReleveEmoluments(info.Matricule, info.FaitA, info.AvecPrime, info.FaitLe);
     });
-    RegisterDocumentRoutine(6, [](const TDOCUMENT_INFO&, const TDocumentExtras& extras) {
-        PrintControleAge(extras.ListIndex);
-    });
+    RegisterDocumentRoutine(
+        6, [](const TDOCUMENT_INFO&, const TDocumentExtras& extras) { PrintControleAge(extras.ListIndex); });
 }

@@ -1,5 +1,7 @@
 #include "reports/EmolumentsLayout.h"
 
+#include "reports/ScaleReportsKit.h"
+
 #include <QFontMetricsF>
 
 namespace
@@ -11,19 +13,12 @@ constexpr int kAmountsLeft = 520;
 constexpr int kTwoLineRow = 46;
 constexpr int kTotalRow = 30;
 
+using reportkit::AddCentred;
+using reportkit::PixelFont;
+
 TQRLabel* AddText(TQRBand& band, int left, int top, const QString& text, int pixels = 12, bool bold = false)
 {
-    TQRLabel* l = band.AddLabel(left, top, text);
-    l->Font = DocumentFont(pixels, bold);
-    return l;
-}
-
-TQRLabel* AddCentred(TQRBand& band, int top, const QString& text, int pixels, bool bold, int height)
-{
-    TQRLabel* l = band.AddLabel(0, top, text, kBandWidth, height);
-    l->Font = DocumentFont(pixels, bold);
-    l->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    return l;
+    return reportkit::AddCaption(band, left, top, text, PixelFont(pixels, bold));
 }
 
 // The three rows of net pay from `top`, framed, with the amounts in a column on the right.
@@ -43,19 +38,19 @@ TNetPayRows AddNetPayRows(TQRBand& band, int top, const QString& salaire, const 
     // "Pour ... enfants à charge", the number of children written on the dotted line.
     const int line = top + kTwoLineRow + 24;
     rows.Enfants = AddDottedValue(band, 10, line, QStringLiteral("Pour"), 40, 70);
-    rows.Enfants->Font = DocumentFont(12, true);
+    rows.Enfants->Font = PixelFont(12, true);
     rows.Enfants->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     AddText(band, 124, line, QStringLiteral("enfants à charge"), 11);
     TQRLabel* totalCaption = band.AddLabel(10, top + 2 * kTwoLineRow, total, kAmountsLeft - 20, kTotalRow);
-    totalCaption->Font = DocumentFont(13, true);
+    totalCaption->Font = PixelFont(13, true);
     totalCaption->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
 
     const int tops[3] = {top, top + kTwoLineRow, top + 2 * kTwoLineRow};
     const int heights[3] = {kTwoLineRow, kTwoLineRow, kTotalRow};
     for (size_t r = 0; r < 3; ++r) {
-        TQRLabel* m = band.AddLabel(kAmountsLeft + 6, tops[r], QString(), kBandWidth - kAmountsLeft - 16,
-                                    heights[r]);
-        m->Font = DocumentFont(13, true);
+        TQRLabel* m =
+            band.AddLabel(kAmountsLeft + 6, tops[r], QString(), kBandWidth - kAmountsLeft - 16, heights[r]);
+        m->Font = PixelFont(13, true);
         m->Alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
         rows.Montants[r] = m;
     }
@@ -72,8 +67,9 @@ void ClearRows(TNetPayRows& rows)
 // The place and date of signature over the right half of the page.
 TFaitLeFields AddFaitLe(TQRBand& band, int top)
 {
-    return AddFaitLeFields(band, 330, top,
-                           QStringLiteral("Fait a .............................. , Le ............................."));
+    return AddFaitLeFields(
+        band, 330, top,
+        QStringLiteral("Fait a .............................. , Le ............................."));
 }
 
 } // namespace
@@ -81,20 +77,23 @@ TFaitLeFields AddFaitLe(TQRBand& band, int top)
 TBoursesLayout::TBoursesLayout(TQRBand& band)
 {
     Entete = AddHeaderLines(band);
-    Titre = AddCentred(band, 110, QStringLiteral("BOURSES NATIONALES"), 24, true, 36);
-    AddCentred(band, 152,
-               QStringLiteral("   (Le Présent relevé est à produire pour chaque membre salairié de la famille)"), 12,
-               false, 20);
+    Titre = AddCentred(band, 110, QStringLiteral("BOURSES NATIONALES"), PixelFont(24, true), 36);
+    AddCentred(
+        band, 152,
+        QStringLiteral("   (Le Présent relevé est à produire pour chaque membre salairié de la famille)"),
+        PixelFont(12, false), 20);
     Nom = AddDottedValue(band, 20, 220, QStringLiteral("de ( Nom et Prénoms ) : "), 160, 520);
     Profession = AddDottedValue(band, 20, 252, QStringLiteral("Profession : "), 160, 520);
-    Annuel = AddNetPayRows(band, 310, QStringLiteral("SALAIRE NET ANNUEL (Toutes indemnités et touts"),
-                           QStringLiteral("ALLOCATIONS FAMILIALES ET RESIDENTIELLES"), QStringLiteral("TOTAL"));
+    Annuel =
+        AddNetPayRows(band, 310, QStringLiteral("SALAIRE NET ANNUEL (Toutes indemnités et touts"),
+                      QStringLiteral("ALLOCATIONS FAMILIALES ET RESIDENTIELLES"), QStringLiteral("TOTAL"));
     const TFaitLeFields fait = AddFaitLe(band, 500);
     FaitA = fait.FaitA;
     FaitLe = fait.FaitLe;
-    TQRLabel* cachet = band.AddLabel(330, 530, QStringLiteral("(Cachet et Signature de l'Employeur ou Chef de Service)"),
-                                     kBandWidth - 330, 18);
-    cachet->Font = DocumentFont(11, true);
+    TQRLabel* cachet =
+        band.AddLabel(330, 530, QStringLiteral("(Cachet et Signature de l'Employeur ou Chef de Service)"),
+                      kBandWidth - 330, 18);
+    cachet->Font = PixelFont(11, true);
     cachet->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 }
 
@@ -108,21 +107,23 @@ void TBoursesLayout::Clear()
 TAttestationLayout::TAttestationLayout(TQRBand& band)
 {
     Entete = AddHeaderLines(band);
-    AddCentred(band, 100, QStringLiteral("RELEVE DES EMOLUMENTS ET ATTESTATION D'EMPLOI"), 20, true, 32);
+    AddCentred(band, 100, QStringLiteral("RELEVE DES EMOLUMENTS ET ATTESTATION D'EMPLOI"),
+               PixelFont(20, true), 32);
 
     int y = 170;
     const int step = 28;
     Nom = AddDottedValue(band, 20, y, QStringLiteral("M./Mme/Melle  "), 110, 560);
     Naissance = AddDottedValue(band, 20, y += step, QStringLiteral("Date et lieu de naissance   "), 170, 500);
     Qualite = AddDottedValue(band, 20, y += step,
-                             QStringLiteral("est employé (e) au sein de notre organisme en qualité de   "), 360,
-                             318);
+                             QStringLiteral("est employé (e) au sein de notre organisme en qualité de   "),
+                             360, 318);
     Depuis = AddDottedValue(band, 20, y += step, QStringLiteral("depuis le   "), 110, 200);
     ATitre = AddDottedValue(band, 20, y += step, QStringLiteral("à titre (1)   "), 110, 200);
-    AddText(band, 20, y += step + 6,
-            QStringLiteral("et perçoit une rémunération mensuelle nette, non frappée d'opoposition, déduction "
-                           "faite des rappels,"),
-            11);
+    AddText(
+        band, 20, y += step + 6,
+        QStringLiteral("et perçoit une rémunération mensuelle nette, non frappée d'opoposition, déduction "
+                       "faite des rappels,"),
+        11);
     AddText(band, 20, y += 18,
             QStringLiteral("primes et indemnitée non permanentes et détaillées comme suit (2) :"), 11);
 
@@ -144,15 +145,16 @@ TAttestationLayout::TAttestationLayout(TQRBand& band)
     const TFaitLeFields fait = AddFaitLe(band, y += 40);
     FaitA = fait.FaitA;
     FaitLe = fait.FaitLe;
-    TQRLabel* cachet =
-        band.AddLabel(330, y + 30, QStringLiteral("Cachet et Signature de l'Employeur"), kBandWidth - 330, 18);
-    cachet->Font = DocumentFont(11, true);
+    TQRLabel* cachet = band.AddLabel(330, y + 30, QStringLiteral("Cachet et Signature de l'Employeur"),
+                                     kBandWidth - 330, 18);
+    cachet->Font = PixelFont(11, true);
     cachet->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     // Footnotes at the foot of the page.
     band.AddShape(0, 986, 240, 2, TQRShapeType::qrsHorLine);
     AddText(band, 0, 994,
-            QStringLiteral("(1) Préciser si l'emploi est occupé à titre \"permanent\" ou \"temporaire\"."), 10);
+            QStringLiteral("(1) Préciser si l'emploi est occupé à titre \"permanent\" ou \"temporaire\"."),
+            10);
     AddText(band, 0, 1010,
             QStringLiteral("(2) Mentionner toutes retenues sur salaire par décision de justice, pension ou "
                            "remboursement d'un prêt."),

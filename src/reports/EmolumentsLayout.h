@@ -9,8 +9,8 @@
 /// Rows of net pay: the net without family allowances, the family allowances for the
 /// dependent children, and the total, each with its amount on the right.
 struct TNetPayRows {
-    TQRLabel* Suite = nullptr;   ///< second line of the net's caption
-    TQRLabel* Enfants = nullptr; ///< number of dependent children, over the dots
+    TQRLabel* Suite = nullptr;           ///< second line of the net's caption
+    TQRLabel* Enfants = nullptr;         ///< number of dependent children, over the dots
     std::array<TQRLabel*, 3> Montants{}; ///< net without allowances, allowances, total
 };
 
@@ -40,10 +40,10 @@ class TAttestationLayout
 
     std::array<TQRLabel*, 3> Entete{};
     TQRLabel* Nom = nullptr;
-    TQRLabel* Naissance = nullptr;   ///< birth date and place
-    TQRLabel* Qualite = nullptr;     ///< grade designation
-    TQRLabel* Depuis = nullptr;      ///< recruitment date
-    TQRLabel* ATitre = nullptr;      ///< "PERMANENT" or "TEMPORAIRE"
+    TQRLabel* Naissance = nullptr; ///< birth date and place
+    TQRLabel* Qualite = nullptr;   ///< grade designation
+    TQRLabel* Depuis = nullptr;    ///< recruitment date
+    TQRLabel* ATitre = nullptr;    ///< "PERMANENT" or "TEMPORAIRE"
     TNetPayRows Mensuel;
     TNetPayRows Annuel;
     TQRLabel* FaitA = nullptr;

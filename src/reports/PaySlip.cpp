@@ -10,6 +10,7 @@
 #include "reports/DocCatalogue.h"
 #include "reports/DocumentInfo.h"
 #include "reports/PaySlipLayout.h"
+#include "reports/ScaleReportsKit.h"
 #include "reports/UFPrn1.h"
 
 namespace
@@ -43,7 +44,7 @@ void FillSignature(TPaySlipLayout& l, const QDate& faitLe, const QString& faitA)
 
 void SetHeader(TPaySlipLayout& l)
 {
-    SetFrenchHeader(l.Entete[0], l.Entete[1], l.Entete[2]);
+    reportkit::SetHeaderLines(l.Entete[0], l.Entete[1], l.Entete[2], QStringLiteral("FR"));
 }
 
 QString AvecPrimeText(bool avecPrime)
@@ -110,17 +111,6 @@ QString BankAccountText(const KeyedTable& employe)
     return rib + QStringLiteral("  ") + agence;
 }
 
-bool LocateEmploye(int matricule)
-{
-    KeyedTable& t = fdb->db_bv_personne;
-    return t.IsOpen() && t.FindKey({matricule});
-}
-
-bool EmployeeTableEmpty()
-{
-    return !fdb || !fdb->db_bv_personne.IsOpen() || fdb->db_bv_personne.IsEmpty();
-}
-
 TPrintFormScope::TPrintFormScope(TFPrn1& form) : mPrevious(FPrn1)
 {
     FPrn1 = &form;
@@ -129,14 +119,6 @@ TPrintFormScope::TPrintFormScope(TFPrn1& form) : mPrevious(FPrn1)
 TPrintFormScope::~TPrintFormScope()
 {
     FPrn1 = mPrevious;
-}
-
-void SetFrenchHeader(TQRLabel* line1, TQRLabel* line2, TQRLabel* line3)
-{
-    const QStringList lines = ReportHeaderLines(QStringLiteral("FR"));
-    TQRLabel* labels[3] = {line1, line2, line3};
-    for (qsizetype k = 0; k < 3; ++k)
-        labels[k]->Caption = lines.value(k);
 }
 
 void ListRubriquesSectionMensuel(const TTraitementCumuler& cumul, int section, const QString& title,
@@ -160,7 +142,7 @@ void LoadComptableMemo(TQRMemo* memo)
 void PrintFichePaye(int matricule, int annee, int mois, const QDate& faitLe, const QString& faitA,
                     int avecPrime)
 {
-    if (EmployeeTableEmpty())
+    if (reportkit::EmployeeTableEmpty())
         return;
     const QString sql = QStringLiteral("select * from bv_personne where ") +
                         SelectedMatriculesCondition(matricule) + QStringLiteral(" order by matricule");
@@ -186,14 +168,14 @@ void TFPrn1::TitleBand1BeforePrint(TQRBand&, bool& printBand)
 {
     bool ok = false;
     const int matricule = QRep_Fiche_paye_fr.FieldValue(QStringLiteral("matricule")).toInt(&ok);
-    if (!ok || !LocateEmploye(matricule)) {
+    if (!ok || !reportkit::LocateEmployee(matricule)) {
         printBand = false;
         return;
     }
     const std::unique_ptr<TTraitementCumuler> cumul =
         CreateTraitementCumuler(matricule, QRLAvecPrime->Tag == 1);
     // Building the pay moves the employee table: come back to the employee's row.
-    if (!cumul || !LocateEmploye(matricule)) {
+    if (!cumul || !reportkit::LocateEmployee(matricule)) {
         printBand = false;
         return;
     }
@@ -212,10 +194,10 @@ void TFPrn1::TitleBand1BeforePrint(TQRBand&, bool& printBand)
 
 void PrintFichePayeMensuelleAnnuelle(int matricule, const QString& faitA, const QDate& faitLe, int avecPrime)
 {
-    if (EmployeeTableEmpty() || !LocateEmploye(matricule))
+    if (reportkit::EmployeeTableEmpty() || !reportkit::LocateEmployee(matricule))
         return;
     const std::unique_ptr<TTraitementCumuler> cumul = CreateTraitementCumuler(matricule, avecPrime == 1);
-    if (!cumul || !LocateEmploye(matricule))
+    if (!cumul || !reportkit::LocateEmployee(matricule))
         return;
 
     TFPrn1 form;

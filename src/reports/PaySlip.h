@@ -44,12 +44,6 @@ QString FamilyText(const TSituationData& d);
 /// "?????", "??????????", "??"), then two spaces and the agency's name from the bank
 /// reference.
 QString BankAccountText(const KeyedTable& employe);
-/// Positions the employee table on a matricule; false when it is not there.
-bool LocateEmploye(int matricule);
-/// True when there is no employee to print (no data module, table closed or empty).
-bool EmployeeTableEmpty();
-/// The three labels := the French institution header lines.
-void SetFrenchHeader(TQRLabel* line1, TQRLabel* line2, TQRLabel* line3);
 
 /// Makes a print form the current one (FPrn1) for the print's duration.
 class TPrintFormScope

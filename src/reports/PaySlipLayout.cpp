@@ -1,5 +1,7 @@
 #include "reports/PaySlipLayout.h"
 
+#include "reports/ScaleReportsKit.h"
+
 #include <QFontMetricsF>
 
 namespace
@@ -23,25 +25,16 @@ int ColumnsLeft(qsizetype columns)
 
 } // namespace
 
-QFont DocumentFont(int pixels, bool bold, bool underline)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setUnderline(underline);
-    return f;
-}
-
 TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& caption, int captionWidth,
                          int valueWidth)
 {
     TQRLabel* c = band.AddLabel(left, top, caption);
-    c->Font = DocumentFont(11);
+    c->Font = reportkit::PixelFont(11);
     // The dotted line the value is written on.
     TQRShape* line = band.AddShape(left + captionWidth, top + 13, valueWidth, 3, TQRShapeType::qrsHorLine);
     line->PenColor = QColor(0xa0, 0xa0, 0xa0);
     TQRLabel* v = band.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
-    v->Font = DocumentFont(11, true);
+    v->Font = reportkit::PixelFont(11, true);
     // Right-to-left values (an address in Arabic) keep the left edge of the field.
     v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
     return v;
@@ -49,7 +42,7 @@ TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& captio
 
 TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& text)
 {
-    const QFont normal = DocumentFont(11);
+    const QFont normal = reportkit::PixelFont(11);
     const QFontMetricsF fm(normal);
     TFaitLeFields f;
     f.Texte = band.AddLabel(left, 0, text);
@@ -57,9 +50,9 @@ TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& t
     // The place goes after "Fait a ", the date after the ", Le " that follows the place's dots.
     const qsizetype le = text.indexOf(QStringLiteral(", Le "));
     f.FaitA = band.AddLabel(left + qRound(fm.horizontalAdvance(QStringLiteral("Fait a "))), 0, QString());
-    f.FaitA->Font = DocumentFont(11, true);
+    f.FaitA->Font = reportkit::PixelFont(11, true);
     f.FaitLe = band.AddLabel(left + qRound(fm.horizontalAdvance(text.left(le + 5))), 0, QString());
-    f.FaitLe->Font = DocumentFont(11, true);
+    f.FaitLe->Font = reportkit::PixelFont(11, true);
     f.MoveTo(top);
     return f;
 }
@@ -78,7 +71,7 @@ TSignatureBlock AddSignatureBlock(TQRBand& band, int left)
     b.Fait = AddFaitLeFields(band, left, 0,
                              QStringLiteral("Fait a .............................. , Le ....................."));
     b.Comptable = band.AddMemo(left, 0, kBandWidth - left, 0);
-    b.Comptable->Font = DocumentFont(12, true);
+    b.Comptable->Font = reportkit::PixelFont(12, true);
     b.Comptable->Alignment = Qt::AlignHCenter | Qt::AlignTop;
     return b;
 }
@@ -108,19 +101,19 @@ TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const 
     : mBand(band), mTop(top), mHeadingHeight(headingHeight), mAmountsLeft(amountsLeft),
       mColumnWidth(int((kBandWidth - amountsLeft) / qMax<qsizetype>(1, columns.size())))
 {
-    const QFont normal = DocumentFont(11);
+    const QFont normal = reportkit::PixelFont(11);
     mLineStep = QFontMetricsF(normal).lineSpacing();
     const int captionsWidth = amountsLeft - 20;
 
     TQRShape* heading = band.AddShape(0, top, kBandWidth, headingHeight);
     heading->BrushColor = QColor(0xe4, 0xe4, 0xe4);
     TQRLabel* designations = band.AddLabel(10, top, designation, captionsWidth, headingHeight);
-    designations->Font = DocumentFont(12, true);
+    designations->Font = reportkit::PixelFont(12, true);
     designations->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     for (qsizetype c = 0; c < columns.size(); ++c) {
         TQRLabel* h =
             band.AddLabel(amountsLeft + int(c) * mColumnWidth, top, columns[c], mColumnWidth, headingHeight);
-        h->Font = DocumentFont(12, true);
+        h->Font = reportkit::PixelFont(12, true);
         h->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     }
 
@@ -129,7 +122,7 @@ TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const 
     for (size_t s = 0; s < Sections.size(); ++s) {
         TPaySlipSection& section = Sections[s];
         section.Titre = band.AddLabel(10, 0, QString::fromUtf8(kTitres[s]));
-        section.Titre->Font = DocumentFont(12, true, true);
+        section.Titre->Font = reportkit::PixelFont(12, true, true);
         section.Libelles = band.AddMemo(14, 0, captionsWidth, 0);
         section.Libelles->Font = normal;
         for (qsizetype c = 0; c < columns.size(); ++c) {
@@ -143,13 +136,13 @@ TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const 
     mBrutLine = band.AddShape(0, 0, kBandWidth, kTotalHeight);
     mBrutLine->BrushColor = QColor(0xf0, 0xf0, 0xf0);
     mBrutTitre = band.AddLabel(10, 0, QStringLiteral("TOTAL BRUT MENSUEL"), captionsWidth, kTotalHeight);
-    mBrutTitre->Font = DocumentFont(12, true, true);
+    mBrutTitre->Font = reportkit::PixelFont(12, true, true);
     mBrutTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     mNetBox = band.AddShape(0, 0, kBandWidth, kTotalHeight + 4);
     mNetBox->PenWidth = 2;
     mNetBox->BrushColor = QColor(0xe4, 0xe4, 0xe4);
     mNetTitre = band.AddLabel(10, 0, QStringLiteral("NET A PAYER"), captionsWidth, kTotalHeight + 4);
-    mNetTitre->Font = DocumentFont(13, true, true);
+    mNetTitre->Font = reportkit::PixelFont(13, true, true);
     mNetTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     for (qsizetype c = 0; c < columns.size(); ++c) {
         Brut.push_back(AddAmount(int(c), kTotalHeight));
@@ -165,7 +158,7 @@ TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const 
 TQRLabel* TPayLinesTable::AddAmount(int column, int height)
 {
     TQRLabel* l = mBand.AddLabel(mAmountsLeft + column * mColumnWidth + 4, 0, QString(), mColumnWidth - 12, height);
-    l->Font = DocumentFont(12, true);
+    l->Font = reportkit::PixelFont(12, true);
     l->Alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
     return l;
 }
@@ -213,13 +206,13 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
 {
     Entete = AddHeaderLines(band);
     Titre = band.AddLabel(0, 64, QStringLiteral("FICHE DE PAIE"), kBandWidth, 36);
-    Titre->Font = DocumentFont(27, true);
+    Titre->Font = reportkit::PixelFont(27, true);
     Titre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     AvecPrime = band.AddLabel(kBandWidth - 170, 74, QString(), 170, 18);
-    AvecPrime->Font = DocumentFont(13, true);
+    AvecPrime->Font = reportkit::PixelFont(13, true);
     AvecPrime->Alignment = Qt::AlignRight | Qt::AlignVCenter;
     SousTitre = band.AddLabel(0, 104, QString(), kBandWidth, 20);
-    SousTitre->Font = DocumentFont(14, true);
+    SousTitre->Font = reportkit::PixelFont(14, true);
     SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     // Identity block: four rows of two columns, then the address across the whole width.

@@ -8,9 +8,6 @@
 #include <array>
 #include <vector>
 
-/// The font of the documents' texts, in pixels.
-QFont DocumentFont(int pixels, bool bold = false, bool underline = false);
-
 /// A caption at (left, top) followed by a dotted line of `valueWidth` pixels, `captionWidth`
 /// pixels from the left; returns the (empty) value label written on the line.
 TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& caption, int captionWidth,

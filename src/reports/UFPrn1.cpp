@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/report/QRQuery.h"
 #include "reports/AmendmentLayout.h"
+#include "reports/BankTransferLayout.h"
+#include "reports/BonusSheetLayout.h"
 #include "reports/ChildrenListLayout.h"
 #include "reports/EmolumentsLayout.h"
 #include "reports/PaySlipLayout.h"
@@ -101,6 +103,12 @@ TFPrn1::TFPrn1()
     CreateFicheModificative();
     CreateReleves();
     CreateControleAge();
+    mDecompte = std::make_unique<TBonusSheetLayout>(QRep_decompte_prime);
+    mVirement = std::make_unique<TBankTransferLayout>(Qrep_Etat_virement);
+    DetailBand4 = mVirement->DetailBand4;
+    DetailBand4->BeforePrint = [this](TQRBand& band, bool& printBand) { DetailBand4BeforePrint(band, printBand); };
+    mDeclaration = std::make_unique<TWorkDeclarationLayout>(QRep_declaration_travail);
+
     FormCreate();
 }
 
@@ -208,6 +216,7 @@ TFPrn1::~TFPrn1()
 {
     QRep_Fiche_paye_fr.SetDataSet(nullptr);
     QRep_Controle_Age.SetDataSet(nullptr);
+    Qrep_Etat_virement.SetDataSet(nullptr);
     if (FPrn1 == this)
         FPrn1 = nullptr;
 }

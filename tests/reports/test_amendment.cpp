@@ -127,8 +127,9 @@ TEST_F(AmendmentTest, ALineOnlyInTheFormerSituationCountsInTheTotalsOnly)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_FALSE(pages[0].contains(Def(0, 601)->libelle_fr));
     const TLigneRubrique* total = t->GetDetail(0)->FindLigne(6);
-    EXPECT_TRUE(HasRow(pages[0], QStringLiteral("TOTAL PRESTATIONS FAMILIALES"),
-                       {QStringLiteral("0.00"), FormatAmount(total->Montant[2]), FormatAmount(-total->Montant[2])}))
+    EXPECT_TRUE(
+        HasRow(pages[0], QStringLiteral("TOTAL PRESTATIONS FAMILIALES"),
+               {QStringLiteral("0.00"), FormatAmount(total->Montant[2]), FormatAmount(-total->Montant[2])}))
         << pages[0].toStdString();
 }
 

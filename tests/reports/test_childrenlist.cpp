@@ -42,7 +42,8 @@ class ChildrenListTest : public FicheTest
                                      QRegularExpression::MultilineOption);
         for (auto it = row.globalMatch(page); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(QLatin1Char('|'));
+            rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(
+                QLatin1Char('|'));
         }
         return rows;
     }
@@ -85,11 +86,18 @@ TEST_F(ChildrenListTest, EachChoiceListsTheEmployeesWithTheirCountInMatriculeOrd
         QStringList rows;
     };
     const Case cases[] = {
-        {0, "Liste des Personnes ayant des Enfants Moins de 6 Ans", "MOINS DE 6 ANS",
+        {0,
+         "Liste des Personnes ayant des Enfants Moins de 6 Ans",
+         "MOINS DE 6 ANS",
          {"1|15|QUINZE EMPLOYE|1", "2|100|EMPLOYE TEST|1"}},
-        {1, "Liste des Personnes ayant des Enfants Plus de 17 Ans", "PLUS DE 17 ANS",
+        {1,
+         "Liste des Personnes ayant des Enfants Plus de 17 Ans",
+         "PLUS DE 17 ANS",
          {"1|15|QUINZE EMPLOYE|1", "2|100|EMPLOYE TEST|2"}},
-        {2, "Liste des Personnes ayant des Enfants Plus de 21 Ans", "PLUS DE 21 ANS", {"1|100|EMPLOYE TEST|1"}},
+        {2,
+         "Liste des Personnes ayant des Enfants Plus de 21 Ans",
+         "PLUS DE 21 ANS",
+         {"1|100|EMPLOYE TEST|1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choix);
@@ -97,8 +105,9 @@ TEST_F(ChildrenListTest, EachChoiceListsTheEmployeesWithTheirCountInMatriculeOrd
         ASSERT_EQ(pages.size(), 1);
         const QString& p = pages[0];
         EXPECT_EQ(ListRows(p), c.rows) << p.toStdString();
-        for (const char* text : {"Contrôle des données (Résultat)", c.sousTitre, c.colonne, "N°ORD", "MATRICULE",
-                                 "NOMS & PRENOMS", "NOMBRE D'ENFANTS", "REPUBLIQUE ALGERIENNE", "LYCEE DE TEST"})
+        for (const char* text :
+             {"Contrôle des données (Résultat)", c.sousTitre, c.colonne, "N°ORD", "MATRICULE",
+              "NOMS & PRENOMS", "NOMBRE D'ENFANTS", "REPUBLIQUE ALGERIENNE", "LYCEE DE TEST"})
             EXPECT_TRUE(p.contains(QString::fromUtf8(text))) << text << "\n" << p.toStdString();
     }
 }

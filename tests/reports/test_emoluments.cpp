@@ -36,7 +36,8 @@ class EmolumentsTest : public FicheTest
         if (at < 0)
             return {};
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("(-?\\d{1,3}(?: \\d{3})*\\.\\d{2})")).match(page, at + caption.size());
+            QRegularExpression(QStringLiteral("(-?\\d{1,3}(?: \\d{3})*\\.\\d{2})"))
+                .match(page, at + caption.size());
         return m.hasMatch() ? m.captured(1) : QString();
     }
 
@@ -73,14 +74,13 @@ TEST_F(EmolumentsTest, AnnualStatementOfEachKindWithAndWithoutBonus)
         SCOPED_TRACE(c.titre + std::to_string(c.avecPrime));
         const Montants m = Attendus(100, c.avecPrime == 1);
         ASSERT_GT(m.allocations, 0.0);
-        const QStringList pages = PrintPages([&] {
-            PrintReleveAnnuel(100, c.kind, QStringLiteral("ORAN"), QDate(2025, 3, 10), c.avecPrime);
-        });
+        const QStringList pages = PrintPages(
+            [&] { PrintReleveAnnuel(100, c.kind, QStringLiteral("ORAN"), QDate(2025, 3, 10), c.avecPrime); });
         ASSERT_EQ(pages.size(), 1);
         const QString& p = pages[0];
         ExpectAmounts(p,
-                      {QStringLiteral("SALAIRE NET ANNUEL"), QStringLiteral("ALLOCATIONS FAMILIALES ET RESIDENTIELLES"),
-                       QStringLiteral("TOTAL")},
+                      {QStringLiteral("SALAIRE NET ANNUEL"),
+                       QStringLiteral("ALLOCATIONS FAMILIALES ET RESIDENTIELLES"), QStringLiteral("TOTAL")},
                       {(m.net - m.allocations) * 12.0, m.allocations * 12.0, m.net * 12.0});
         for (const char* text : {c.titre, c.suite, "EMPLOYE TEST", "Agent de test", "ORAN", "10/03/2025",
                                  "REPUBLIQUE ALGERIENNE", "chaque membre salairié de la famille"})
@@ -99,9 +99,8 @@ TEST_F(EmolumentsTest, BankStatementMonthlyAndAnnualWithTheEmploymentCertificate
     for (int avecPrime : {0, 1}) {
         SCOPED_TRACE(avecPrime);
         const Montants m = Attendus(100, avecPrime == 1);
-        const QStringList pages = PrintPages([&] {
-            PrintReleveEmoluments(100, QStringLiteral("TLEMCEN"), avecPrime, QDate(2025, 3, 10));
-        });
+        const QStringList pages = PrintPages(
+            [&] { PrintReleveEmoluments(100, QStringLiteral("TLEMCEN"), avecPrime, QDate(2025, 3, 10)); });
         ASSERT_EQ(pages.size(), 1);
         const QString& p = pages[0];
         ExpectAmounts(p,
@@ -112,9 +111,9 @@ TEST_F(EmolumentsTest, BankStatementMonthlyAndAnnualWithTheEmploymentCertificate
                        m.allocations * 12.0, m.net * 12.0});
         // The monthly caption says whether the bonus is counted; the annual one is fixed.
         EXPECT_EQ(p.contains(QStringLiteral("retenues déduites + Prime de Rendement)")), avecPrime == 1);
-        for (const char* text : {"RELEVE DES EMOLUMENTS ET ATTESTATION D'EMPLOI", "EMPLOYE TEST", "07/04/1980 ORAN",
-                                 "Agent de test", "01/09/2005", "PERMANENT", "TLEMCEN", "10/03/2025",
-                                 "(2) Mentionner toutes retenues sur salaire"})
+        for (const char* text : {"RELEVE DES EMOLUMENTS ET ATTESTATION D'EMPLOI", "EMPLOYE TEST",
+                                 "07/04/1980 ORAN", "Agent de test", "01/09/2005", "PERMANENT", "TLEMCEN",
+                                 "10/03/2025", "(2) Mentionner toutes retenues sur salaire"})
             EXPECT_TRUE(p.contains(QString::fromUtf8(text))) << text << "\n" << p.toStdString();
         EXPECT_EQ(p.count(QRegularExpression(QStringLiteral("Pour\\s+4\\s+enfants"))), 2) << p.toStdString();
     }
@@ -128,20 +127,21 @@ TEST_F(EmolumentsTest, PermanentOrTemporaryPostAndUnreadableDates)
     };
     // No birth or recruitment date: the place alone after the two spaces, no year 1899.
     SetEmploye(100, QStringLiteral("date_n = null, lieu_n = 'ORAN', DATE_RECRU = 'inconnue'"));
-    for (const Case& c : {Case{0, "PERMANENT"}, Case{1, "PERMANENT"}, Case{2, "TEMPORAIRE"}, Case{3, "TEMPORAIRE"}}) {
+    for (const Case& c :
+         {Case{0, "PERMANENT"}, Case{1, "PERMANENT"}, Case{2, "TEMPORAIRE"}, Case{3, "TEMPORAIRE"}}) {
         SCOPED_TRACE(c.qualification);
         SetEmploye(100, QStringLiteral("SITUATION_QUALIFICATION = ") + QString::number(c.qualification));
-        const QStringList pages =
-            PrintPages([] { PrintReleveEmoluments(100, QString(), 0, QDate()); });
+        const QStringList pages = PrintPages([] { PrintReleveEmoluments(100, QString(), 0, QDate()); });
         ASSERT_EQ(pages.size(), 1);
         const QString& p = pages[0];
         EXPECT_TRUE(QRegularExpression(QStringLiteral("à titre \\(1\\)\\s+") + QString::fromUtf8(c.titre))
                         .match(p)
                         .hasMatch())
             << p.toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("naissance\\s+ORAN\\s*$"), QRegularExpression::MultilineOption)
-                        .match(p)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("naissance\\s+ORAN\\s*$"), QRegularExpression::MultilineOption)
+                .match(p)
+                .hasMatch())
             << p.toStdString();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("depuis le\\s*$"), QRegularExpression::MultilineOption)
                         .match(p)
