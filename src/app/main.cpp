@@ -10,6 +10,7 @@
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFConfigGrades.h"
 #include "workbench/UFPoste_Liste.h"
 #include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFVelmora.h"
@@ -28,6 +29,7 @@ void RegisterWindows(TVelmoraWindows& windows)
     RegisterPaySlipDocuments();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
+    RegisterConfigurationWindows(windows);
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
