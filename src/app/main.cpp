@@ -11,8 +11,12 @@
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
 #include "workbench/UFConfigGrades.h"
+#include "workbench/UFConvertDatabase.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Rappel.h"
 #include "workbench/UFPoste_Traitement.h"
+#include "workbench/UFPoste_prime.h"
+#include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -27,10 +31,14 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterRappelScreens();
+    RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     RegisterConfigurationWindows(windows);
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
+    RegisterPostePrime();
+    RegisterFindWindows();
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
