@@ -7,6 +7,7 @@
 #include "core/UDB.h"
 #include "core/Udb2.h"
 #include "reports/PaySlip.h"
+#include "reports/ScaleReports.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
@@ -31,6 +32,7 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterScaleAndStatementDocuments();
     RegisterRappelScreens();
     RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };

@@ -215,6 +215,29 @@ TEST_F(EcranRappel, TypedAmountsAreSavedReopenedAndDeleted)
         EXPECT_EQ(IntOf(QStringLiteral("select count(*) from %1 where matricule=21").arg(table)), 0) << table;
 }
 
+TEST_F(EcranRappel, AnInputBeingTypedStaysWithItsSituation)
+{
+    auto f = Ouvre<TFPoste_Rappel>(21);
+    TTraitementEx* t = f->Traitement();
+    ASSERT_TRUE(t);
+    QApplication::setActiveWindow(f.get());
+    f->EEchelon->setFocus();
+    ASSERT_TRUE(f->EEchelon->hasFocus());
+    // Typed, not yet left, when the other tab is chosen.
+    f->EEchelon->setText("7");
+    emit f->EEchelon->textEdited("7");
+    f->TabControl1->setCurrentIndex(1);
+    EXPECT_EQ(t->Situation1->Data.echelon, 7);
+    EXPECT_EQ(f->EEchelon->text(), "3");
+    // Further input on this tab changes the former situation only.
+    Tape(f->Enpboni, "1");
+    EXPECT_EQ(t->Situation2->Data.echelon, 3);
+    EXPECT_EQ(t->Situation2->Data.npboni, 1);
+    EXPECT_EQ(t->Situation1->Data.npboni, 0);
+    mPrompts.prompter.Answer(MsgAnswer::No);
+    f->done(QDialog::Rejected);
+}
+
 TEST_F(EcranRappel, IntervalTypedOrApplied)
 {
     auto f = Ouvre<TFPoste_Rappel>(21);
