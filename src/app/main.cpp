@@ -7,11 +7,16 @@
 #include "core/UDB.h"
 #include "core/Udb2.h"
 #include "reports/PaySlip.h"
+#include "reports/ScaleReports.h"
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFConvertDatabase.h"
 #include "workbench/UFPoste_Liste.h"
+#include "workbench/UFPoste_Rappel.h"
 #include "workbench/UFPoste_Traitement.h"
+#include "workbench/UFPoste_prime.h"
+#include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
 
 #include <QApplication>
@@ -26,9 +31,14 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterScaleAndStatementDocuments();
+    RegisterRappelScreens();
+    RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
+    RegisterPostePrime();
+    RegisterFindWindows();
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };

@@ -4,6 +4,8 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "platform/db/Database.h"
+#include "reports/BankTransferLayout.h"
+#include "reports/BonusSheetLayout.h"
 #include "reports/PaySlipLayout.h"
 #include "reports/UQRPreview.h"
 
@@ -94,12 +96,19 @@ TFPrn1::TFPrn1()
     QRLabel263 = ma.FaitLe;
     QRMemo3 = ma.Comptable;
 
+    mDecompte = std::make_unique<TBonusSheetLayout>(QRep_decompte_prime);
+    mVirement = std::make_unique<TBankTransferLayout>(Qrep_Etat_virement);
+    DetailBand4 = mVirement->DetailBand4;
+    DetailBand4->BeforePrint = [this](TQRBand& band, bool& printBand) { DetailBand4BeforePrint(band, printBand); };
+    mDeclaration = std::make_unique<TWorkDeclarationLayout>(QRep_declaration_travail);
+
     FormCreate();
 }
 
 TFPrn1::~TFPrn1()
 {
     QRep_Fiche_paye_fr.SetDataSet(nullptr);
+    Qrep_Etat_virement.SetDataSet(nullptr);
     if (FPrn1 == this)
         FPrn1 = nullptr;
 }

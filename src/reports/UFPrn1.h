@@ -1,7 +1,8 @@
 #pragma once
-// The print form of the single-employee documents: the page layouts of the monthly pay slip
-// and of the monthly and annual pay slip, created for one print and freed after it. Its
-// documents go to the preview, or to a PDF file while a TDocumentPdfOutput is alive.
+// The print form of the single-employee documents: the page layouts of the monthly pay slip,
+// of the monthly and annual pay slip, of the bonus calculation sheet, of the bank transfer
+// statement and of the work-resumption declaration, created for one print and freed after
+// it. Its documents go to the preview, or to a PDF file while a TDocumentPdfOutput is alive.
 #include "platform/report/QuickRep.h"
 
 #include <QString>
@@ -9,7 +10,10 @@
 #include <memory>
 
 class Query;
+class TBankTransferLayout;
+class TBonusSheetLayout;
 class TPaySlipLayout;
+class TWorkDeclarationLayout;
 
 /// The print form. Builds every layout when created (FormCreate then adapts the header).
 class TFPrn1
@@ -85,9 +89,28 @@ class TFPrn1
     TPaySlipLayout& FichePayeFr() { return *mFr; }
     TPaySlipLayout& FichePayeMa() { return *mMa; }
 
+    /// Bonus calculation sheet of one employee (unbound: prints once).
+    TQuickRep QRep_decompte_prime;
+    TBonusSheetLayout& DecomptePrime() { return *mDecompte; }
+
+    /// Bank transfer statement: one row per QPrint row.
+    TQuickRep Qrep_Etat_virement;
+    TQRBand* DetailBand4 = nullptr;
+    TBankTransferLayout& EtatVirement() { return *mVirement; }
+    /// Fills the net of the current QPrint row for the kind carried by the title's Tag; an
+    /// employee no longer in the employee table, or whose pay cannot be built, is skipped.
+    void DetailBand4BeforePrint(TQRBand& band, bool& printBand);
+
+    /// Declaration of resumption or non-resumption of work (unbound: prints once).
+    TQuickRep QRep_declaration_travail;
+    TWorkDeclarationLayout& DeclarationTravail() { return *mDeclaration; }
+
   private:
     std::unique_ptr<TPaySlipLayout> mFr;
     std::unique_ptr<TPaySlipLayout> mMa;
+    std::unique_ptr<TBonusSheetLayout> mDecompte;
+    std::unique_ptr<TBankTransferLayout> mVirement;
+    std::unique_ptr<TWorkDeclarationLayout> mDeclaration;
 };
 
 /// The print form of the print under way; nullptr between prints.

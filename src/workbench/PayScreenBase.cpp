@@ -28,6 +28,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace PayScreenHooks {
@@ -276,7 +277,7 @@ QWidget* TPayScreenBase::CreeGrades()
     return box;
 }
 
-QWidget* TPayScreenBase::CreeSituation()
+QWidget* TPayScreenBase::CreeSituation(const QList<QWidget*>& saisies)
 {
     auto* box = new QGroupBox(QStringLiteral("Situation"), this);
     auto* g = new QGridLayout(box);
@@ -302,6 +303,8 @@ QWidget* TPayScreenBase::CreeSituation()
     // Two pairs of columns: label, input.
     int k = 0;
     for (const auto& c : champs) {
+        if (!saisies.isEmpty() && !saisies.contains(c.saisie))
+            continue;
         const int r = k / 2;
         const int col = (k % 2) * 2;
         g->addWidget(Libelle(QString::fromUtf8(c.texte), c.saisie), r, col);
@@ -360,6 +363,163 @@ QWidget* TPayScreenBase::CreeCommandes(bool navigation)
         addAction(suivant);
     }
     return w;
+}
+
+void TPayScreenBase::CreePeriodes()
+{
+    EPeriode_au = new QLineEdit(this);
+    EPeriode_au->setFixedWidth(EPeriode_du->width());
+    Button5 = new QPushButton(QStringLiteral("Refresh"), this);
+    CBPeriode = new QComboBox(this);
+    CBPeriode->addItem(QStringLiteral("Récapitulation des Périodes Barèmes"));
+    CBPeriode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CBPeriode->setMinimumContentsLength(44);
+    for (QLineEdit* e : {EPeriode_du, EPeriode_au}) {
+        connect(e, &QLineEdit::textEdited, this, &TPayScreenBase::IntervalleChange);
+        e->installEventFilter(this);
+    }
+    connect(Button5, &QPushButton::clicked, this, &TPayScreenBase::Rafraichir);
+    connect(CBPeriode, &QComboBox::activated, this, &TPayScreenBase::PeriodeChoisie);
+}
+
+QHBoxLayout* TPayScreenBase::LigneIntervalle()
+{
+    auto* h = LigneSaisies({{QStringLiteral("Période du"), EPeriode_du}, {QStringLiteral("au"), EPeriode_au}});
+    h->insertWidget(h->count() - 1, Button5);
+    return h;
+}
+
+QHBoxLayout* TPayScreenBase::LigneSaisies(const QList<std::pair<QString, QLineEdit*>>& saisies)
+{
+    auto* h = new QHBoxLayout;
+    for (const auto& [texte, saisie] : saisies) {
+        h->addWidget(Libelle(texte, saisie));
+        h->addWidget(saisie);
+        h->addSpacing(4);
+    }
+    h->addStretch();
+    return h;
+}
+
+void TPayScreenBase::RemplitPeriodes(TTraitementEx& t)
+{
+    if (!CBPeriode)
+        return;
+    QStringList items = {QStringLiteral("Récapitulation des Périodes Barèmes")};
+    for (int i = 0; i < t.DetailCount(); ++i) {
+        const TParametresData& p = t.GetDetail(i)->ParametresDetail->Data;
+        items << QStringLiteral("Période barème du ") + DateCourte(p.periode_du) + QStringLiteral(" au ") +
+                     DateCourte(p.periode_au);
+    }
+    const QSignalBlocker bloque(CBPeriode);
+    QStringList presents;
+    for (int i = 0; i < CBPeriode->count(); ++i)
+        presents << CBPeriode->itemText(i);
+    if (presents != items) {
+        CBPeriode->clear();
+        CBPeriode->addItems(items);
+    }
+    if (t.DetailIndex >= t.DetailCount() && t.DetailIndex != 0) {
+        // The period shown is no longer in the run: show the first one.
+        t.DetailIndex = 0;
+        t.ClearTree();
+        t.BuildRows();
+    }
+    CBPeriode->setCurrentIndex(std::clamp(t.DetailIndex + 1, 0, int(CBPeriode->count()) - 1));
+}
+
+bool TPayScreenBase::IntervalleSaisi(QDate& du, QDate& au) const
+{
+    if (!EPeriode_au)
+        return false;
+    du = LitDate(EPeriode_du, QDate());
+    au = LitDate(EPeriode_au, QDate());
+    const TPeriode_bareme* periodes = PayeInf ? PayeInf->Periodes.get() : nullptr;
+    return du.isValid() && au.isValid() && periodes && periodes->Covers(du, au);
+}
+
+void TPayScreenBase::IntervalleChange()
+{
+    // A date being typed applies once both dates are whole and within the pay scales.
+    QDate du, au;
+    if (mTraitement && IntervalleSaisi(du, au))
+        Rafraichir();
+}
+
+bool TPayScreenBase::Rafraichir()
+{
+    if (!mTraitement || !EPeriode_au)
+        return false;
+    auto refus = [](const QString& texte) {
+        ShowMessageBox(QStringLiteral("Période"), texte, MsgIcon::Warning);
+        return false;
+    };
+    for (const QLineEdit* e : {EPeriode_du, EPeriode_au})
+        if (!LitDate(e, QDate()).isValid())
+            return refus(QStringLiteral("« %1 » n'est pas une date : tapez-la sous la forme jj/mm/aaaa. "
+                                        "La période n'est pas modifiée.")
+                             .arg(Trimmed(e->text())));
+    const QDate du = LitDate(EPeriode_du, QDate());
+    const QDate au = LitDate(EPeriode_au, QDate());
+    if (au < du)
+        return refus(QStringLiteral("La période se termine le %1, avant son début le %2 : elle n'est pas "
+                                    "modifiée.")
+                         .arg(DateCourte(au), DateCourte(du)));
+    QDate d1, d2;
+    // No pay scale reaches a day outside the periods: such an interval would be paid for
+    // fewer days than it states.
+    if (!IntervalleSaisi(d1, d2))
+        return refus(QStringLiteral("La période du %1 au %2 sort des périodes barèmes : elle n'est pas "
+                                    "modifiée.")
+                         .arg(DateCourte(du), DateCourte(au)));
+    mTraitement->Recalculer();
+    TParametresData p = mTraitement->Parametres->Data;
+    p.nj = Days360(du, au);
+    p.periode_du = du;
+    p.periode_au = au;
+    mTraitement->Parametres->SetData(p);
+    mTraitement->Refresh();
+    return true;
+}
+
+void TPayScreenBase::PeriodeChoisie(int item)
+{
+    if (!mTraitement || item < 0)
+        return;
+    try {
+        mTraitement->Recalculer();
+        mTraitement->ClearTree();
+        mTraitement->DetailIndex = item - 1;
+        mTraitement->Refresh();
+    } catch (const std::exception&) {
+        // The grid shows what it can; the period is chosen again from the list.
+    }
+}
+
+void TPayScreenBase::DisposeEcran(const QList<QWidget*>& haut, const QList<QWidget*>& gauche,
+                                  const QList<QWidget*>& bas, bool navigation)
+{
+    auto* colonne = new QVBoxLayout;
+    colonne->setSpacing(4);
+    for (QWidget* w : gauche)
+        colonne->addWidget(w);
+    colonne->addStretch();
+    auto* droite = new QVBoxLayout;
+    droite->addWidget(LBlocage);
+    droite->addWidget(CreeGrille(), 1);
+    auto* corps = new QHBoxLayout;
+    corps->addLayout(colonne, 0);
+    corps->addLayout(droite, 1);
+
+    auto* fenetre = new QVBoxLayout(this);
+    fenetre->setContentsMargins(8, 6, 8, 6);
+    fenetre->setSpacing(4);
+    for (QWidget* w : haut)
+        fenetre->addWidget(w);
+    fenetre->addLayout(corps, 1);
+    for (QWidget* w : bas)
+        fenetre->addWidget(w);
+    fenetre->addWidget(CreeCommandes(navigation));
 }
 
 void TPayScreenBase::AjusteHauteur(int largeur)
@@ -551,6 +711,10 @@ void TPayScreenBase::SetOrdreSaisie(const QList<QWidget*>& ordre)
 
 bool TPayScreenBase::eventFilter(QObject* object, QEvent* event)
 {
+    // The interval is edited on the totals of the periods.
+    if (event->type() == QEvent::FocusIn && CBPeriode && (object == EPeriode_du || object == EPeriode_au) &&
+        mTraitement && mTraitement->DetailIndex != -1)
+        PeriodeChoisie(0);
     if (event->type() == QEvent::KeyPress && mOrdreSaisie.contains(qobject_cast<QWidget*>(object))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (EditNavKeyDown(object, key->key(), mOrdreSaisie))

@@ -5,16 +5,19 @@
 // on every input change, stepping between employees, saving and deleting.
 #include <QDialog>
 #include <QList>
+#include <QDate>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +73,19 @@ public:
 
     /// Closing the screen, any way, saves (after confirmation) and frees the calculation.
     void done(int result) override;
+
+    /// Screens whose run spans pay-scale periods (back pay, bonus, comparative sheet; see
+    /// CreePeriodes). A date field was edited: a complete interval within the pay-scale
+    /// periods is applied at once.
+    void IntervalleChange();
+    /// "Refresh": the interval of the two date fields becomes the run's (periode_du,
+    /// periode_au, and nj its days counted in 30-day months). A text that is not a
+    /// "dd/mm/yyyy" date, an end before the start or an interval outside the pay-scale
+    /// periods is refused with its reason and changes nothing. False when not applied.
+    bool Rafraichir();
+    /// Shows item `item` of CBPeriode: 0 the totals of the periods (read-only), else that
+    /// pay-scale period, whose lines can be typed.
+    void PeriodeChoisie(int item);
 
     // Identity (read-only, from the employee table's current row).
     QLineEdit* DBEdit1;  ///< "Matricule"
@@ -135,6 +151,12 @@ public:
     QPushButton* BSupprimer;
     QPushButton* BRetourner;
 
+    // The interval of the screens whose run spans pay-scale periods; null on the others.
+    QLineEdit* EPeriode_au = nullptr;  ///< last day of the run
+    QPushButton* Button5 = nullptr;    ///< "Refresh"
+    /// "Récapitulation des Périodes Barèmes", then one item per pay-scale period of the run.
+    QComboBox* CBPeriode = nullptr;
+
 protected:
     /// Creates every shared control (not laid out) for pay type `typePaye`; `colonnes` are
     /// the grid's captions ("Rubriques" then one per amount column).
@@ -159,10 +181,31 @@ protected:
     // Layout helpers: the shared groups, ready to be placed by the screen.
     QWidget* CreeIdentite();
     QWidget* CreeGrades();
-    QWidget* CreeSituation();
+    /// The situation inputs in two columns: `saisies` only, in the usual order, or all
+    /// of them when empty.
+    QWidget* CreeSituation(const QList<QWidget*>& saisies = {});
     QWidget* CreeGrille();
+    /// Creates the interval controls (EPeriode_au, Button5, CBPeriode) and connects them:
+    /// editing a date applies a complete interval, entering a date field shows the totals
+    /// (the interval is edited there), "Refresh" applies the interval, the list shows the
+    /// chosen period.
+    void CreePeriodes();
+    /// "Période du [EPeriode_du] au [EPeriode_au] [Refresh]", ready to be placed.
+    QHBoxLayout* LigneIntervalle();
+    /// A row of inputs, each after its label.
+    static QHBoxLayout* LigneSaisies(const QList<std::pair<QString, QLineEdit*>>& saisies);
+    /// CBPeriode from the run's periods (each "Période barème du " + its first and last
+    /// day); a period shown that the run no longer has gives way to the first one; the
+    /// item of the period shown is selected.
+    void RemplitPeriodes(TTraitementEx& t);
+    /// Both date fields as an interval within the pay-scale periods; false otherwise.
+    bool IntervalleSaisi(QDate& du, QDate& au) const;
     /// The command bar; the navigation buttons only when `navigation`.
     QWidget* CreeCommandes(bool navigation);
+    /// Lays the screen out: `haut` above; the input groups `gauche` in a column beside the
+    /// banner LBlocage and the grid; `bas` under them; then the command bar.
+    void DisposeEcran(const QList<QWidget*>& haut, const QList<QWidget*>& gauche, const QList<QWidget*>& bas,
+                      bool navigation = true);
     /// The window's height by the screen's: 800, 700, or 604 below 701 pixels.
     void AjusteHauteur(int largeur);
 

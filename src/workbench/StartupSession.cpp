@@ -4,6 +4,7 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "core/UConnect.h"
+#include "core/UConvertDatabase.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
 #include "core/UUsers.h"
@@ -305,9 +306,7 @@ bool TVelmoraSession::AcceptConnectStatus(int status, const QString& file, const
     if (status == CONNECT_VERSION_MISMATCH)
         ShowMessageBox(QStringLiteral("Version de la base de données"),
                        QStringLiteral("La base de données %1 n'est pas dans la version prise en charge par "
-                                      "Velmora (%2) : elle n'a pas été ouverte.\n"
-                                      "La conversion des bases de données d'une autre version n'est pas "
-                                      "disponible.")
+                                      "Velmora (%2) : elle n'a pas été ouverte.")
                            .arg(QDir::toNativeSeparators(file), DATABASE_VERSION),
                        MsgIcon::Error);
     return false;
@@ -326,7 +325,14 @@ bool TVelmoraSession::DoConnect()
     const QString file = ResolveDatabaseFile();
     if (file.isEmpty())
         return false;
-    const int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, true, UpdateMask());
+    int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, true, UpdateMask());
+    if (status == CONNECT_VERSION_MISMATCH) {
+        // A database of an earlier version is converted, then opened again without the
+        // progress window; the pay flags are rebuilt below as at every connection.
+        if (!UpgradeDatabase(file, TemplateFile()))
+            return false;  // the conversion told the operator why
+        status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, false, UpdateMask());
+    }
     if (!AcceptConnectStatus(status, file, fdb->Db().LastError()))
         return false;
 

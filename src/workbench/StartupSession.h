@@ -94,13 +94,15 @@ public:
     QString ResolveDatabaseFile();
 
     /// What a connection status means for the connect action: true to go on (0). Status 2
-    /// (another database version) tells the operator that the version is not supported,
-    /// status 3 that the file could not be opened (`reason`: the engine's words); the other
-    /// statuses were reported by the connection itself.
+    /// (another database version, left after a conversion) tells the operator that the
+    /// version is not supported, status 3 that the file could not be opened (`reason`: the
+    /// engine's words); the other statuses were reported by the connection itself.
     static bool AcceptConnectStatus(int status, const QString& file, const QString& reason = {});
 
     /// Connects (nothing while connected or busy): file choice, connection with login and
-    /// update files, DATABASENAME, employees' pay flags, pay model. True when connected.
+    /// update files (a database of an earlier version is converted first, UpgradeDatabase,
+    /// and connected again without the progress window), DATABASENAME, employees' pay
+    /// flags, pay model. True when connected.
     bool Connect();
     /// Saves the settings, frees the pay model and closes the database session.
     void Disconnect();

@@ -81,26 +81,7 @@ TFPoste_Traitement::TFPoste_Traitement(qint32 typePaye, QWidget* parent)
         v->addWidget(RGautomatic);
     }
 
-    auto* gauche = new QVBoxLayout;
-    gauche->setSpacing(4);
-    gauche->addWidget(parametres);
-    gauche->addWidget(CreeGrades());
-    gauche->addWidget(CreeSituation());
-    gauche->addStretch();
-    auto* droite = new QVBoxLayout;
-    droite->addWidget(LBlocage);
-    droite->addWidget(CreeGrille(), 1);
-    auto* corps = new QHBoxLayout;
-    corps->addLayout(gauche, 0);
-    corps->addLayout(droite, 1);
-
-    auto* fenetre = new QVBoxLayout(this);
-    fenetre->setContentsMargins(8, 6, 8, 6);
-    fenetre->setSpacing(4);
-    fenetre->addWidget(CreeIdentite());
-    fenetre->addLayout(corps, 1);
-    fenetre->addWidget(LHistorique);
-    fenetre->addWidget(CreeCommandes(true));
+    DisposeEcran({CreeIdentite()}, {parametres, CreeGrades(), CreeSituation()}, {LHistorique});
     AjusteHauteur(1200);
 
     // Every input recomputes the pay as it changes.

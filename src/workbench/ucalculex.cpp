@@ -581,17 +581,26 @@ TPropertyEditLink::TPropertyEditLink(QTreeView* tree)
 QWidget* TPropertyEditLink::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const TLignesModel*>(index.model());
-    TTraitementEx* t = model ? model->Traitement() : nullptr;
-    TLigneRubrique* ligne = model ? model->LigneAt(index.row()) : nullptr;
-    if (!t || !ligne || !t->OnSetValeur || t->Colonne < 1 || t->Colonne > 3)
-        return nullptr;
-    t->DebutEdition(*ligne);
+    QString texte;
+    if (const auto* model = qobject_cast<const TLignesModel*>(index.model())) {
+        TTraitementEx* t = model->Traitement();
+        TLigneRubrique* ligne = model->LigneAt(index.row());
+        if (!t || !ligne || !t->OnSetValeur || t->Colonne < 1 || t->Colonne > 3)
+            return nullptr;
+        t->DebutEdition(*ligne);
+        texte = FormatReal2(ligne->Montant[size_t(t->Colonne)]);
+    } else {
+        // Any other grid gives the text to edit as the cell's edit role and takes the
+        // typed text back through setData.
+        if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable))
+            return nullptr;
+        texte = index.data(Qt::EditRole).toString();
+    }
 
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setText(FormatReal2(ligne->Montant[size_t(t->Colonne)]));
+    edit->setText(texte);
     edit->selectAll();
     if (mTree) {
         QPalette palette = edit->palette();

@@ -158,6 +158,8 @@ private:
 /// The in-place amount editor of a pay-line grid: a line edit over the cell, opened with
 /// the amount ("0.00" format). Enter ends the edit, Escape cancels it, Up and Down end it
 /// and move to the neighbouring row (whose editor then opens when it is editable).
+/// Over a grid of another model it edits any editable cell: the editor opens with the
+/// cell's Qt::EditRole text and hands the typed text to the model's setData.
 class TPropertyEditLink : public QStyledItemDelegate {
     Q_OBJECT
 public:

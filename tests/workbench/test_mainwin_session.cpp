@@ -208,7 +208,7 @@ TEST_F(MainWinTest, ConnectBuildsThePayModelAndDisconnectSavesTheSettings)
     EXPECT_EQ(NewSession().ResolveDatabaseFile(), FirstDatabase());
 }
 
-TEST_F(MainWinTest, AnotherDatabaseVersionIsNotOpened)
+TEST_F(MainWinTest, ADatabaseOfAVersionNoConversionKnowsIsNotOpened)
 {
     const QString old = CopyTemplate("Ancienne.mdb");
     {
@@ -221,8 +221,9 @@ TEST_F(MainWinTest, AnotherDatabaseVersionIsNotOpened)
     EXPECT_FALSE(session.IsConnected());
     EXPECT_EQ(PayeInf, nullptr);
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("n'est pas dans la version prise en charge"));
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("de la version PAYE2008-01-01, qu'aucune conversion ne connaît"));
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), "");
+    EXPECT_EQ(ReadValue(old, "select version from version"), "PAYE2008-01-01");
 }
 
 TEST_F(MainWinTest, NoSecondActionWhileOneRuns)

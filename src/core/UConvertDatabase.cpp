@@ -1,0 +1,462 @@
+#include "core/UConvertDatabase.h"
+
+#include "common/BVLib.h"
+#include "common/BVLibFiles.h"
+#include "common/Progress.h"
+#include "common/Prompter.h"
+#include "core/UConnect.h"
+#include "core/ucalcul.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+
+ProgressSink* gConvertSink = nullptr;
+
+const QString kTitle = QStringLiteral("Conversion de la base de données");
+const QString kWorkingFile = QStringLiteral("NEW.MDB");
+
+QString Key(const QString& s)
+{
+    return Trimmed(s).toUpper();
+}
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+QString QuotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+/// A failed step of the conversion, with the reason told to the operator.
+struct ConvertFailure {
+    QString reason;
+};
+
+/// The version marker of an open database (empty when table version holds no single row).
+QString VersionMarker(const Database& db)
+{
+    auto q = db.OpenQuery(QStringLiteral("select * from version"));
+    return q && q->RecordCount() == 1 ? q->Str(QStringLiteral("version")) : QString();
+}
+
+/// What the copy needs to know of a destination column.
+struct ColumnInfo {
+    QString name;
+    bool text = false;           // text affinity: bytes stored there are code-page 1256 text
+    bool defaultForNull = false; // refuses NULL and has a default that stands in for it
+    bool key = false;
+};
+
+std::vector<ColumnInfo> ColumnInfos(const Database& db, const QString& table)
+{
+    std::vector<ColumnInfo> columns;
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QuotedName(table)));
+    if (!q)
+        return columns;
+    for (q->First(); !q->Eof(); q->Next()) {
+        ColumnInfo c;
+        c.name = q->Str(QStringLiteral("name"));
+        // The engine's affinity rules: INT first, then the text types.
+        const QString type = q->Str(QStringLiteral("type")).toUpper();
+        c.text = !type.contains(QLatin1String("INT")) &&
+                 (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+                  type.contains(QLatin1String("TEXT")));
+        c.defaultForNull =
+            q->Int(QStringLiteral("notnull")) != 0 && q->Value(QStringLiteral("dflt_value")).isValid();
+        c.key = q->Int(QStringLiteral("pk")) > 0;
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+/// "matricule=12, num_situation=0": the key of a row, to name it in a message.
+QString DescribeRow(const TConvertRecord& row, const std::vector<ColumnInfo>& columns)
+{
+    QStringList parts;
+    for (const ColumnInfo& c : columns)
+        if (c.key)
+            parts << QStringLiteral("%1=%2").arg(c.name, row.Value(c.name).toString());
+    if (parts.isEmpty() && !columns.empty())
+        parts << QStringLiteral("%1=%2").arg(columns.front().name,
+                                             row.Value(columns.front().name).toString());
+    return parts.join(QStringLiteral(", "));
+}
+
+void QuickCheck(const Database& db)
+{
+    QString error;
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA quick_check"), &error);
+    if (!q)
+        throw ConvertFailure{QStringLiteral("la base convertie n'a pas pu être vérifiée (%1)").arg(error)};
+    QStringList problems;
+    for (q->First(); !q->Eof(); q->Next())
+        problems << q->Value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw ConvertFailure{
+            QStringLiteral("la base convertie est endommagée (%1)").arg(problems.join(QStringLiteral("; ")))};
+}
+
+/// The first free backup name: the file name followed by ".bak." and 1, 2, ...
+QString BackupName(const QString& databaseFile)
+{
+    for (int n = 1;; ++n) {
+        const QString name = databaseFile + QStringLiteral(".bak.") + QString::number(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
+
+/// The progress display of one conversion: the conversion sink stands in for the program's
+/// while it lasts; the display closes however the conversion ends.
+class ConvertProgress
+{
+  public:
+    ConvertProgress(int steps, const QString& caption)
+    {
+        if (gConvertSink)
+            mScope = std::make_unique<ScopedProgressSink>(*gConvertSink);
+        ProgressCreate();
+        ProgressStart(steps, caption);
+    }
+    ~ConvertProgress() { ProgressClose(); }
+    ConvertProgress(const ConvertProgress&) = delete;
+    ConvertProgress& operator=(const ConvertProgress&) = delete;
+
+  private:
+    std::unique_ptr<ScopedProgressSink> mScope;
+};
+
+/// Fills the working copy from the old database, in one transaction, and checks it.
+void FillWorkingCopy(Database& work, const Database& old, const QString& databaseFile,
+                     const TConvertRecordProc& onRecord, const QStringList& tables,
+                     const QString& sourceVersion, const QString& targetVersion)
+{
+    ConvertProgress progress(int(tables.size()), Native(databaseFile));
+    try {
+        Transaction transaction(work);
+        for (const QString& entry : tables) {
+            const QString newName = Key(entry.section(QLatin1Char(';'), 0, 0));
+            const QString oldName =
+                entry.contains(QLatin1Char(';')) ? Key(entry.section(QLatin1Char(';'), 1)) : newName;
+            // A table missing on either side keeps the template's rows.
+            if (!newName.isEmpty() && !oldName.isEmpty() && work.TableExists(newName) &&
+                old.TableExists(oldName)) {
+                const QStringList newFields = work.TableColumns(newName);
+                const QStringList oldFields = old.TableColumns(oldName);
+                work.Execute(QStringLiteral("delete from ") + QuotedName(newName));
+                CopyTable(work, newName, old, oldName, targetVersion, sourceVersion, newFields, oldFields,
+                          onRecord);
+            }
+            ProgressStep(1);
+            ProcessPendingMessages();
+        }
+        transaction.Commit();
+    } catch (const DbError& e) {
+        throw ConvertFailure{e.message()};
+    }
+    QuickCheck(work);
+}
+
+/// Keeps the old file as its first free ".bak." copy, then puts the working copy in its
+/// place (one rename, so the database file is whole at every moment).
+void ReplaceDatabase(const QString& databaseFile, const QString& workingFile)
+{
+    const QString backup = BackupName(databaseFile);
+    if (!CopyFileOver(databaseFile, backup))
+        throw ConvertFailure{
+            QStringLiteral("la copie de sauvegarde %1 n'a pas pu être écrite").arg(Native(backup))};
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(workingFile).toStdString(),
+                            QFile::encodeName(databaseFile).toStdString(), ec);
+    if (ec) {
+        QFile::remove(backup);
+        throw ConvertFailure{QStringLiteral("la base convertie n'a pas pu prendre la place du fichier (%1)")
+                                 .arg(QString::fromLocal8Bit(ec.message().c_str()))};
+    }
+}
+
+void TellFailure(const QString& databaseFile, const QString& targetVersion, const QString& reason)
+{
+    ShowMessageBox(
+        kTitle,
+        QStringLiteral("La base de données %1 n'a pas pu être convertie à la version %2 ; elle n'a "
+                       "pas été modifiée.\n%3")
+            .arg(Native(databaseFile), targetVersion, reason),
+        MsgIcon::Error);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TConvertRecord
+
+TConvertRecord::TConvertRecord(QString table, QStringList fields)
+    : mTable(std::move(table)), mFields(std::move(fields)), mValues(mFields.size()),
+      mSet(mFields.size(), false)
+{
+}
+
+int TConvertRecord::IndexOf(const QString& field) const
+{
+    for (int i = 0; i < int(mFields.size()); ++i)
+        if (mFields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TConvertRecord::Value(const QString& field) const
+{
+    const int i = IndexOf(field);
+    return i >= 0 && mSet[i] ? mValues[i] : QVariant();
+}
+
+bool TConvertRecord::SetValue(const QString& field, const QVariant& value)
+{
+    const int i = IndexOf(field);
+    if (i < 0)
+        return false;
+    mValues[i] = value;
+    mSet[i] = true;
+    return true;
+}
+
+void TConvertRecord::Unset(const QString& field)
+{
+    const int i = IndexOf(field);
+    if (i >= 0) {
+        mValues[i] = QVariant();
+        mSet[i] = false;
+    }
+}
+
+bool TConvertRecord::IsSet(const QString& field) const
+{
+    const int i = IndexOf(field);
+    return i >= 0 && mSet[i];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copy
+
+int CopyTable(Database& destination, const QString& destinationTable, const Database& source,
+              const QString& sourceTable, const QString& targetVersion, const QString& sourceVersion,
+              const QStringList& destinationFields, const QStringList& sourceFields,
+              const TConvertRecordProc& onRecord)
+{
+    QString error;
+    auto rows = source.OpenQuery(QStringLiteral("select * from ") + QuotedName(sourceTable), &error);
+    if (!rows)
+        throw DbError(QStringLiteral("la table %1 ne peut pas être lue (%2)").arg(sourceTable, error));
+
+    const std::vector<ColumnInfo> columns = ColumnInfos(destination, destinationTable);
+    auto info = [&columns](const QString& field) -> const ColumnInfo* {
+        for (const ColumnInfo& c : columns)
+            if (c.name.compare(field, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    };
+
+    int copied = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        TConvertRecord row(destinationTable, destinationFields);
+        for (const QString& field : destinationFields) {
+            const int from = rows->ColumnIndex(field);
+            if (from < 0)
+                continue; // a column the earlier version did not have keeps its default
+            QVariant value = rows->Value(from);
+            const ColumnInfo* c = info(field);
+            if (c && c->text && value.typeId() == QMetaType::QByteArray)
+                value = PackedBytesToText(value.toByteArray());
+            if (!value.isValid() && c && c->defaultForNull)
+                continue;
+            row.SetValue(field, value);
+        }
+        if (onRecord)
+            onRecord(row, *rows, targetVersion, destinationFields, sourceFields, sourceVersion);
+
+        QStringList names, marks;
+        QVariantList values;
+        for (const QString& field : destinationFields) {
+            if (!row.IsSet(field))
+                continue;
+            names << QuotedName(field);
+            marks << QStringLiteral("?%1").arg(values.size() + 1);
+            values << row.Value(field);
+        }
+        const QString sql =
+            names.isEmpty()
+                ? QStringLiteral("insert into %1 default values").arg(QuotedName(destinationTable))
+                : QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(QuotedName(destinationTable), names.join(QLatin1Char(',')),
+                           marks.join(QLatin1Char(',')));
+        try {
+            destination.Execute(sql, values);
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("la ligne %1 de la table %2 n'a pas pu être écrite (%3)")
+                              .arg(DescribeRow(row, columns), destinationTable, e.message()));
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templateFile,
+                              const TConvertRecordProc& onRecord, const QStringList& tables,
+                              const QString& sourceVersion, const QString& targetVersion)
+{
+    const QFileInfo fileInfo(databaseFile);
+    // The working copy lies beside the database, so that it takes its place by a rename.
+    QString workingFile = fileInfo.dir().filePath(kWorkingFile);
+    if (fileInfo.exists() && QFileInfo(workingFile).exists() &&
+        QFileInfo(workingFile).canonicalFilePath() == fileInfo.canonicalFilePath())
+        workingFile += QStringLiteral(".tmp");
+    bool workingMade = false;
+
+    try {
+        if (tables.isEmpty())
+            throw ConvertFailure{QStringLiteral("aucune table n'est à convertir")};
+        if (!fileInfo.isFile())
+            throw ConvertFailure{QStringLiteral("le fichier n'existe pas")};
+        if (!QFileInfo(templateFile).isFile())
+            throw ConvertFailure{
+                QStringLiteral("la base modèle %1 est introuvable").arg(Native(templateFile))};
+
+        // The old file is only read: whatever happens later, it stays as it was.
+        Database old;
+        QString error;
+        if (!old.Open(databaseFile, &error, true))
+            throw ConvertFailure{QStringLiteral("elle ne peut pas être lue (%1)").arg(error)};
+        if (Key(VersionMarker(old)) != Key(sourceVersion))
+            return ConvertStatus::OtherVersion;
+
+        workingMade = true;
+        if (!CopyFileOver(templateFile, workingFile))
+            throw ConvertFailure{QStringLiteral("la base modèle %1 n'a pas pu être copiée dans %2")
+                                     .arg(Native(templateFile), Native(workingFile))};
+        {
+            Database work;
+            if (!work.Open(workingFile, &error))
+                throw ConvertFailure{QStringLiteral("la copie de travail %1 ne s'ouvre pas (%2)")
+                                         .arg(Native(workingFile), error)};
+            if (Key(VersionMarker(work)) != Key(targetVersion))
+                throw ConvertFailure{QStringLiteral("la base modèle %1 n'est pas de la version %2")
+                                         .arg(Native(templateFile), targetVersion)};
+            FillWorkingCopy(work, old, databaseFile, onRecord, tables, sourceVersion, targetVersion);
+        }
+        old.Close();
+        ReplaceDatabase(databaseFile, workingFile);
+        return ConvertStatus::Converted;
+    } catch (const ConvertFailure& failure) {
+        if (workingMade)
+            QFile::remove(workingFile);
+        TellFailure(databaseFile, targetVersion, failure.reason);
+        return ConvertStatus::Failed;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Upgrade
+
+void UpgradeRecord(TConvertRecord& destination, const Query&, const QString&, const QStringList&,
+                   const QStringList&, const QString&)
+{
+    const QString table = destination.TableName().toUpper();
+    if (table == QLatin1String("BV_PERSONNE_TRAITEMENT_DETAIL")) {
+        // Details stored before the pay-scale periods were numbered belong to period 7, the
+        // grid in force when those versions were current.
+        bool ok = false;
+        const QVariant periode = destination.Value(QStringLiteral("periode_bareme"));
+        if (periode.isValid() && periode.toInt(&ok) == 0 && ok)
+            destination.SetValue(QStringLiteral("periode_bareme"), 7);
+        destination.SetValue(QStringLiteral("payeperiode_bareme"), 7);
+    } else if (table == QLatin1String("BV_PERSONNE_TRAITEMENT")) {
+        const QVariant note = destination.Value(QStringLiteral("note"));
+        bool ok = false;
+        const double value = note.isValid() ? note.toDouble(&ok) : 0.0; // C locale: "." decimal
+        if (ok)
+            destination.SetValue(QStringLiteral("note"), value);
+    }
+}
+
+const std::vector<TUpgradeSource>& UpgradeSources()
+{
+    static const QStringList withGrades = {
+        QStringLiteral("USERS"),
+        QStringLiteral("bv_grades"),
+        QStringLiteral("bv_rub_grades"),
+        QStringLiteral("bv_personne"),
+        QStringLiteral("bv_personne_traitement"),
+        QStringLiteral("bv_personne_traitement_detail"),
+        QStringLiteral("bv_enfants"),
+    };
+    // From 2009 on the template's grades and grade values stand.
+    static const QStringList withoutGrades = {
+        QStringLiteral("USERS"),
+        QStringLiteral("bv_personne"),
+        QStringLiteral("bv_personne_traitement"),
+        QStringLiteral("bv_personne_traitement_detail"),
+        QStringLiteral("bv_enfants"),
+        QStringLiteral("bv_situations"),
+    };
+    static const std::vector<TUpgradeSource> sources = {
+        {QStringLiteral("PAYE2008-03-19"), withGrades},
+        {QStringLiteral("PAYE2008-05-10"), withGrades + QStringList{QStringLiteral("bv_situations")}},
+        {QStringLiteral("PAYE2009-02-20"), withoutGrades},
+        {QStringLiteral("PAYE2009-03-20"), withoutGrades},
+        {QStringLiteral("PAYE2009-03-25"), withoutGrades},
+    };
+    return sources;
+}
+
+bool UpgradeDatabase(const QString& databaseFile, const QString& templateFile)
+{
+    const QString model =
+        templateFile.isEmpty() ? QDir(ExeDir).filePath(QStringLiteral("DBModele.new")) : templateFile;
+    for (const TUpgradeSource& source : UpgradeSources()) {
+        switch (ConvertDatabase(databaseFile, model, UpgradeRecord, source.Tables, source.Version,
+                                DATABASE_VERSION)) {
+        case ConvertStatus::Converted:
+            return true;
+        case ConvertStatus::Failed:
+            return false; // told already
+        case ConvertStatus::OtherVersion:
+            break;
+        }
+    }
+
+    QString marker;
+    {
+        Database db;
+        if (db.Open(databaseFile, nullptr, true))
+            marker = Trimmed(VersionMarker(db));
+    }
+    QStringList known;
+    for (const TUpgradeSource& source : UpgradeSources())
+        known << source.Version;
+    ShowMessageBox(
+        kTitle,
+        QStringLiteral("La base de données %1 est de la version %2, qu'aucune conversion ne connaît : "
+                       "elle n'a été ni convertie ni ouverte.\nVersions convertibles à la version %3 : %4.")
+            .arg(Native(databaseFile), marker.isEmpty() ? QStringLiteral("inconnue") : marker,
+                 DATABASE_VERSION, known.join(QStringLiteral(", "))),
+        MsgIcon::Error);
+    return false;
+}
+
+void SetConvertProgressSink(ProgressSink* sink)
+{
+    gConvertSink = sink;
+}
+ProgressSink* ConvertProgressSink()
+{
+    return gConvertSink;
+}

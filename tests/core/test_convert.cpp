@@ -1,0 +1,323 @@
+// Conversion of databases of the earlier versions: every version converts with its rows and
+// packed pay details, the result connects as a current database, backups are numbered, and
+// any failure leaves the file as it was with one message.
+#include "TestSupport.h"
+#include "common/Progress.h"
+#include "core/UConnect.h"
+#include "core/UConvertDatabase.h"
+#include "core/UDB.h"
+#include "test_convert_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class ConvertTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        mOldOdbcIni = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(mDir.filePath("odbc.ini")));
+        mFile = mDir.filePath("Paie.mdb");
+    }
+    void TearDown() override
+    {
+        mModule.Db().Close();
+        fdb = nullptr;
+        qputenv("ODBCINI", mOldOdbcIni);
+    }
+
+    /// Rows of `sql` on the converted file, columns joined by "|".
+    QStringList Rows(const QString& sql)
+    {
+        Database db;
+        EXPECT_TRUE(db.Open(mFile, nullptr, true));
+        QStringList rows;
+        auto q = db.OpenQuery(sql);
+        EXPECT_TRUE(q) << sql.toStdString();
+        if (!q)
+            return rows;
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList values;
+            for (int c = 0; c < q->Columns().size(); ++c)
+                values << q->Value(c).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    QString Value(const QString& sql)
+    {
+        const QStringList rows = Rows(sql);
+        return rows.value(0);
+    }
+    QStringList Backups() const
+    {
+        return QDir(mDir.path()).entryList({QStringLiteral("Paie.mdb.bak.*")}, QDir::Files, QDir::Name);
+    }
+    bool WorkingFileLeft() const { return QFileInfo::exists(mDir.filePath("NEW.MDB")); }
+
+    QTemporaryDir mDir;
+    QByteArray mOldOdbcIni;
+    QString mFile;
+    PrompterGuard mPrompts;
+    Tfdb mModule;
+};
+
+class ConvertEachVersion : public ConvertTest, public testing::WithParamInterface<OldStructure>
+{
+};
+
+TEST_P(ConvertEachVersion, ConvertsWithItsRowsAndPackedDetailsAndConnectsAsCurrent)
+{
+    const OldStructure shape = GetParam();
+    MakeOldDatabase(mFile, shape);
+    const QByteArray original = FileBytes(mFile);
+    const bool withSituations = shape.version != "PAYE2008-03-19";
+
+    ConvertProgressLog progress;
+    SetConvertProgressSink(&progress);
+    const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
+    SetConvertProgressSink(nullptr);
+    ASSERT_TRUE(converted) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join("\n").toStdString();
+
+    // The former file is kept whole as the first backup; no working file is left.
+    EXPECT_EQ(Backups(), QStringList{"Paie.mdb.bak.1"});
+    EXPECT_EQ(FileBytes(mDir.filePath("Paie.mdb.bak.1")), original);
+    EXPECT_FALSE(WorkingFileLeft());
+
+    // One step per table carried over, the file as caption.
+    const int tables = withSituations ? (shape.grades ? 8 : 6) : 7;
+    QStringList expected{"create",
+                         QStringLiteral("start %1 %2").arg(tables).arg(QDir::toNativeSeparators(mFile))};
+    for (int i = 0; i < tables; ++i)
+        expected << "step 1";
+    expected << "close";
+    EXPECT_EQ(progress.events, expected);
+
+    EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
+    EXPECT_EQ(Rows("select username, password, priorite from users order by username"),
+              (QStringList{"ADMIN|SECRET|A", "SAISIE||C"}));
+    // Columns the earlier table lacked keep their defaults; the obsolete one is gone.
+    EXPECT_EQ(Rows("select matricule, nom_fr, nom_ar, date_n, rib_compte, situation_grade_actuel, "
+                   "situation_echelon, "
+                   "ifnull(paye_trait, 'null') from bv_personne order by matricule"),
+              (QStringList{"101|BENALI KARIM|بن علي كريم|12/03/1975|0012345678|1101|3|null",
+                           "102|SAADI AMINA|سعدي أمينة|01/09/1980||1102|5|null",
+                           "103|HADDAD OMAR|حداد عمر|30/11/1969||1101|8|null"}));
+    EXPECT_EQ(Rows("select matricule, num_enfant, date_naissance from bv_enfants order by 1, 2"),
+              (QStringList{"101|1|05/06/2001", "101|2|17/02/2004"}));
+    EXPECT_EQ(
+        Rows("select matricule, num_situation, situation_grade_actuel, situation_echelon from bv_situations"),
+        (withSituations ? QStringList{"101|1|1101|4", "101|2|1101|3"} : QStringList{}));
+    // Notes become numbers where they read as one.
+    EXPECT_EQ(Rows("select matricule, num_situation, typeof(note), note, obs from bv_personne_traitement "
+                   "order by 1, 2"),
+              (QStringList{"101|0|real|12.5|janvier", "101|1|real|7|rappel", "102|0|text|bien|"}));
+
+    // Every detail survives with its packed codes and amounts byte for byte.
+    Database db;
+    ASSERT_TRUE(db.Open(mFile, nullptr, true));
+    for (const OldDetail& d : OldDetails()) {
+        SCOPED_TRACE(
+            QStringLiteral("%1/%2/%3").arg(d.matricule).arg(d.situation).arg(d.periode).toStdString());
+        auto q = db.OpenQuery(
+            "select typeof(rub1) t, rub1, rub2 from bv_personne_traitement_detail where matricule=?1 "
+            "and num_situation=?2 and periode_bareme=?3",
+            {d.matricule, d.situation, d.periodeAfter});
+        ASSERT_TRUE(q);
+        ASSERT_EQ(q->RecordCount(), 1);
+        EXPECT_EQ(q->Str("t"), "text");
+        EXPECT_EQ(PackedTextToBytes(q->Str("rub1")), d.rub1);
+        EXPECT_EQ(PackedTextToBytes(q->Str("rub2")), d.rub2);
+    }
+    EXPECT_EQ(Value("select count(*) from bv_personne_traitement_detail"), "4");
+
+    // Grades come from the earlier database before 2009, from the template after.
+    const QString templateGrades = [] {
+        Database t;
+        t.Open(TemplateDatabasePath(), nullptr, true);
+        return t.OpenQuery("select count(*) from bv_grades")->Value(0).toString();
+    }();
+    if (shape.grades) {
+        EXPECT_EQ(Rows("select code_grade, libelle_fr from bv_grades order by 1"),
+                  (QStringList{"1101|PROFESSEUR (LIBELLE DE 2008)", "9001|GRADE DE 2008"}));
+        EXPECT_EQ(
+            Rows("select code_rub, code_grade, valeur2007, ifnull(valeur2008, 'null') from bv_rub_grades"),
+            QStringList{"401|1101|1500|null"});
+    } else {
+        EXPECT_EQ(Value("select count(*) from bv_grades"), templateGrades);
+        EXPECT_EQ(Value("select count(*) from bv_grades where code_grade=9001"), "0");
+    }
+    // Tables no version lists keep the template's rows.
+    EXPECT_EQ(Value("select count(*) from bv_rubriques where libelle_fr='ANCIENNE DEFINITION'"), "0");
+    EXPECT_NE(Value("select count(*) from bv_rubriques"), "0");
+
+    // The converted file is a current database: it connects and its data sets open.
+    fdb = &mModule;
+    EXPECT_EQ(ConnectDatabase(&mModule, "DBVELMORA", mFile, DATABASE_VERSION, false, false, {}), CONNECT_OK);
+    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_EQ(mModule.db_bv_personne.RecordCount(), 3);
+    EXPECT_EQ(mModule.db_bv_personne_traitement_detail.RecordCount(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ConvertEachVersion, testing::ValuesIn(OldStructures()),
+                         [](const testing::TestParamInfo<OldStructure>& info) {
+                             return info.param.version.mid(4).remove('-').toStdString();
+                         });
+
+TEST_F(ConvertTest, EachConversionLeavesTheNextNumberedBackup)
+{
+    MakeOldDatabase(mFile, OldStructures()[3]);
+    const QByteArray first = FileBytes(mFile);
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(mFile));
+        db.Execute("update version set version='PAYE2009-03-20'");
+    }
+    const QByteArray second = FileBytes(mFile);
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
+    EXPECT_EQ(Backups(), (QStringList{"Paie.mdb.bak.1", "Paie.mdb.bak.2"}));
+    EXPECT_EQ(FileBytes(mDir.filePath("Paie.mdb.bak.1")), first);
+    EXPECT_EQ(FileBytes(mDir.filePath("Paie.mdb.bak.2")), second);
+    EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
+    EXPECT_EQ(Value("select count(*) from bv_personne"), "3");
+    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty());
+}
+
+TEST_F(ConvertTest, ATableMissingFromTheEarlierFileKeepsTheTemplateRows)
+{
+    MakeOldDatabase(mFile, OldStructures()[0], {"bv_rub_grades"});
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
+    Database t;
+    ASSERT_TRUE(t.Open(TemplateDatabasePath(), nullptr, true));
+    const QString templateRows = t.OpenQuery("select count(*) from bv_rub_grades")->Value(0).toString();
+    EXPECT_NE(templateRows, "0");
+    EXPECT_EQ(Value("select count(*) from bv_rub_grades"), templateRows);
+    EXPECT_EQ(Value("select count(*) from bv_grades"), "2"); // the table beside it was carried over
+    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty());
+}
+
+/// A file that a conversion must leave exactly as it was.
+struct FailureCase {
+    const char* name;
+    std::function<void(const QString& file, QString& templateFile)> prepare;
+    const char* told; ///< part of the one message
+};
+
+TEST_F(ConvertTest, AFailureLeavesTheFileAsItWasWithOneMessage)
+{
+    const FailureCase cases[] = {
+        {"not a database",
+         [](const QString& file, QString&) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         },
+         "ne peut pas être lue"},
+        {"damaged pages",
+         [](const QString& file, QString&) {
+             // Enough details to fill the last pages of the file, then those pages spoilt.
+             QString rows = "insert into bv_personne_traitement_detail select 200+x, 0, 7, 30, "
+                            "hex(randomblob(300)), hex(randomblob(300)) from (with recursive n(x) as "
+                            "(select 1 union all select x+1 from n where x<300) select x from n)";
+             MakeOldDatabase(file, OldStructures()[2], {}, rows);
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const qint64 size = f.size();
+             f.seek(size - 3 * 4096);
+             f.write(QByteArray(2 * 4096, char(0x5A)));
+         },
+         "malformed"},
+        {"a row refused by the new table",
+         [](const QString& file, QString&) {
+             // Period 0 becomes 7, where this employee already has a detail.
+             MakeOldDatabase(file, OldStructures()[1], {},
+                             "insert into bv_personne_traitement_detail values (101, 0, 7, 30, '', '')");
+         },
+         "la ligne matricule=101, num_situation=0, periode_bareme=7 de la table "
+         "BV_PERSONNE_TRAITEMENT_DETAIL"},
+        {"a version no conversion knows",
+         [](const QString& file, QString&) { MakeOldDatabase(file, {"PAYE2007-06-30"}); },
+         "de la version PAYE2007-06-30, qu'aucune conversion ne connaît"},
+        {"no template",
+         [](const QString& file, QString& templateFile) {
+             MakeOldDatabase(file, OldStructures()[4]);
+             templateFile = QFileInfo(file).dir().filePath("DBModele.new");
+         },
+         "DBModele.new est introuvable"},
+        {"a template of another version",
+         [](const QString& file, QString& templateFile) {
+             MakeOldDatabase(file, OldStructures()[4]);
+             templateFile = QFileInfo(file).dir().filePath("Modele.mdb");
+             ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), templateFile));
+             Database db;
+             ASSERT_TRUE(db.Open(templateFile));
+             db.Execute("update version set version='PAYE2009-03-25'");
+         },
+         "n'est pas de la version PAYE2010-02-27"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Paie.mdb");
+        QString templateFile = TemplateDatabasePath();
+        c.prepare(file, templateFile);
+        const QByteArray before = FileBytes(file);
+        ASSERT_FALSE(before.isEmpty());
+
+        PrompterGuard prompts;
+        EXPECT_FALSE(UpgradeDatabase(file, templateFile));
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_EQ(QDir(dir.path()).entryList({"NEW.MDB*", "*.bak.*"}, QDir::Files), QStringList{});
+        ASSERT_EQ(prompts.prompter.entries.size(), 1u);
+        EXPECT_EQ(prompts.prompter.entries[0].icon, MsgIcon::Error);
+        EXPECT_EQ(prompts.prompter.entries[0].title, "Conversion de la base de données");
+        EXPECT_TRUE(prompts.prompter.entries[0].text.contains(QDir::toNativeSeparators(file)));
+        EXPECT_TRUE(prompts.prompter.entries[0].text.contains(QString::fromUtf8(c.told)))
+            << prompts.prompter.entries[0].text.toStdString();
+    }
+}
+
+TEST(ConvertUpgradeRecord, PeriodsOfDetailsAndNotesOfComputations)
+{
+    Query none({}, {});
+    struct Case {
+        const char* table;
+        QStringList fields;
+        QVariantList copied;
+        QVariantList expected;
+    };
+    const Case cases[] = {
+        {"BV_PERSONNE_TRAITEMENT_DETAIL", {"matricule", "periode_bareme"}, {101, 0}, {101, 7}},
+        {"BV_PERSONNE_TRAITEMENT_DETAIL", {"matricule", "periode_bareme"}, {101, 3}, {101, 3}},
+        {"BV_PERSONNE_TRAITEMENT_DETAIL", {"periode_bareme", "payeperiode_bareme"}, {3, 1}, {3, 7}},
+        {"BV_PERSONNE_TRAITEMENT_DETAIL", {"periode_bareme"}, {QString("x")}, {QString("x")}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString("12.5")}, {12.5}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {qint64(7)}, {7.0}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString("bien")}, {QString("bien")}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {QVariant()}, {QVariant()}},
+        {"BV_PERSONNE", {"note", "periode_bareme"}, {QString("3"), 0}, {QString("3"), 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.table, c.fields.join(',')).toStdString());
+        TConvertRecord row(c.table, c.fields);
+        for (int i = 0; i < c.fields.size(); ++i)
+            row.SetValue(c.fields[i], c.copied[i]);
+        UpgradeRecord(row, none, DATABASE_VERSION, c.fields, c.fields, "PAYE2008-03-19");
+        for (int i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(row.Value(c.fields[i]), c.expected[i]) << c.fields[i].toStdString();
+            EXPECT_EQ(row.Value(c.fields[i]).typeId(), c.expected[i].typeId()) << c.fields[i].toStdString();
+        }
+    }
+}
+
+} // namespace
