@@ -11,6 +11,7 @@
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/UFConfigGrades.h"
 #include "workbench/UFConvertDatabase.h"
 #include "workbench/UFPoste_Liste.h"
 #include "workbench/UFPoste_Rappel.h"
@@ -36,6 +37,7 @@ void RegisterWindows(TVelmoraWindows& windows)
     RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };
+    RegisterConfigurationWindows(windows);
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     RegisterPostePrime();
     RegisterFindWindows();

@@ -33,6 +33,14 @@ public:
     /// from the stored computations (situations 0, 1 and 3). Errors are ignored.
     void Actualise_paye();
 
+    /// Writes the pay configuration (both pay-item definition sets, the grades, the per-grade
+    /// and per-category amounts, the fixed rates) to `fileName` as a script that restores
+    /// it: header lines "MESSAGE=" + `message`, "VERSION=", "<SQL>", then per table a
+    /// delete and one insert per row in key order; code page 1256, replaced atomically.
+    /// False, with the reason in `error` and the file untouched, when a number or date
+    /// cannot be read (a NULL) or the file cannot be written.
+    bool ExportConfig(const QString& fileName, const QString& message = QString(), QString* error = nullptr);
+
     /// Display text of a calculated column of the employee table (lnom_fr, RIB, blocage,
     /// gradeactuel, categorie, sf, paye_type) for the row that `value` reads.
     /// `value` returns a column of the row by name (an invalid or null QVariant when the

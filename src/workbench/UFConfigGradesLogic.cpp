@@ -1,0 +1,318 @@
+#include "workbench/UFConfigGradesLogic.h"
+
+#include "common/BVLib.h"
+#include "common/Prompter.h"
+#include "core/UDB.h"
+#include "core/UPayeType.h"
+#include "workbench/PosteErrors.h"
+#include "workbench/ucalculex.h"
+
+using poste::IgnoreErrors;
+using poste::ShowErrors;
+
+const QStringList TConfigGrades::CorpsItems{QStringLiteral("Corps communs"), QStringLiteral("Education nationale")};
+const QStringList TConfigGrades::StatusItems{QStringLiteral("Activé"), QStringLiteral("Désactivé")};
+
+namespace {
+
+const QString kActiveOnly = QStringLiteral("visible=1");
+
+bool Is(const QString& column, const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+
+bool IsIntegerColumn(const QString& column)
+{
+    for (const char* name : {"code_grade", "corps", "num_folio", "categorie", "categorie_2007", "section_2007",
+                             "max_note_prime", "visible"})
+        if (Is(column, name))
+            return true;
+    return false;
+}
+
+bool Editing(const KeyedTable& t)
+{
+    return t.GetState() == KeyedTable::State::Edit || t.GetState() == KeyedTable::State::Insert;
+}
+
+/// The definition of set 0 that a row of bv_rub_grades names; nullptr when none.
+const TRubrique_Def* DefinitionOf(const KeyedTable& row)
+{
+    const TRubriqueDefs* defs = TConfigGrades::Definitions();
+    int code = 0;
+    if (!defs || !row.Read(QStringLiteral("CODE_RUB"), code))
+        return nullptr;
+    return defs->FindByCode(code);
+}
+
+} // namespace
+
+TConfigGrades::TConfigGrades(Tfdb& db)
+    : Grades(db.Database1(), QStringLiteral("bv_grades"), QStringLiteral("CODE_GRADE")),
+      Rubriques(db.Database1(), QStringLiteral("bv_rub_grades"), QStringLiteral("CODE_GRADE;CODE_RUB")),
+      mDb(db)
+{
+    Grades.AddCalculatedField(QStringLiteral("lib"), [](const KeyedTable& t) -> QVariant {
+        return GradeLib(t.Str(QStringLiteral("libelle_fr")), t.Str(QStringLiteral("libelle_ar")));
+    });
+    Rubriques.AddCalculatedField(QStringLiteral("lib"), [](const KeyedTable& t) -> QVariant {
+        const TRubrique_Def* def = DefinitionOf(t);
+        return def ? def->libelle_fr : QString();
+    });
+    Rubriques.AddCalculatedField(QStringLiteral("status"), [](const KeyedTable& t) -> QVariant {
+        const TRubrique_Def* def = DefinitionOf(t);
+        return def ? StatusLabel(def->status) : QString();
+    });
+    // A new grade starts active, in the first category of the common corps.
+    Grades.OnNewRecord = [](KeyedTable& t) {
+        t.SetValue(QStringLiteral("corps"), 1);
+        t.SetValue(QStringLiteral("libelle_fr"), QString());
+        t.SetValue(QStringLiteral("libelle_ar"), QString());
+        t.SetValue(QStringLiteral("num_folio"), 1);
+        t.SetValue(QStringLiteral("categorie"), 1);
+        t.SetValue(QStringLiteral("categorie_2007"), 1);
+        t.SetValue(QStringLiteral("section_2007"), 1);
+        t.SetValue(QStringLiteral("max_note_prime"), 0);
+        t.SetValue(QStringLiteral("visible"), 1);
+    };
+    // A grade made inactive leaves the list of active grades once it is saved.
+    Grades.OnAfterPost = [this](KeyedTable& t) {
+        if (!mShowDisabled && t.Int(QStringLiteral("visible"), 0) != 1)
+            IgnoreErrors([&] { t.Refresh(); });
+    };
+}
+
+TConfigGrades::~TConfigGrades()
+{
+    if (mListener)
+        Grades.RemoveListener(mListener);
+    Rubriques.Close();
+    Grades.Close();
+    mTransaction.reset();  // an unfinished session is rolled back
+}
+
+bool TConfigGrades::Open()
+{
+    return ShowErrors([&] {
+        mTransaction = std::make_unique<Transaction>(mDb.Database1());
+        Grades.SetFilter(mShowDisabled ? QString() : kActiveOnly);
+        Grades.Open();
+        mItemsFilter.clear();
+        FollowGrade();
+        Rubriques.Open();
+        if (!mListener)
+            mListener = Grades.AddListener([this](KeyedTable&, KeyedTable::Change) { FollowGrade(); });
+    });
+}
+
+void TConfigGrades::FollowGrade()
+{
+    // The pay items shown are those of the grade code the current grade carries, even
+    // while it is being typed.
+    int code = 0;
+    const QString filter = Grades.IsOpen() && Grades.Read(QStringLiteral("CODE_GRADE"), code)
+                               ? QStringLiteral("code_grade=%1").arg(code)
+                               : QStringLiteral("code_grade is null");
+    if (filter == mItemsFilter)
+        return;
+    mItemsFilter = filter;
+    IgnoreErrors([&] { Rubriques.SetFilter(filter); });
+}
+
+bool TConfigGrades::Post(KeyedTable& table)
+{
+    return !Editing(table) || ShowErrors([&] { table.Post(); });
+}
+
+bool TConfigGrades::Finish()
+{
+    if (mFinished)
+        return true;
+    if (!PostGrade() || !Post(Rubriques))
+        return false;
+    mFinished = true;
+    if (!mTransaction)
+        return true;
+    try {
+        mTransaction->Commit();
+    } catch (const DbError& e) {
+        mTransaction->Rollback();
+        ShowMessageBox(QStringLiteral("Configuration des Postes"),
+                       QStringLiteral("Les modifications n'ont pas pu être enregistrées : %1").arg(e.message()),
+                       MsgIcon::Error);
+    }
+    mTransaction.reset();
+    return true;
+}
+
+QString TConfigGrades::GradeLib(const QString& fr, const QString& ar)
+{
+    const QString f = Trimmed(fr);
+    const QString a = Trimmed(ar);
+    return !f.isEmpty() && !a.isEmpty() ? f + QLatin1Char('/') + a : f + a;
+}
+
+QString TConfigGrades::StatusLabel(int status)
+{
+    static const QStringList labels{QStringLiteral("Désactivé"), QStringLiteral("Activé"),
+                                    QStringLiteral("Activé(2008)"), QStringLiteral("Activé(2007)")};
+    return labels.value(status);
+}
+
+const TRubriqueDefs* TConfigGrades::Definitions() { return PayeInf ? PayeInf->Rubriques[0].get() : nullptr; }
+
+int TConfigGrades::CorpsItem() const { return Grades.Int(QStringLiteral("corps"), 1) == 1 ? 0 : 1; }
+
+std::optional<int> TConfigGrades::StatusItem() const
+{
+    switch (Grades.Int(QStringLiteral("visible"), 0)) {
+    case 1:
+        return 0;
+    case 0:
+        return 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool TConfigGrades::SetCorpsItem(int item) { return SetGradeText(QStringLiteral("corps"), item == 0 ? QStringLiteral("1") : QStringLiteral("20")); }
+
+bool TConfigGrades::SetStatusItem(int item) { return SetGradeText(QStringLiteral("visible"), item == 0 ? QStringLiteral("1") : QStringLiteral("0")); }
+
+QString TConfigGrades::GradeText(const QString& column) const
+{
+    if (!Grades.IsOpen())
+        return {};
+    const QVariant v = Grades.Value(column);
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (IsIntegerColumn(column)) {
+        int n = 0;
+        return Grades.Read(column, n) ? QString::number(n) : v.toString();
+    }
+    return v.toString();
+}
+
+bool TConfigGrades::SetGradeText(const QString& column, const QString& text)
+{
+    QVariant value = text;
+    if (IsIntegerColumn(column)) {
+        const QString t = Trimmed(text);
+        bool ok = true;
+        value = t.isEmpty() ? QVariant() : QVariant(t.toInt(&ok));  // toInt reads the C locale
+        if (!ok) {
+            ShowMessage(QStringLiteral("« %1 » n'est pas un nombre entier.").arg(text));
+            return false;
+        }
+    }
+    IgnoreErrors([&] {
+        if (!Editing(Grades))
+            Grades.Edit();
+    });
+    return ShowErrors([&] { Grades.SetValue(column, value); });
+}
+
+bool TConfigGrades::AppendGrade() { return PostGrade() && ShowErrors([&] { Grades.Append(); }); }
+
+bool TConfigGrades::PostGrade()
+{
+    if (!Editing(Grades))
+        return true;
+    int code = 0;
+    if (!Grades.Read(QStringLiteral("CODE_GRADE"), code)) {
+        ShowMessage(QStringLiteral("Le code du grade est obligatoire."));
+        return false;
+    }
+    return Post(Grades);
+}
+
+void TConfigGrades::CancelGrade()
+{
+    IgnoreErrors([&] { Grades.Cancel(); });
+}
+
+bool TConfigGrades::SetShowDisabled(bool show)
+{
+    if (show == mShowDisabled)
+        return true;
+    if (!PostGrade())
+        return false;
+    mShowDisabled = show;
+    return ShowErrors([&] { Grades.SetFilter(show ? QString() : kActiveOnly); });
+}
+
+QStringList TConfigGrades::ChooserLines(const TRubriqueDefs* defs)
+{
+    QStringList lines;
+    if (!defs)
+        return lines;
+    for (int i = 0; i < defs->Count(); ++i) {
+        const TRubrique_Def* def = defs->GetItem(i);
+        if (def->attribution != 1)  // paid according to the grade
+            continue;
+        lines << QStringLiteral("%1-%2 /%3").arg(def->code_rub, 3, 10, QLatin1Char('0')).arg(def->libelle_fr, StatusLabel(def->status));
+    }
+    return lines;
+}
+
+QStringList TConfigGrades::ChosenCodes(const QStringList& lines)
+{
+    QStringList codes;
+    for (QString line : lines)
+        codes << NextToken(line, QLatin1Char('-'));
+    return codes;
+}
+
+bool TConfigGrades::AddRubriques(const QStringList& codes)
+{
+    if (codes.isEmpty())
+        return true;
+    const int grade = Grades.Int(QStringLiteral("code_grade"), 0);
+    if (!PostGrade())
+        return false;
+    const TRubriqueDefs* defs = Definitions();
+    if (grade <= 0 || !defs)
+        return true;
+    Database& db = mDb.Database1();
+    const bool added = ShowErrors([&] {
+        Transaction tx(db);
+        for (const QString& text : codes) {
+            bool ok = false;
+            const int code = text.toInt(&ok);
+            const TRubrique_Def* def = ok ? defs->FindByCode(code) : nullptr;
+            if (!def)
+                continue;
+            // An item the grade already has keeps its amounts.
+            auto present = db.OpenQuery(QStringLiteral("select 1 from bv_rub_grades where code_rub=?1 and code_grade=?2"),
+                                        {code, grade});
+            if (present && !present->IsEmpty())
+                continue;
+            const QString value = FormatReal2(def->valeur);
+            db.Execute(QStringLiteral("insert into bv_rub_grades values(%1,%2,%3,%4)").arg(code).arg(grade).arg(value, value));
+        }
+        tx.Commit();
+    });
+    IgnoreErrors([&] { Rubriques.Refresh(); });
+    return added;
+}
+
+bool TConfigGrades::DeleteRubrique()
+{
+    if (!Rubriques.IsOpen() || Rubriques.IsEmpty())
+        return false;
+    return ShowErrors([&] { Rubriques.Delete(); });
+}
+
+bool TConfigGrades::SetRubriqueAmount(int row, const QString& column, const QString& text)
+{
+    double amount = 0.0;
+    if (!LireMontantSaisi(text, amount))
+        return false;
+    const bool written = ShowErrors([&] {
+        Rubriques.MoveTo(row);
+        Rubriques.Edit();
+        Rubriques.SetValue(column, amount);
+        Rubriques.Post();
+    });
+    if (!written)
+        IgnoreErrors([&] { Rubriques.Cancel(); });
+    return written;
+}

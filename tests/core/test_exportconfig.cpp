@@ -1,0 +1,116 @@
+// The pay configuration written as a script: its format, value by value, and a database
+// that runs the script ending with the same configuration tables.
+#include "test_exportconfig_fixture.h"
+#include "test_udb_fixture.h"
+
+#include "common/BVLibFiles.h"
+#include "common/ScriptRunner.h"
+
+#include <QFile>
+
+namespace {
+
+class ExportConfigTest : public TemplateDbTest {
+protected:
+    QString ScriptPath() const { return mDir.filePath(QStringLiteral("export.conf")); }
+
+    QStringList Export(const QString& message = QString())
+    {
+        QString error;
+        EXPECT_TRUE(mDb.ExportConfig(ScriptPath(), message, &error)) << error.toStdString();
+        return ReadCp1256Lines(ScriptPath());
+    }
+};
+
+TEST_F(ExportConfigTest, ScriptRestoresTheConfigurationOfAnotherDatabase)
+{
+    // A configuration unlike the template's: an apostrophe and Arabic in a label, amounts
+    // with and without centimes, a new grade hidden, a rate row gone.
+    Exec(QStringLiteral("insert into bv_grades values(1701, 20, 'Agent d''entretien', 'عون صيانة', 2, 7, 9, 2, 35, 0)"));
+    Exec(QStringLiteral("update bv_rub_grades set valeur2008=1500, valeur2007=0.5 where code_rub=502 and code_grade=1101"));
+    Exec(QStringLiteral("insert into bv_rub_grades values(407, 1701, 12.25, 0)"));
+    Exec(QStringLiteral("update bv_rubriques1 set libelle_fr='Prime d''été', valeur=7.5 where code_rub=408"));
+    Exec(QStringLiteral("delete from tauxfixe where NTAUX=2"));
+    const QStringList lines = Export();
+
+    QTemporaryDir otherDir;
+    Database other;
+    ASSERT_TRUE(other.Open(CopyTemplateDatabase(otherDir)));
+    // What the target held before is replaced, not merged.
+    other.Execute(QStringLiteral("insert into bv_rub_categories values(999, 1, 3)"));
+    other.Execute(QStringLiteral("update bv_grades set libelle_fr='X' where code_grade=1102"));
+    ASSERT_TRUE(RunSQLScript(other, ScriptPath()));
+
+    EXPECT_EQ(ConfigDump(other), ConfigDump(mDb.Db()));
+    EXPECT_TRUE(lines.contains(QStringLiteral("insert into bv_rub_grades values(502,1101,0.50,1500.00);")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "insert into bv_grades values(1701,20,'Agent d''entretien','عون صيانة',2,7,9,2,35,0);")));
+}
+
+TEST_F(ExportConfigTest, ScriptLayoutAndEmptyTables)
+{
+    Exec(QStringLiteral("delete from tauxfixe"));
+    const QStringList lines = Export();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"MESSAGE=", "VERSION=", "<SQL>"}));
+
+    // Each table is emptied then refilled, tables in their fixed order, rows in key order.
+    QStringList deletes;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("delete from ")))
+            deletes << line;
+    EXPECT_EQ(deletes, (QStringList{"delete from bv_rubriques;", "delete from bv_rubriques1;", "delete from bv_grades;",
+                                    "delete from bv_rub_grades;", "delete from bv_rub_categories;",
+                                    "delete from tauxfixe;"}));
+    EXPECT_EQ(lines.last(), QStringLiteral("delete from tauxfixe;"));
+    const int firstGrade = int(lines.indexOf(QStringLiteral("delete from bv_grades;"))) + 1;
+    EXPECT_TRUE(lines[firstGrade].startsWith(QLatin1String("insert into bv_grades values(1101,")));
+    EXPECT_EQ(lines.filter(QStringLiteral("insert into bv_rub_categories")).first(),
+              QStringLiteral("insert into bv_rub_categories values(503,11,10.00);"));
+
+    // A message given by the caller heads the file, which is code page 1256 on disk.
+    Export(QStringLiteral("Configuration utilisateur sauvegarder le 15/06/2024."));
+    QFile file(ScriptPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("MESSAGE=Configuration utilisateur sauvegarder le 15/06/2024.\r\nVERSION=\r\n<SQL>\r\n"));
+    EXPECT_TRUE(bytes.contains("'\xe3\xe4\xcd\xc9 \xc7\xe1\xe3\xd1\xcf\xe6\xcf\xed\xc9'"))  // منحة المردودية
+        << "Arabic labels are written in code page 1256";
+}
+
+TEST_F(ExportConfigTest, UnreadableValueWritesNothing)
+{
+    // A previous export stays whole when a number cannot be written.
+    QFile previous(ScriptPath());
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("MESSAGE=ancienne\r\n");
+    previous.close();
+
+    Exec(QStringLiteral("update bv_grades set categorie=null where code_grade=1203"));
+    QString error;
+    EXPECT_FALSE(mDb.ExportConfig(ScriptPath(), QString(), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("categorie"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("bv_grades"))) << error.toStdString();
+    EXPECT_EQ(ReadCp1256Lines(ScriptPath()), QStringList{QStringLiteral("MESSAGE=ancienne")});
+
+    // A missing label is written empty; a column of no known kind is left blank and told.
+    Exec(QStringLiteral("update bv_grades set categorie=1, libelle_ar=null where code_grade=1203"));
+    Exec(QStringLiteral("alter table tauxfixe add column image blob"));
+    mPrompts.prompter.entries.clear();
+    const QStringList lines = Export();
+    EXPECT_TRUE(lines.filter(QStringLiteral("values(1203,")).first().contains(QLatin1String("'Professeur")));
+    EXPECT_TRUE(lines.filter(QStringLiteral("values(1203,")).first().contains(QLatin1String("','',")));
+    EXPECT_EQ(lines.filter(QStringLiteral("insert into tauxfixe")).first(),
+              QStringLiteral("insert into tauxfixe values(1,'Retenue de sécurité sociale (part salariale)',9.00,);"));
+    EXPECT_EQ(mPrompts.prompter.Texts(),
+              QStringList(3, QStringLiteral("Qr.Fields[i].DataType Error of image")));
+}
+
+TEST_F(ExportConfigTest, FileThatCannotBeWrittenIsReported)
+{
+    QString error;
+    EXPECT_FALSE(mDb.ExportConfig(mDir.filePath(QStringLiteral("absent/config.user.conf")), QString(), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Impossible d'écrire le fichier"))) << error.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,331 @@
+// The grade configuration over a copy of the template database: a new grade's defaults,
+// the corps and status choices, pay items given to a grade, typed amounts, and a session
+// whose changes reach the database together at "Terminer" or not at all.
+#include "../core/test_udb_fixture.h"
+
+#include "core/UPayeType.h"
+#include "platform/db/KeyedTableModel.h"
+#include "workbench/UFConfigGrades.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+class ConfigGradesTest : public TemplateDbTest {
+protected:
+    void SetUp() override
+    {
+        TemplateDbTest::SetUp();
+        mModel = std::make_unique<TPayeInf>(mDb);
+    }
+    void TearDown() override
+    {
+        mModel.reset();
+        TemplateDbTest::TearDown();
+    }
+    /// A value as another connection sees it: only what was committed.
+    QString Committed(const QString& sql) const
+    {
+        Database other;
+        if (!other.Open(mDb.Db().FileName(), nullptr, true))
+            return QStringLiteral("<ne s'ouvre pas>");
+        auto q = other.OpenQuery(sql);
+        return q && !q->Eof() ? q->Value(0).toString() : QStringLiteral("<aucune>");
+    }
+    QString Amounts(int rub, int grade) const
+    {
+        return TextOf(QStringLiteral("select valeur2007 || '/' || valeur2008 from bv_rub_grades "
+                                     "where code_rub=%1 and code_grade=%2").arg(rub).arg(grade));
+    }
+    int ItemRow(TConfigGrades& s, int rub) const
+    {
+        for (int r = 0; r < s.Rubriques.RecordCount(); ++r)
+            if (s.Rubriques.ValueAt(r, s.Rubriques.FieldIndex(QStringLiteral("CODE_RUB"))).toInt() == rub)
+                return r;
+        return -1;
+    }
+    QStringList Messages() const { return mPrompts.prompter.Texts(); }
+
+    std::unique_ptr<TPayeInf> mModel;
+};
+
+TEST_F(ConfigGradesTest, NewGradeStartsActiveAndNeedsACode)
+{
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(s.AppendGrade());
+    const std::pair<const char*, const char*> defaults[] = {
+        {"corps", "1"},          {"libelle_fr", ""}, {"libelle_ar", ""},     {"num_folio", "1"}, {"categorie", "1"},
+        {"categorie_2007", "1"}, {"section_2007", "1"}, {"max_note_prime", "0"}, {"visible", "1"}, {"CODE_GRADE", ""}};
+    for (const auto& [column, value] : defaults)
+        EXPECT_EQ(s.GradeText(QLatin1String(column)), QLatin1String(value)) << column;
+    EXPECT_EQ(s.CorpsItem(), 0);
+    EXPECT_EQ(s.StatusItem(), 0);
+
+    // No code: the grade is not saved, and no pay item can be given to it.
+    EXPECT_FALSE(s.AddRubriques({QStringLiteral("407")}));
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Le code du grade est obligatoire.")});
+    EXPECT_EQ(s.Grades.GetState(), KeyedTable::State::Insert);
+
+    // Code 0 is saved, but takes no pay item either.
+    ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("0")));
+    EXPECT_TRUE(s.AddRubriques({QStringLiteral("407")}));
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where code_grade=0")), 1);
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=0")), 0);
+    EXPECT_FALSE(s.SetGradeText(QStringLiteral("categorie"), QStringLiteral("douze")));
+}
+
+TEST_F(ConfigGradesTest, CorpsAndStatusChoicesShowTheStoredValues)
+{
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    s.SetShowDisabled(true);
+    struct Case {
+        const char* corps;
+        int corpsItem;
+        const char* visible;
+        std::optional<int> statusItem;
+    };
+    const Case cases[] = {{"1", 0, "1", 0},     {"20", 1, "0", 1},   {"5", 1, "2", std::nullopt},
+                          {"null", 0, "null", 1}, {"'x'", 0, "'x'", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corps);
+        Exec(QStringLiteral("update bv_grades set corps=%1, visible=%2 where code_grade=1101")
+                 .arg(QLatin1String(c.corps), QLatin1String(c.visible)));
+        s.Grades.Refresh();
+        ASSERT_TRUE(s.Grades.FindKey({1101}));
+        EXPECT_EQ(TConfigGrades::CorpsItems.value(s.CorpsItem()),
+                  c.corpsItem == 0 ? QStringLiteral("Corps communs") : QStringLiteral("Education nationale"));
+        EXPECT_EQ(s.StatusItem(), c.statusItem);
+    }
+    // The choices store their codes.
+    s.SetCorpsItem(1);
+    s.SetStatusItem(0);
+    ASSERT_TRUE(s.PostGrade());
+    EXPECT_EQ(IntOf(QStringLiteral("select corps from bv_grades where code_grade=1101")), 20);
+    EXPECT_EQ(IntOf(QStringLiteral("select visible from bv_grades where code_grade=1101")), 1);
+    s.SetCorpsItem(0);
+    ASSERT_TRUE(s.PostGrade());
+    EXPECT_EQ(IntOf(QStringLiteral("select corps from bv_grades where code_grade=1101")), 1);
+
+    const std::tuple<const char*, const char*, const char*> labels[] = {
+        {"  Professeur ", " أستاذ ", "Professeur/أستاذ"}, {"Professeur", "", "Professeur"}, {"", "أستاذ", "أستاذ"}, {"", " ", ""}};
+    for (const auto& [fr, ar, lib] : labels)
+        EXPECT_EQ(TConfigGrades::GradeLib(QString::fromUtf8(fr), QString::fromUtf8(ar)), QString::fromUtf8(lib));
+}
+
+TEST_F(ConfigGradesTest, ChooserListsTheItemsPaidByGrade)
+{
+    const QStringList lines = TConfigGrades::ChooserLines(TConfigGrades::Definitions());
+    EXPECT_EQ(lines, (QStringList{"407-Prime de rendement /Désactivé", "408-Prime de rendement (2) /Désactivé",
+                                  "409-Prime de rendement (3) /Désactivé", "502-Indemnité de documentation /Activé(2008)"}));
+    EXPECT_TRUE(TConfigGrades::ChooserLines(nullptr).isEmpty());
+
+    TFChooseRubriques chooser(lines);
+    EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Rubriques"));
+    chooser.ListBox1->item(3)->setSelected(true);
+    chooser.ListBox1->item(0)->setSelected(true);
+    EXPECT_TRUE(chooser.Chosen().isEmpty());  // not accepted yet
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
+        chooser.show();
+        EXPECT_TRUE(chooser.grab().save(QDir(folder).filePath(QStringLiteral("choose_rubriques.png"))));
+    }
+    chooser.BtnAccept->click();
+    EXPECT_EQ(chooser.Chosen(), (QStringList{"407", "502"}));
+
+    TFChooseRubriques cancelled(lines);
+    cancelled.ListBox1->item(1)->setSelected(true);
+    cancelled.BtnAnnuler->click();
+    EXPECT_TRUE(cancelled.Chosen().isEmpty());
+}
+
+TEST_F(ConfigGradesTest, AddedItemsStartAtTheItemsValueAndKeepExistingAmounts)
+{
+    Exec(QStringLiteral("update bv_rubriques set valeur=150.5 where code_rub=408"));
+    mModel = std::make_unique<TPayeInf>(mDb);
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(s.Grades.FindKey({1101}));
+    ASSERT_EQ(s.Rubriques.RecordCount(), 2);  // 407 and 502
+    ASSERT_TRUE(s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2007"), QStringLiteral("1800")));
+
+    // 502 is there already, 999 is no item, "abc" no code: only 408 is added.
+    EXPECT_TRUE(s.AddRubriques({QStringLiteral("502"), QStringLiteral("408"), QStringLiteral("999"), QStringLiteral("abc")}));
+    EXPECT_EQ(Amounts(408, 1101), QStringLiteral("150.5/150.5"));
+    EXPECT_EQ(Amounts(502, 1101), QStringLiteral("1800.0/2000.0"));
+    EXPECT_EQ(Amounts(407, 1101), QStringLiteral("40.0/40.0"));
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101")), 3);
+    ASSERT_EQ(s.Rubriques.RecordCount(), 3);
+    const int row408 = ItemRow(s, 408);
+    EXPECT_EQ(s.Rubriques.ValueAt(row408, s.Rubriques.FieldIndex(QStringLiteral("lib"))).toString(),
+              QStringLiteral("Prime de rendement (2)"));
+    EXPECT_EQ(s.Rubriques.ValueAt(row408, s.Rubriques.FieldIndex(QStringLiteral("status"))).toString(),
+              QStringLiteral("Désactivé"));
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // Typed amounts: "." decimal, 0 to 21 767 823.35; a refused one keeps the stored amount.
+    for (const char* refused : {"abc", "1500,5", "-5", "21767823.36", ""}) {
+        SCOPED_TRACE(refused);
+        mPrompts.prompter.entries.clear();
+        EXPECT_FALSE(s.SetRubriqueAmount(row408, QStringLiteral("VALEUR2008"), QLatin1String(refused)));
+        EXPECT_EQ(Messages().size(), 1);
+    }
+    EXPECT_EQ(Amounts(408, 1101), QStringLiteral("150.5/150.5"));
+    EXPECT_TRUE(s.SetRubriqueAmount(row408, QStringLiteral("VALEUR2008"), QStringLiteral("21767823.35")));
+    EXPECT_EQ(Amounts(408, 1101), QStringLiteral("150.5/21767823.35"));
+
+    s.Rubriques.MoveTo(row408);
+    EXPECT_TRUE(s.DeleteRubrique());
+    EXPECT_EQ(Amounts(408, 1101), QStringLiteral("<none>"));
+    EXPECT_EQ(s.Rubriques.RecordCount(), 2);
+}
+
+TEST_F(ConfigGradesTest, SessionReachesTheDatabaseWholeAtTerminer)
+{
+    const QString visible = QStringLiteral("select visible from bv_grades where code_grade=1101");
+    const QString amount = QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=502 and code_grade=1101");
+    {
+        // A session closed without "Terminer" leaves nothing behind.
+        TConfigGrades s(mDb);
+        ASSERT_TRUE(s.Open());
+        ASSERT_TRUE(s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2008"), QStringLiteral("2750")));
+    }
+    EXPECT_EQ(TextOf(amount), QStringLiteral("2000"));
+
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    ASSERT_EQ(s.Grades.CurrentKey(), QVariantList{1101});
+    ASSERT_TRUE(s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2008"), QStringLiteral("2750")));
+    ASSERT_TRUE(s.SetStatusItem(1));
+    ASSERT_TRUE(s.PostGrade());
+    // Inactive now: it leaves the list, and comes back with the inactive grades.
+    EXPECT_FALSE(s.Grades.FindKey({1101}));
+    EXPECT_EQ(s.Grades.RecordCount(), 17);
+    ASSERT_TRUE(s.SetShowDisabled(true));
+    EXPECT_TRUE(s.Grades.FindKey({1101}));
+    EXPECT_EQ(TextOf(visible), QStringLiteral("0"));
+    EXPECT_EQ(Committed(visible), QStringLiteral("1"));
+    EXPECT_EQ(Committed(amount), QStringLiteral("2000"));
+
+    // A grade that cannot be saved keeps the window open, and nothing is committed.
+    ASSERT_TRUE(s.AppendGrade());
+    ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1102")));
+    EXPECT_FALSE(s.Finish());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(QLatin1String(" --- :")));
+    EXPECT_EQ(Committed(visible), QStringLiteral("1"));
+
+    s.CancelGrade();
+    EXPECT_TRUE(s.Finish());
+    EXPECT_EQ(Committed(visible), QStringLiteral("0"));
+    EXPECT_EQ(Committed(amount), QStringLiteral("2750"));
+}
+
+TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)
+{
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Configuration des Postes"));
+    auto headers = [](const KeyedTableModel* m) {
+        QStringList out;
+        for (int c = 0; c < m->columnCount(); ++c)
+            out << m->headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    EXPECT_EQ(headers(form.GradesModel()), (QStringList{"Code Grade", "Libellé"}));
+    EXPECT_EQ(headers(form.RubriquesModel()),
+              (QStringList{"Rub", "Désignation du Rubrique", "Status", "Valeur", "Valeur(Old)"}));
+    EXPECT_EQ(form.GradesModel()->rowCount(), 18);
+    EXPECT_EQ(form.GradesModel()->index(0, 1).data().toString(),
+              QStringLiteral("Professeur de l'enseignement primaire/أستاذ التعليم الابتدائي"));
+    EXPECT_EQ(form.EditCode->text(), QStringLiteral("1101"));
+    EXPECT_EQ(form.CBCorps->currentText(), QStringLiteral("Corps communs"));
+    EXPECT_EQ(form.CBStatus->currentText(), QStringLiteral("Activé"));
+    const KeyedTableModel* items = form.RubriquesModel();
+    ASSERT_EQ(items->rowCount(), 2);
+    auto rowText = [items](int r) {
+        QStringList row;
+        for (int c = 0; c < items->columnCount(); ++c)
+            row << items->index(r, c).data().toString();
+        return row;
+    };
+    EXPECT_EQ(rowText(0), (QStringList{"407", "Prime de rendement", "Désactivé", "40.00", "40"}));
+    EXPECT_EQ(rowText(1), (QStringList{"502", "Indemnité de documentation", "Activé(2008)", "2 000.00", "2000"}));
+    EXPECT_EQ(items->index(1, 3).data(Qt::EditRole).toString(), QStringLiteral("2000.00"));
+
+    // An amount typed into the grid, then a pay item added and one removed.
+    ASSERT_TRUE(form.RubriquesModel()->setData(items->index(1, 3), QStringLiteral("1234.5")));
+    EXPECT_EQ(items->index(1, 3).data().toString(), QStringLiteral("1 234.50"));
+    EXPECT_FALSE(form.RubriquesModel()->setData(items->index(1, 4), QStringLiteral("12a")));
+    EXPECT_EQ(items->index(1, 4).data().toString(), QStringLiteral("2000"));
+    form.Chooser = [] { return QStringList{QStringLiteral("408")}; };
+    form.BtnAjouter->click();
+    ASSERT_EQ(items->rowCount(), 3);
+    EXPECT_EQ(items->index(1, 0).data().toString(), QStringLiteral("408"));
+    form.DBGrid2->setCurrentIndex(items->index(1, 0));
+    form.BtnSupprimer->click();
+    EXPECT_EQ(items->rowCount(), 2);
+    EXPECT_EQ(items->index(1, 0).data().toString(), QStringLiteral("502"));
+    form.Chooser = [] { return QStringList(); };  // nothing chosen: nothing happens
+    form.BtnAjouter->click();
+    EXPECT_EQ(items->rowCount(), 2);
+
+    // Another corps shows "Education nationale".
+    form.DBGrid1->setCurrentIndex(form.GradesModel()->index(3, 0));
+    EXPECT_EQ(form.EditCode->text(), QStringLiteral("1201"));
+    EXPECT_EQ(form.CBCorps->currentText(), QStringLiteral("Education nationale"));
+
+    // Made inactive: only the code and the status stay open, the status in red.
+    form.CBStatus->setCurrentIndex(1);
+    emit form.CBStatus->activated(1);
+    EXPECT_EQ(s.Grades.GetState(), KeyedTable::State::Edit);
+    for (QWidget* w : std::initializer_list<QWidget*>{form.CBCorps, form.EditCategorie, form.EditCategorie2007,
+                                                      form.EditSection2007, form.EditLibelleFr, form.EditLibelleAr,
+                                                      form.DBGrid2, form.BtnAjouter, form.BtnSupprimer})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    EXPECT_TRUE(form.EditCode->isEnabled());
+    EXPECT_TRUE(form.CBStatus->isEnabled());
+    EXPECT_EQ(form.CBStatus->palette().color(QPalette::ButtonText), QColor(0xD2, 0, 0));
+
+    // Saved by the move to the next grade: it leaves the list until inactive grades are shown.
+    form.NavNext->click();
+    EXPECT_EQ(form.GradesModel()->rowCount(), 17);
+    form.CBShowDisabled->setChecked(true);
+    EXPECT_EQ(form.GradesModel()->rowCount(), 18);
+    ASSERT_TRUE(s.Grades.FindKey({1201}));
+    EXPECT_EQ(form.CBStatus->currentText(), QStringLiteral("Désactivé"));
+    EXPECT_FALSE(form.EditLibelleFr->isEnabled());
+
+    // A typed label goes into the grade.
+    ASSERT_TRUE(s.Grades.FindKey({1101}));
+    form.EditLibelleFr->setText(QStringLiteral("Professeur d'école"));
+    emit form.EditLibelleFr->textEdited(form.EditLibelleFr->text());
+    EXPECT_EQ(s.Grades.GetState(), KeyedTable::State::Edit);
+
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+        EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("config_grades.png"))));
+
+    // Escape finishes the session like "Terminer".
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(s.IsFinished());
+    EXPECT_EQ(Committed(QStringLiteral("select libelle_fr from bv_grades where code_grade=1101")),
+              QStringLiteral("Professeur d'école"));
+    EXPECT_EQ(Committed(QStringLiteral("select visible from bv_grades where code_grade=1201")), QStringLiteral("0"));
+    EXPECT_EQ(Committed(QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=502 and code_grade=1101")),
+              QStringLiteral("1234.5"));
+    EXPECT_TRUE(Messages().size() == 1) << Messages().join(QLatin1Char('\n')).toStdString();  // the refused "12a"
+}
+
+} // namespace
