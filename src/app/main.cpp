@@ -6,6 +6,8 @@
 #include "common/ui/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
+#include "reports/Amendment.h"
+#include "reports/Emoluments.h"
 #include "reports/PaySlip.h"
 #include "reports/ScaleReports.h"
 #include "reports/UFPRNMENU.h"
@@ -16,6 +18,7 @@
 #include "workbench/UFPoste_Liste.h"
 #include "workbench/UFPoste_Rappel.h"
 #include "workbench/UFPoste_Traitement.h"
+#include "workbench/UFPoste_compare_trait.h"
 #include "workbench/UFPoste_prime.h"
 #include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
@@ -32,8 +35,10 @@ namespace {
 void RegisterWindows(TVelmoraWindows& windows)
 {
     RegisterPaySlipDocuments();
+    RegisterReleveDocuments();
     RegisterScaleAndStatementDocuments();
     RegisterRappelScreens();
+    CompareTraitHooks::PrintFicheModificative = PrintFicheModificative;
     RegisterConvertDatabase();
     windows.DocumentMenu = [] { ShowEditionsMenu(); };
     windows.Positions = [] { ShowPosteListe(); };

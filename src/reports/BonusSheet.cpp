@@ -1,6 +1,7 @@
 #include "reports/BonusSheet.h"
 
 #include "common/BVLib.h"
+#include "common/BVLibWords.h"
 #include "core/UDB.h"
 #include "core/UPayeTypeGrades.h"
 #include "core/ucalcul.h"
@@ -81,7 +82,9 @@ void PrintFicheDecompte(int matricule, const QString& faitA, const QDate& faitLe
     for (size_t k = 0; k < 5; ++k)
         l.QRMPrimeT[k]->Caption = LineAmount(*t, kColumnCodes[k]);
 
-    l.QRMemo1->Clear();
+    // A negative net has no words: the memo stays empty.
+    const TLigneRubrique* net = t->FindLigne(1);
+    l.QRMemo1->SetText(net ? AmountInWords(QStringLiteral("FR"), net->Montant[1]) : QString());
     l.Arrange();
     ShowDocument(form.QRep_decompte_prime);
 }

@@ -7,42 +7,14 @@
 #include "core/UPayeTypeGrades.h"
 #include "core/UPayeTypeRubriques.h"
 #include "core/UTraitementCumuler.h"
-#include "platform/report/QRQuery.h"
 #include "reports/DocCatalogue.h"
 #include "reports/DocumentInfo.h"
 #include "reports/PaySlipLayout.h"
+#include "reports/ScaleReportsKit.h"
 #include "reports/UFPrn1.h"
 
 namespace
 {
-
-// Family situation as "C/2/1": the letter of sf (single, married, divorced, widowed), the
-// dependent children and those counted for the school-age allowance. A code outside the
-// four known ones prints as "?".
-QString FamilyText(const TSituationData& d)
-{
-    static const char kLetters[] = {'C', 'M', 'D', 'V'};
-    const QString letter = d.sf >= 0 && d.sf < 4 ? QString(QLatin1Char(kLetters[d.sf])) : QStringLiteral("?");
-    return letter + QLatin1Char('/') + QString::number(d.nea) + QLatin1Char('/') + QString::number(d.ne10);
-}
-
-// Bank, agency, account and key one after the other, a missing part shown as question marks
-// of its width, then the agency's name from the bank reference.
-QString BankAccountText(const KeyedTable& employe)
-{
-    static const struct {
-        const char* column;
-        const char* missing;
-    } kParts[] = {
-        {"rib_banque", "???"}, {"rib_agence", "?????"}, {"rib_compte", "??????????"}, {"rib_cle", "??"}};
-    QString rib;
-    for (const auto& part : kParts) {
-        const QVariant v = employe.Value(QString::fromLatin1(part.column));
-        rib += v.isValid() && !v.isNull() ? v.toString() : QString::fromLatin1(part.missing);
-    }
-    const QString agence = BankRef ? BankRef->AgencyName(rib) : QString();
-    return rib + QStringLiteral("  ") + agence;
-}
 
 // Identity block of a slip from the employee table's current row and situation 1 of the
 // monthly salary.
@@ -72,9 +44,7 @@ void FillSignature(TPaySlipLayout& l, const QDate& faitLe, const QString& faitA)
 
 void SetHeader(TPaySlipLayout& l)
 {
-    const QStringList lines = ReportHeaderLines(QStringLiteral("FR"));
-    for (size_t k = 0; k < l.Entete.size(); ++k)
-        l.Entete[k]->Caption = lines.value(qsizetype(k));
+    reportkit::SetHeaderLines(l.Entete[0], l.Entete[1], l.Entete[2], QStringLiteral("FR"));
 }
 
 QString AvecPrimeText(bool avecPrime)
@@ -116,32 +86,40 @@ void ListLines(const TTraitementCumuler& cumul, int section, const QString& titl
         years->Add(FormatAmount(total * 12.0));
 }
 
-// Current-row position of the employee table on a matricule; false when it is not there.
-bool LocateEmploye(int matricule)
-{
-    KeyedTable& t = fdb->db_bv_personne;
-    return t.IsOpen() && t.FindKey({matricule});
-}
-
-bool EmployeeTableEmpty()
-{
-    return !fdb || !fdb->db_bv_personne.IsOpen() || fdb->db_bv_personne.IsEmpty();
-}
-
-// Makes the form the current print form for the print's duration.
-class TPrintFormScope
-{
-  public:
-    explicit TPrintFormScope(TFPrn1& form) : mPrevious(FPrn1) { FPrn1 = &form; }
-    ~TPrintFormScope() { FPrn1 = mPrevious; }
-    TPrintFormScope(const TPrintFormScope&) = delete;
-    TPrintFormScope& operator=(const TPrintFormScope&) = delete;
-
-  private:
-    TFPrn1* mPrevious;
-};
-
 } // namespace
+
+QString FamilyText(const TSituationData& d)
+{
+    static const char kLetters[] = {'C', 'M', 'D', 'V'};
+    const QString letter = d.sf >= 0 && d.sf < 4 ? QString(QLatin1Char(kLetters[d.sf])) : QStringLiteral("?");
+    return letter + QLatin1Char('/') + QString::number(d.nea) + QLatin1Char('/') + QString::number(d.ne10);
+}
+
+QString BankAccountText(const KeyedTable& employe)
+{
+    static const struct {
+        const char* column;
+        const char* missing;
+    } kParts[] = {
+        {"rib_banque", "???"}, {"rib_agence", "?????"}, {"rib_compte", "??????????"}, {"rib_cle", "??"}};
+    QString rib;
+    for (const auto& part : kParts) {
+        const QVariant v = employe.Value(QString::fromLatin1(part.column));
+        rib += v.isValid() && !v.isNull() ? v.toString() : QString::fromLatin1(part.missing);
+    }
+    const QString agence = BankRef ? BankRef->AgencyName(rib) : QString();
+    return rib + QStringLiteral("  ") + agence;
+}
+
+TPrintFormScope::TPrintFormScope(TFPrn1& form) : mPrevious(FPrn1)
+{
+    FPrn1 = &form;
+}
+
+TPrintFormScope::~TPrintFormScope()
+{
+    FPrn1 = mPrevious;
+}
 
 void ListRubriquesSectionMensuel(const TTraitementCumuler& cumul, int section, const QString& title,
                                  TQRMemo* captions, TQRMemo* amounts)
@@ -164,7 +142,7 @@ void LoadComptableMemo(TQRMemo* memo)
 void PrintFichePaye(int matricule, int annee, int mois, const QDate& faitLe, const QString& faitA,
                     int avecPrime)
 {
-    if (EmployeeTableEmpty())
+    if (reportkit::EmployeeTableEmpty())
         return;
     const QString sql = QStringLiteral("select * from bv_personne where ") +
                         SelectedMatriculesCondition(matricule) + QStringLiteral(" order by matricule");
@@ -174,9 +152,7 @@ void PrintFichePaye(int matricule, int annee, int mois, const QDate& faitLe, con
 
     TFPrn1 form;
     TPrintFormScope scope(form);
-    form.QPrint = std::move(query);
-    form.QPrintDataSet = std::make_unique<TQRQueryDataSource>(*form.QPrint);
-    form.QRep_Fiche_paye_fr.SetDataSet(form.QPrintDataSet.get());
+    form.SetPrintQuery(std::move(query), form.QRep_Fiche_paye_fr);
 
     TPaySlipLayout& l = form.FichePayeFr();
     SetHeader(l);
@@ -192,14 +168,14 @@ void TFPrn1::TitleBand1BeforePrint(TQRBand&, bool& printBand)
 {
     bool ok = false;
     const int matricule = QRep_Fiche_paye_fr.FieldValue(QStringLiteral("matricule")).toInt(&ok);
-    if (!ok || !LocateEmploye(matricule)) {
+    if (!ok || !reportkit::LocateEmployee(matricule)) {
         printBand = false;
         return;
     }
     const std::unique_ptr<TTraitementCumuler> cumul =
         CreateTraitementCumuler(matricule, QRLAvecPrime->Tag == 1);
     // Building the pay moves the employee table: come back to the employee's row.
-    if (!cumul || !LocateEmploye(matricule)) {
+    if (!cumul || !reportkit::LocateEmployee(matricule)) {
         printBand = false;
         return;
     }
@@ -218,10 +194,10 @@ void TFPrn1::TitleBand1BeforePrint(TQRBand&, bool& printBand)
 
 void PrintFichePayeMensuelleAnnuelle(int matricule, const QString& faitA, const QDate& faitLe, int avecPrime)
 {
-    if (EmployeeTableEmpty() || !LocateEmploye(matricule))
+    if (reportkit::EmployeeTableEmpty() || !reportkit::LocateEmployee(matricule))
         return;
     const std::unique_ptr<TTraitementCumuler> cumul = CreateTraitementCumuler(matricule, avecPrime == 1);
-    if (!cumul || !LocateEmploye(matricule))
+    if (!cumul || !reportkit::LocateEmployee(matricule))
         return;
 
     TFPrn1 form;

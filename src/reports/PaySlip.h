@@ -5,8 +5,12 @@
 #include <QDate>
 #include <QString>
 
+class KeyedTable;
+class TFPrn1;
+class TQRLabel;
 class TQRMemo;
 class TTraitementCumuler;
+struct TSituationData;
 
 /// Monthly pay slip, one page per employee: the employees selected in the positions list
 /// (the data module's SelectedMatricules), else `matricule`, in matricule order. Month and
@@ -30,6 +34,29 @@ void ListRubriquesSection(const TTraitementCumuler& cumul, int section, const QS
 
 /// The memo's lines := the paying officer's text (setting COMPTABLE_ASSIGNATAIRE).
 void LoadComptableMemo(TQRMemo* memo);
+
+/// Family situation as the documents print it, "M/2/1": the letter of `sf` (C single,
+/// M married, D divorced, V widowed; "?" for another code), the dependent children and
+/// those counted for the school-age allowance.
+QString FamilyText(const TSituationData& d);
+/// Bank account of the employee table's current row: bank, agency, account and key one
+/// after the other, a part without value shown as question marks of its width ("???",
+/// "?????", "??????????", "??"), then two spaces and the agency's name from the bank
+/// reference.
+QString BankAccountText(const KeyedTable& employe);
+
+/// Makes a print form the current one (FPrn1) for the print's duration.
+class TPrintFormScope
+{
+  public:
+    explicit TPrintFormScope(TFPrn1& form);
+    ~TPrintFormScope();
+    TPrintFormScope(const TPrintFormScope&) = delete;
+    TPrintFormScope& operator=(const TPrintFormScope&) = delete;
+
+  private:
+    TFPrn1* mPrevious;
+};
 
 /// Registers documents 1 and 2 with the document menu.
 void RegisterPaySlipDocuments();

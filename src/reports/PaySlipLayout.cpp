@@ -1,5 +1,7 @@
 #include "reports/PaySlipLayout.h"
 
+#include "reports/ScaleReportsKit.h"
+
 #include <QFontMetricsF>
 
 namespace
@@ -11,82 +13,107 @@ constexpr int kIdentityTop = 134;
 constexpr int kIdentityRow = 22;
 constexpr int kTableTop = 272;
 constexpr int kHeadingHeight = 24;
-constexpr int kSectionsTop = kTableTop + kHeadingHeight + 8;
 constexpr int kTitleHeight = 18;
 constexpr int kTotalHeight = 26;
 constexpr int kSignatureLeft = 360;
 
-QFont PixelFont(int pixels, bool bold = false, bool underline = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setUnderline(underline);
-    return f;
-}
-
 // Left edge of the amount columns: one wide column, or two narrower ones.
-int ColumnsLeft(int columns)
+int ColumnsLeft(qsizetype columns)
 {
-    return columns == 1 ? 520 : 430;
-}
-
-int ColumnWidth(int columns)
-{
-    return (kBandWidth - ColumnsLeft(columns)) / columns;
+    return columns <= 1 ? 520 : 430;
 }
 
 } // namespace
 
-TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
-    : mBand(band), mColumns(int(qMax<qsizetype>(1, columns.size())))
+TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& caption, int captionWidth,
+                         int valueWidth)
 {
-    const QFont normal = PixelFont(11);
-    const QFont bold = PixelFont(11, true);
-    mLineStep = QFontMetricsF(normal).lineSpacing();
+    TQRLabel* c = band.AddLabel(left, top, caption);
+    c->Font = reportkit::PixelFont(11);
+    // The dotted line the value is written on.
+    TQRShape* line = band.AddShape(left + captionWidth, top + 13, valueWidth, 3, TQRShapeType::qrsHorLine);
+    line->PenColor = QColor(0xa0, 0xa0, 0xa0);
+    TQRLabel* v = band.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
+    v->Font = reportkit::PixelFont(11, true);
+    // Right-to-left values (an address in Arabic) keep the left edge of the field.
+    v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    return v;
+}
 
+TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& text)
+{
+    const QFont normal = reportkit::PixelFont(11);
+    const QFontMetricsF fm(normal);
+    TFaitLeFields f;
+    f.Texte = band.AddLabel(left, 0, text);
+    f.Texte->Font = normal;
+    // The place goes after "Fait a ", the date after the ", Le " that follows the place's dots.
+    const qsizetype le = text.indexOf(QStringLiteral(", Le "));
+    f.FaitA = band.AddLabel(left + qRound(fm.horizontalAdvance(QStringLiteral("Fait a "))), 0, QString());
+    f.FaitA->Font = reportkit::PixelFont(11, true);
+    f.FaitLe = band.AddLabel(left + qRound(fm.horizontalAdvance(text.left(le + 5))), 0, QString());
+    f.FaitLe->Font = reportkit::PixelFont(11, true);
+    f.MoveTo(top);
+    return f;
+}
+
+void TFaitLeFields::MoveTo(int top)
+{
+    Texte->Top = top;
+    // Written just above the dots, as on a form filled in by hand.
+    FaitA->Top = top - 5;
+    FaitLe->Top = top - 5;
+}
+
+TSignatureBlock AddSignatureBlock(TQRBand& band, int left)
+{
+    TSignatureBlock b;
+    b.Fait = AddFaitLeFields(band, left, 0,
+                             QStringLiteral("Fait a .............................. , Le ....................."));
+    b.Comptable = band.AddMemo(left, 0, kBandWidth - left, 0);
+    b.Comptable->Font = reportkit::PixelFont(12, true);
+    b.Comptable->Alignment = Qt::AlignHCenter | Qt::AlignTop;
+    return b;
+}
+
+void TSignatureBlock::MoveTo(int top)
+{
+    Fait.MoveTo(top);
+    Comptable->Top = top + 30;
+    Comptable->Height =
+        qCeil(qMax<qsizetype>(1, Comptable->Lines.size()) * QFontMetricsF(Comptable->Font).lineSpacing());
+}
+
+std::array<TQRLabel*, 3> AddHeaderLines(TQRBand& band)
+{
+    std::array<TQRLabel*, 3> lines{};
     for (int k = 0; k < 3; ++k) {
-        Entete[size_t(k)] = band.AddLabel(0, k * 18, QString());
+        lines[size_t(k)] = band.AddLabel(0, k * 18, QString());
         QFont f(QStringLiteral("DejaVu Sans"), 12);
         f.setBold(true);
-        Entete[size_t(k)]->Font = f;
+        lines[size_t(k)]->Font = f;
     }
+    return lines;
+}
 
-    Titre = band.AddLabel(0, 64, QStringLiteral("FICHE DE PAIE"), kBandWidth, 36);
-    Titre->Font = PixelFont(27, true);
-    Titre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    AvecPrime = band.AddLabel(kBandWidth - 170, 74, QString(), 170, 18);
-    AvecPrime->Font = PixelFont(13, true);
-    AvecPrime->Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    SousTitre = band.AddLabel(0, 104, QString(), kBandWidth, 20);
-    SousTitre->Font = PixelFont(14, true);
-    SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const QString& designation,
+                               int amountsLeft, const QStringList& columns)
+    : mBand(band), mTop(top), mHeadingHeight(headingHeight), mAmountsLeft(amountsLeft),
+      mColumnWidth(int((kBandWidth - amountsLeft) / qMax<qsizetype>(1, columns.size())))
+{
+    const QFont normal = reportkit::PixelFont(11);
+    mLineStep = QFontMetricsF(normal).lineSpacing();
+    const int captionsWidth = amountsLeft - 20;
 
-    // Identity block: four rows of two columns, then the address across the whole width.
-    band.AddShape(0, kIdentityTop, kBandWidth, 5 * kIdentityRow + 16);
-    const int row0 = kIdentityTop + 8;
-    Matricule = AddIdentityRow(10, row0, QStringLiteral("Matricule....................:"), 142, 300);
-    Nom = AddIdentityRow(10, row0 + kIdentityRow, QStringLiteral("Nom et Prénoms.......:"), 142, 300);
-    Fonction = AddIdentityRow(10, row0 + 2 * kIdentityRow, QStringLiteral("Fonction........:"), 142, 300);
-    Rib = AddIdentityRow(10, row0 + 3 * kIdentityRow, QStringLiteral("Mode Paiement(RIB).:"), 142, 300);
-    Adresse = AddIdentityRow(10, row0 + 4 * kIdentityRow, QStringLiteral("Adresse.....................:"),
-                             142, kBandWidth - 162);
-    Categorie = AddIdentityRow(466, row0, QStringLiteral("Catégorie......:"), 100, 142);
-    Echelon = AddIdentityRow(466, row0 + kIdentityRow, QStringLiteral("Echelon.........:"), 100, 142);
-    SitFamiliale = AddIdentityRow(466, row0 + 2 * kIdentityRow, QStringLiteral("Sit.Familiale..:"), 100, 142);
-    CodeCP = AddIdentityRow(466, row0 + 3 * kIdentityRow, QStringLiteral("Code C.Paye:"), 100, 142);
-
-    // Table headings.
-    TQRShape* heading = band.AddShape(0, kTableTop, kBandWidth, kHeadingHeight);
+    TQRShape* heading = band.AddShape(0, top, kBandWidth, headingHeight);
     heading->BrushColor = QColor(0xe4, 0xe4, 0xe4);
-    TQRLabel* designations = band.AddLabel(10, kTableTop, QStringLiteral("Désignations des Rubriques"),
-                                           ColumnsLeft(mColumns) - 20, kHeadingHeight);
-    designations->Font = PixelFont(12, true);
+    TQRLabel* designations = band.AddLabel(10, top, designation, captionsWidth, headingHeight);
+    designations->Font = reportkit::PixelFont(12, true);
     designations->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    for (int c = 0; c < mColumns; ++c) {
-        TQRLabel* h = band.AddLabel(ColumnsLeft(mColumns) + c * ColumnWidth(mColumns), kTableTop,
-                                    columns.value(c), ColumnWidth(mColumns), kHeadingHeight);
-        h->Font = PixelFont(12, true);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        TQRLabel* h =
+            band.AddLabel(amountsLeft + int(c) * mColumnWidth, top, columns[c], mColumnWidth, headingHeight);
+        h->Font = reportkit::PixelFont(12, true);
         h->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     }
 
@@ -95,12 +122,11 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
     for (size_t s = 0; s < Sections.size(); ++s) {
         TPaySlipSection& section = Sections[s];
         section.Titre = band.AddLabel(10, 0, QString::fromUtf8(kTitres[s]));
-        section.Titre->Font = PixelFont(12, true, true);
-        section.Libelles = band.AddMemo(14, 0, ColumnsLeft(mColumns) - 20, 0);
+        section.Titre->Font = reportkit::PixelFont(12, true, true);
+        section.Libelles = band.AddMemo(14, 0, captionsWidth, 0);
         section.Libelles->Font = normal;
-        for (int c = 0; c < mColumns; ++c) {
-            TQRMemo* m = band.AddMemo(ColumnsLeft(mColumns) + c * ColumnWidth(mColumns) + 4, 0,
-                                      ColumnWidth(mColumns) - 12, 0);
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            TQRMemo* m = band.AddMemo(amountsLeft + int(c) * mColumnWidth + 4, 0, mColumnWidth - 12, 0);
             m->Font = normal;
             m->Alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop;
             section.Montants.push_back(m);
@@ -109,78 +135,37 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
 
     mBrutLine = band.AddShape(0, 0, kBandWidth, kTotalHeight);
     mBrutLine->BrushColor = QColor(0xf0, 0xf0, 0xf0);
-    mBrutTitre =
-        band.AddLabel(10, 0, QStringLiteral("TOTAL BRUT MENSUEL"), ColumnsLeft(mColumns) - 20, kTotalHeight);
-    mBrutTitre->Font = PixelFont(12, true, true);
+    mBrutTitre = band.AddLabel(10, 0, QStringLiteral("TOTAL BRUT MENSUEL"), captionsWidth, kTotalHeight);
+    mBrutTitre->Font = reportkit::PixelFont(12, true, true);
     mBrutTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     mNetBox = band.AddShape(0, 0, kBandWidth, kTotalHeight + 4);
     mNetBox->PenWidth = 2;
     mNetBox->BrushColor = QColor(0xe4, 0xe4, 0xe4);
-    mNetTitre =
-        band.AddLabel(10, 0, QStringLiteral("NET A PAYER"), ColumnsLeft(mColumns) - 20, kTotalHeight + 4);
-    mNetTitre->Font = PixelFont(13, true, true);
+    mNetTitre = band.AddLabel(10, 0, QStringLiteral("NET A PAYER"), captionsWidth, kTotalHeight + 4);
+    mNetTitre->Font = reportkit::PixelFont(13, true, true);
     mNetTitre->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    for (int c = 0; c < mColumns; ++c) {
-        Brut.push_back(AddAmount(c, kTotalHeight, true));
-        Net.push_back(AddAmount(c, kTotalHeight + 4, true));
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        Brut.push_back(AddAmount(int(c), kTotalHeight));
+        Net.push_back(AddAmount(int(c), kTotalHeight + 4));
     }
     // Drawn last, over the shaded rows.
-    mFrame = band.AddShape(0, kTableTop, kBandWidth, 0);
-    for (int c = 0; c < mColumns; ++c)
-        mColumnLines.push_back(band.AddShape(ColumnsLeft(mColumns) + c * ColumnWidth(mColumns) - 1, kTableTop,
-                                             2, 0, TQRShapeType::qrsVertLine));
-
-    // Place and date of signature: the values are written over the dotted parts of the text.
-    const QString fait = QStringLiteral("Fait a .............................. , Le .....................");
-    mFaitTexte = band.AddLabel(kSignatureLeft, 0, fait);
-    mFaitTexte->Font = normal;
-    const QFontMetricsF fm(normal);
-    FaitA =
-        band.AddLabel(kSignatureLeft + qRound(fm.horizontalAdvance(QStringLiteral("Fait a "))), 0, QString());
-    FaitA->Font = bold;
-    FaitLe = band.AddLabel(kSignatureLeft + qRound(fm.horizontalAdvance(QStringLiteral(
-                                                "Fait a .............................. , Le "))),
-                           0, QString());
-    FaitLe->Font = bold;
-    Comptable = band.AddMemo(kSignatureLeft, 0, kBandWidth - kSignatureLeft, 0);
-    Comptable->Font = PixelFont(12, true);
-    Comptable->Alignment = Qt::AlignHCenter | Qt::AlignTop;
+    mFrame = band.AddShape(0, top, kBandWidth, 0);
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        mColumnLines.push_back(
+            band.AddShape(amountsLeft + int(c) * mColumnWidth - 1, top, 2, 0, TQRShapeType::qrsVertLine));
 }
 
-TQRLabel* TPaySlipLayout::AddIdentityRow(int left, int top, const QString& caption, int captionWidth,
-                                         int valueWidth)
+TQRLabel* TPayLinesTable::AddAmount(int column, int height)
 {
-    const QFont normal = PixelFont(11);
-    TQRLabel* c = mBand.AddLabel(left, top, caption);
-    c->Font = normal;
-    // The dotted line the value is written on.
-    TQRShape* line = mBand.AddShape(left + captionWidth, top + 13, valueWidth, 3, TQRShapeType::qrsHorLine);
-    line->PenColor = QColor(0xa0, 0xa0, 0xa0);
-    TQRLabel* v = mBand.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
-    v->Font = PixelFont(11, true);
-    // Right-to-left values (an address in Arabic) keep the left edge of the field.
-    v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-    return v;
-}
-
-TQRLabel* TPaySlipLayout::AddAmount(int column, int height, bool bold)
-{
-    TQRLabel* l = mBand.AddLabel(ColumnsLeft(mColumns) + column * ColumnWidth(mColumns) + 4, 0, QString(),
-                                 ColumnWidth(mColumns) - 12, height);
-    l->Font = PixelFont(12, bold);
+    TQRLabel* l = mBand.AddLabel(mAmountsLeft + column * mColumnWidth + 4, 0, QString(), mColumnWidth - 12, height);
+    l->Font = reportkit::PixelFont(12, true);
     l->Alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
     return l;
 }
 
-void TPaySlipLayout::ClearIdentity()
+int TPayLinesTable::Arrange()
 {
-    for (TQRLabel* l : {Matricule, Nom, Adresse, Rib, Fonction, Categorie, Echelon, SitFamiliale, CodeCP})
-        l->Caption.clear();
-}
-
-void TPaySlipLayout::Arrange()
-{
-    qreal y = kSectionsTop;
+    qreal y = mTop + mHeadingHeight + 8;
     for (size_t s = 0; s < Sections.size(); ++s) {
         if (s == 3) {
             // The gross row closes the three sections of earnings, before the deductions.
@@ -209,16 +194,65 @@ void TPaySlipLayout::Arrange()
         l->Top = int(y);
     y += kTotalHeight + 4;
 
-    mFrame->Height = int(y) - kTableTop;
+    mFrame->Height = int(y) - mTop;
     for (TQRShape* line : mColumnLines)
-        line->Height = int(y) - kTableTop;
+        line->Height = int(y) - mTop;
+    return int(y);
+}
 
-    y += 34;
-    mFaitTexte->Top = int(y);
-    // Written just above the dots, as on a form filled in by hand.
-    FaitA->Top = int(y) - 5;
-    FaitLe->Top = int(y) - 5;
-    Comptable->Top = int(y) + 30;
-    Comptable->Height =
-        qCeil(qMax<qsizetype>(1, Comptable->Lines.size()) * QFontMetricsF(Comptable->Font).lineSpacing());
+TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
+    : mBand(band), mTable(band, kTableTop, kHeadingHeight, QStringLiteral("Désignations des Rubriques"),
+                          ColumnsLeft(columns.size()), columns)
+{
+    Entete = AddHeaderLines(band);
+    Titre = band.AddLabel(0, 64, QStringLiteral("FICHE DE PAIE"), kBandWidth, 36);
+    Titre->Font = reportkit::PixelFont(27, true);
+    Titre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    AvecPrime = band.AddLabel(kBandWidth - 170, 74, QString(), 170, 18);
+    AvecPrime->Font = reportkit::PixelFont(13, true);
+    AvecPrime->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    SousTitre = band.AddLabel(0, 104, QString(), kBandWidth, 20);
+    SousTitre->Font = reportkit::PixelFont(14, true);
+    SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+
+    // Identity block: four rows of two columns, then the address across the whole width.
+    band.AddShape(0, kIdentityTop, kBandWidth, 5 * kIdentityRow + 16);
+    const int row0 = kIdentityTop + 8;
+    Matricule = AddIdentityRow(10, row0, QStringLiteral("Matricule....................:"), 142, 300);
+    Nom = AddIdentityRow(10, row0 + kIdentityRow, QStringLiteral("Nom et Prénoms.......:"), 142, 300);
+    Fonction = AddIdentityRow(10, row0 + 2 * kIdentityRow, QStringLiteral("Fonction........:"), 142, 300);
+    Rib = AddIdentityRow(10, row0 + 3 * kIdentityRow, QStringLiteral("Mode Paiement(RIB).:"), 142, 300);
+    Adresse = AddIdentityRow(10, row0 + 4 * kIdentityRow, QStringLiteral("Adresse.....................:"),
+                             142, kBandWidth - 162);
+    Categorie = AddIdentityRow(466, row0, QStringLiteral("Catégorie......:"), 100, 142);
+    Echelon = AddIdentityRow(466, row0 + kIdentityRow, QStringLiteral("Echelon.........:"), 100, 142);
+    SitFamiliale = AddIdentityRow(466, row0 + 2 * kIdentityRow, QStringLiteral("Sit.Familiale..:"), 100, 142);
+    CodeCP = AddIdentityRow(466, row0 + 3 * kIdentityRow, QStringLiteral("Code C.Paye:"), 100, 142);
+
+    Sections = mTable.Sections;
+    Brut = mTable.Brut;
+    Net = mTable.Net;
+
+    // Place and date of signature: the values are written over the dotted parts of the text.
+    mSignature = AddSignatureBlock(band, kSignatureLeft);
+    FaitA = mSignature.Fait.FaitA;
+    FaitLe = mSignature.Fait.FaitLe;
+    Comptable = mSignature.Comptable;
+}
+
+TQRLabel* TPaySlipLayout::AddIdentityRow(int left, int top, const QString& caption, int captionWidth,
+                                         int valueWidth)
+{
+    return AddDottedValue(mBand, left, top, caption, captionWidth, valueWidth);
+}
+
+void TPaySlipLayout::ClearIdentity()
+{
+    for (TQRLabel* l : {Matricule, Nom, Adresse, Rib, Fonction, Categorie, Echelon, SitFamiliale, CodeCP})
+        l->Caption.clear();
+}
+
+void TPaySlipLayout::Arrange()
+{
+    mSignature.MoveTo(mTable.Arrange() + 34);
 }

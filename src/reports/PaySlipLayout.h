@@ -1,18 +1,84 @@
 #pragma once
 // The page layout shared by the two pay slips: institution header, title, identity block,
 // the four sections of pay lines with their totals, the gross and net rows, the place and
-// date of signature and the paying officer's text. The sections grow with their lines, so
-// the rows below them are placed once the lines are known (Arrange).
+// date of signature and the paying officer's text; and the pieces that the other documents
+// of the print form build theirs from.
 #include "platform/report/QuickRep.h"
 
 #include <array>
 #include <vector>
+
+/// A caption at (left, top) followed by a dotted line of `valueWidth` pixels, `captionWidth`
+/// pixels from the left; returns the (empty) value label written on the line.
+TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& caption, int captionWidth,
+                         int valueWidth);
+
+/// The "Fait a ..., Le ..." line of a document with the place and the date written over its
+/// dots.
+struct TFaitLeFields {
+    TQRLabel* Texte = nullptr;
+    TQRLabel* FaitA = nullptr;
+    TQRLabel* FaitLe = nullptr;
+    /// Places the line at `top`.
+    void MoveTo(int top);
+};
+/// Adds the line `text` ("Fait a " + dots + ", Le " + dots) at (left, top).
+TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& text);
+
+/// The signature block of a document: the "Fait a ..., Le ..." line and, under it, the
+/// paying officer's text (bold, centred), from `left` to the band's right edge.
+struct TSignatureBlock {
+    TFaitLeFields Fait;
+    TQRMemo* Comptable = nullptr;
+    /// Places the block at `top`; the officer's text as tall as its lines.
+    void MoveTo(int top);
+};
+TSignatureBlock AddSignatureBlock(TQRBand& band, int left);
 
 /// One section of pay lines: its title, the captions and one amount memo per column.
 struct TPaySlipSection {
     TQRLabel* Titre = nullptr;
     TQRMemo* Libelles = nullptr;
     std::vector<TQRMemo*> Montants;
+};
+
+/// The three institution header lines at the top of a band, bold.
+std::array<TQRLabel*, 3> AddHeaderLines(TQRBand& band);
+
+/// The table of pay lines of a document: headings, the four sections (4, 5, 6, 7), the gross
+/// row after section 6, the net row, the frame and the column rules. The sections grow with
+/// their lines, so the rows below them are placed once the lines are known (Arrange).
+class TPayLinesTable
+{
+  public:
+    /// Builds the table on `band` from `top`: `designation` heads the captions, `columns`
+    /// the amount columns, which share the width from `amountsLeft` to the band's edge.
+    TPayLinesTable(TQRBand& band, int top, int headingHeight, const QString& designation, int amountsLeft,
+                   const QStringList& columns);
+
+    std::array<TPaySlipSection, 4> Sections;
+    std::vector<TQRLabel*> Brut; ///< gross amount, one per column
+    std::vector<TQRLabel*> Net;  ///< net amount, one per column
+
+    /// Places the sections one under the other from their number of lines, then the gross
+    /// and net rows, the frame and the column rules; returns the table's bottom.
+    int Arrange();
+
+  private:
+    TQRLabel* AddAmount(int column, int height);
+
+    TQRBand& mBand;
+    int mTop;
+    int mHeadingHeight;
+    int mAmountsLeft;
+    int mColumnWidth;
+    qreal mLineStep = 14;
+    TQRLabel* mBrutTitre = nullptr;
+    TQRLabel* mNetTitre = nullptr;
+    TQRShape* mBrutLine = nullptr;
+    TQRShape* mNetBox = nullptr;
+    TQRShape* mFrame = nullptr;
+    std::vector<TQRShape*> mColumnLines;
 };
 
 /// The elements of a pay slip on one band (all owned by the band).
@@ -56,16 +122,8 @@ class TPaySlipLayout
 
   private:
     TQRLabel* AddIdentityRow(int left, int top, const QString& caption, int captionWidth, int valueWidth);
-    TQRLabel* AddAmount(int column, int height, bool bold);
 
     TQRBand& mBand;
-    int mColumns;
-    qreal mLineStep = 14;
-    TQRLabel* mBrutTitre = nullptr;
-    TQRLabel* mNetTitre = nullptr;
-    TQRShape* mBrutLine = nullptr;
-    TQRShape* mNetBox = nullptr;
-    TQRShape* mFrame = nullptr;
-    std::vector<TQRShape*> mColumnLines;
-    TQRLabel* mFaitTexte = nullptr;
+    TPayLinesTable mTable;
+    TSignatureBlock mSignature;
 };

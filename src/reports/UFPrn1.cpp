@@ -4,8 +4,12 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "platform/db/Database.h"
+#include "platform/report/QRQuery.h"
+#include "reports/AmendmentLayout.h"
 #include "reports/BankTransferLayout.h"
 #include "reports/BonusSheetLayout.h"
+#include "reports/ChildrenListLayout.h"
+#include "reports/EmolumentsLayout.h"
 #include "reports/PaySlipLayout.h"
 #include "reports/UQRPreview.h"
 
@@ -96,6 +100,9 @@ TFPrn1::TFPrn1()
     QRLabel263 = ma.FaitLe;
     QRMemo3 = ma.Comptable;
 
+    CreateFicheModificative();
+    CreateReleves();
+    CreateControleAge();
     mDecompte = std::make_unique<TBonusSheetLayout>(QRep_decompte_prime);
     mVirement = std::make_unique<TBankTransferLayout>(Qrep_Etat_virement);
     DetailBand4 = mVirement->DetailBand4;
@@ -105,12 +112,120 @@ TFPrn1::TFPrn1()
     FormCreate();
 }
 
+void TFPrn1::CreateFicheModificative()
+{
+    QRep_Fiche_modificative.ReportTitle = QStringLiteral("FICHE MODIFICATIVE DE TRAITEMENT");
+    TQRBand* detail = QRep_Fiche_modificative.AddBand(TQRBandType::rbDetail, kSlipBandHeight);
+    mModificative = std::make_unique<TAmendmentLayout>(*detail);
+    TAmendmentLayout& l = *mModificative;
+    QRLabel267 = l.Entete[0];
+    QRLabel268 = l.Entete[1];
+    QRLabel269 = l.Entete[2];
+    QRLabel293 = l.Mois;
+    QRLabel286 = l.Matricule;
+    QRLabel288 = l.Nom;
+    QRLabel289 = l.Adresse;
+    QRLabel290 = l.Rib;
+    QRLabel292 = l.CodeCP;
+    TQRLabel** situations[scColumnCount][2] = {
+        {&QRLabel315, &QRLabel316}, {&QRLabel340, &QRLabel341}, {&QRLabel337, &QRLabel338},
+        {&QRLabel334, &QRLabel335}, {&QRLabel331, &QRLabel332}, {&QRLabel329, &QRLabel330},
+        {&QRLabel327, &QRLabel328}, {&QRLabel324, &QRLabel325}, {&QRLabel322, &QRLabel323}};
+    for (size_t c = 0; c < scColumnCount; ++c)
+        for (size_t r = 0; r < 2; ++r)
+            *situations[c][r] = l.Situations[r][c];
+    TQRMemo** memos[4][4] = {{&QRMFMT400_1, &QRMFMT400_2, &QRMFMT400_3, &QRMFMT400_4},
+                             {&QRMFMT500_1, &QRMFMT500_2, &QRMFMT500_3, &QRMFMT500_4},
+                             {&QRMFMT600_1, &QRMFMT600_2, &QRMFMT600_3, &QRMFMT600_4},
+                             {&QRMFMT700_1, &QRMFMT700_2, &QRMFMT700_3, &QRMFMT700_4}};
+    for (size_t s = 0; s < 4; ++s) {
+        *memos[s][0] = l.Sections[s].Libelles;
+        for (size_t c = 0; c < 3; ++c)
+            *memos[s][c + 1] = l.Sections[s].Montants[c];
+    }
+    TQRLabel** brut[3] = {&QRMFMT2_1, &QRMFMT2_2, &QRMFMT2_3};
+    TQRLabel** net[3] = {&QRMFMT1_1, &QRMFMT1_2, &QRMFMT1_3};
+    for (size_t c = 0; c < 3; ++c) {
+        *brut[c] = l.Brut[c];
+        *net[c] = l.Net[c];
+    }
+    QRLabel306 = l.FaitA;
+    QRLabel307 = l.FaitLe;
+    QRMemo4 = l.Comptable;
+}
+
+void TFPrn1::CreateReleves()
+{
+    QRep_BOURSES_NATIONALES.ReportTitle = QStringLiteral("RELEVE ANNUEL DES EMOLUMENTS");
+    mBourses = std::make_unique<TBoursesLayout>(
+        *QRep_BOURSES_NATIONALES.AddBand(TQRBandType::rbDetail, kSlipBandHeight));
+    TBoursesLayout& b = *mBourses;
+    QRLabel35 = b.Entete[0];
+    QRLabel36 = b.Entete[1];
+    QRLabel37 = b.Entete[2];
+    QRLabel38 = b.Titre;
+    QRLabel44 = b.Annuel.Suite;
+    QRLabel50 = b.Nom;
+    QRLabel51 = b.Profession;
+    QRLabel48 = b.Annuel.Enfants;
+    QRMt1 = b.Annuel.Montants[0];
+    QRMt2 = b.Annuel.Montants[1];
+    QRMt3 = b.Annuel.Montants[2];
+    QRLabel53 = b.FaitA;
+    QRLabel102 = b.FaitLe;
+
+    QRep_releve_emoluments_attestation_emploi.ReportTitle =
+        QStringLiteral("RELEVE DES EMOLUMENTS ET ATTESTATION D'EMPLOI");
+    mAttestation = std::make_unique<TAttestationLayout>(
+        *QRep_releve_emoluments_attestation_emploi.AddBand(TQRBandType::rbDetail, kSlipBandHeight));
+    TAttestationLayout& a = *mAttestation;
+    QRLabel56 = a.Entete[0];
+    QRLabel57 = a.Entete[1];
+    QRLabel58 = a.Entete[2];
+    QRLabel64 = a.Mensuel.Suite;
+    QRLabel69 = a.Nom;
+    QRLabel71 = a.Naissance;
+    QRLabel70 = a.Qualite;
+    QRLabel32 = a.Depuis;
+    QRLabel105 = a.ATitre;
+    QRLabel76 = a.Mensuel.Enfants;
+    QRLabel88 = a.Annuel.Enfants;
+    QRMt_M_1 = a.Mensuel.Montants[0];
+    QRMt_M_2 = a.Mensuel.Montants[1];
+    QRMt_M_3 = a.Mensuel.Montants[2];
+    QRMt_A_1 = a.Annuel.Montants[0];
+    QRMt_A_2 = a.Annuel.Montants[1];
+    QRMt_A_3 = a.Annuel.Montants[2];
+    QRLabel75 = a.FaitA;
+    QRLabel103 = a.FaitLe;
+}
+
+void TFPrn1::CreateControleAge()
+{
+    QRep_Controle_Age.ReportTitle = QStringLiteral("Contrôle des Ages (Enfants)");
+    mControleAge = std::make_unique<TChildrenListLayout>(QRep_Controle_Age);
+    TChildrenListLayout& c = *mControleAge;
+    QRLabel96 = c.Entete[0];
+    QRLabel97 = c.Entete[1];
+    QRLabel98 = c.Entete[2];
+    QRLabel100 = c.SousTitre;
+    QRLabel92 = c.Age;
+}
+
 TFPrn1::~TFPrn1()
 {
     QRep_Fiche_paye_fr.SetDataSet(nullptr);
+    QRep_Controle_Age.SetDataSet(nullptr);
     Qrep_Etat_virement.SetDataSet(nullptr);
     if (FPrn1 == this)
         FPrn1 = nullptr;
+}
+
+void TFPrn1::SetPrintQuery(std::unique_ptr<Query> query, TQuickRep& report)
+{
+    QPrint = std::move(query);
+    QPrintDataSet = std::make_unique<TQRQueryDataSource>(*QPrint);
+    report.SetDataSet(QPrintDataSet.get());
 }
 
 void TFPrn1::FormCreate()
@@ -118,7 +233,7 @@ void TFPrn1::FormCreate()
     const QString second =
         Profile ? Profile->ReadString(QString::fromLatin1(ProfileKey::ENTETE_FR_2)) : QString();
     if (second.length() >= 50)
-        for (TQRLabel* label : {QRLabel4, QRLabel202})
+        for (TQRLabel* label : {QRLabel4, QRLabel202, QRLabel268})
             label->Font.setPointSize(10);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The print form of the single-employee documents: the page layouts of the monthly pay slip,
-// of the monthly and annual pay slip, of the bonus calculation sheet, of the bank transfer
-// statement and of the work-resumption declaration, created for one print and freed after
-// it. Its documents go to the preview, or to a PDF file while a TDocumentPdfOutput is alive.
+// of the monthly and annual pay slip, of the amendment sheet, of the two statements of
+// emoluments, of the children's age control list, of the bonus calculation sheet, of the
+// bank transfer statement and of the work-resumption declaration, created for one print
+// and freed after it. Its documents go to the preview, or to a PDF file while a TDocumentPdfOutput is alive.
 #include "platform/report/QuickRep.h"
 
 #include <QString>
@@ -10,6 +11,10 @@
 #include <memory>
 
 class Query;
+class TAmendmentLayout;
+class TAttestationLayout;
+class TBoursesLayout;
+class TChildrenListLayout;
 class TBankTransferLayout;
 class TBonusSheetLayout;
 class TPaySlipLayout;
@@ -25,7 +30,7 @@ class TFPrn1
     TFPrn1& operator=(const TFPrn1&) = delete;
 
     /// A second French header line of 50 characters or more prints in 10 points on the
-    /// slips, so that it stays on one line.
+    /// slips and the amendment sheet, so that it stays on one line.
     void FormCreate();
 
     // Monthly pay slip: one page per row of QPrint.
@@ -52,10 +57,12 @@ class TFPrn1
     TQRLabel* QRLabel33 = nullptr;  ///< place of signature
     TQRLabel* QRLabel101 = nullptr; ///< date of signature
     TQRMemo* QRMemo2 = nullptr;     ///< paying officer
-    /// The report query of the monthly slip (the employees to print) and its rows as the
-    /// report's data set.
+    /// The report query of the monthly slip (the employees to print) or of the age control
+    /// list, and its rows as the report's data set.
     std::unique_ptr<Query> QPrint;
     std::unique_ptr<TQRDataSource> QPrintDataSet;
+    /// Makes `query` the report query and its rows the data set of `report`.
+    void SetPrintQuery(std::unique_ptr<Query> query, TQuickRep& report);
 
     /// Fills the monthly slip of the current QPrint row; an employee no longer in the
     /// employee table (or whose pay cannot be built) is not printed.
@@ -85,9 +92,76 @@ class TFPrn1
     TQRLabel* QRLabel263 = nullptr;                  ///< date of signature
     TQRMemo* QRMemo3 = nullptr;                      ///< paying officer
 
+    // Amendment sheet of one employee (unbound: prints once).
+    TQuickRep QRep_Fiche_modificative;
+    TQRLabel *QRLabel267 = nullptr, *QRLabel268 = nullptr, *QRLabel269 = nullptr;
+    TQRLabel* QRLabel293 = nullptr; ///< month name " / " year
+    TQRLabel* QRLabel286 = nullptr; ///< matricule
+    TQRLabel* QRLabel288 = nullptr; ///< name
+    TQRLabel* QRLabel289 = nullptr; ///< address
+    TQRLabel* QRLabel290 = nullptr; ///< bank account
+    TQRLabel* QRLabel292 = nullptr; ///< pay-centre code
+    // Situation table, row "NOUVELLE" then row "ANCIENNE" of each column.
+    TQRLabel *QRLabel315 = nullptr, *QRLabel316 = nullptr; ///< present grade designation
+    TQRLabel *QRLabel340 = nullptr, *QRLabel341 = nullptr; ///< category of the grade of origin
+    TQRLabel *QRLabel337 = nullptr, *QRLabel338 = nullptr; ///< echelon
+    TQRLabel *QRLabel334 = nullptr, *QRLabel335 = nullptr; ///< category of the present grade
+    TQRLabel *QRLabel331 = nullptr, *QRLabel332 = nullptr; ///< category of the function grade
+    TQRLabel *QRLabel329 = nullptr, *QRLabel330 = nullptr; ///< base index points
+    TQRLabel *QRLabel327 = nullptr, *QRLabel328 = nullptr; ///< echelon index points
+    TQRLabel *QRLabel324 = nullptr, *QRLabel325 = nullptr; ///< family situation
+    TQRLabel *QRLabel322 = nullptr, *QRLabel323 = nullptr; ///< spouse works
+    // Sections: captions, new, former, difference.
+    TQRMemo *QRMFMT400_1 = nullptr, *QRMFMT400_2 = nullptr, *QRMFMT400_3 = nullptr, *QRMFMT400_4 = nullptr;
+    TQRMemo *QRMFMT500_1 = nullptr, *QRMFMT500_2 = nullptr, *QRMFMT500_3 = nullptr, *QRMFMT500_4 = nullptr;
+    TQRMemo *QRMFMT600_1 = nullptr, *QRMFMT600_2 = nullptr, *QRMFMT600_3 = nullptr, *QRMFMT600_4 = nullptr;
+    TQRMemo *QRMFMT700_1 = nullptr, *QRMFMT700_2 = nullptr, *QRMFMT700_3 = nullptr, *QRMFMT700_4 = nullptr;
+    TQRLabel *QRMFMT2_1 = nullptr, *QRMFMT2_2 = nullptr, *QRMFMT2_3 = nullptr; ///< gross
+    TQRLabel *QRMFMT1_1 = nullptr, *QRMFMT1_2 = nullptr, *QRMFMT1_3 = nullptr; ///< net
+    TQRLabel* QRLabel306 = nullptr; ///< place of signature
+    TQRLabel* QRLabel307 = nullptr; ///< date of signature
+    TQRMemo* QRMemo4 = nullptr;     ///< paying officer
+
+    // Annual statement of emoluments (unbound: prints once).
+    TQuickRep QRep_BOURSES_NATIONALES;
+    TQRLabel *QRLabel35 = nullptr, *QRLabel36 = nullptr, *QRLabel37 = nullptr;
+    TQRLabel* QRLabel38 = nullptr; ///< title
+    TQRLabel* QRLabel44 = nullptr; ///< end of the net's caption
+    TQRLabel* QRLabel50 = nullptr; ///< name
+    TQRLabel* QRLabel51 = nullptr; ///< profession (grade designation)
+    TQRLabel* QRLabel48 = nullptr; ///< dependent children
+    TQRLabel *QRMt1 = nullptr, *QRMt2 = nullptr, *QRMt3 = nullptr; ///< net less allowances, allowances, net
+    TQRLabel* QRLabel53 = nullptr;  ///< place of signature
+    TQRLabel* QRLabel102 = nullptr; ///< date of signature
+
+    // Statement of emoluments with employment certificate (unbound: prints once).
+    TQuickRep QRep_releve_emoluments_attestation_emploi;
+    TQRLabel *QRLabel56 = nullptr, *QRLabel57 = nullptr, *QRLabel58 = nullptr;
+    TQRLabel* QRLabel64 = nullptr;  ///< end of the monthly net's caption
+    TQRLabel* QRLabel69 = nullptr;  ///< name
+    TQRLabel* QRLabel71 = nullptr;  ///< birth date and place
+    TQRLabel* QRLabel70 = nullptr;  ///< grade designation
+    TQRLabel* QRLabel32 = nullptr;  ///< recruitment date
+    TQRLabel* QRLabel105 = nullptr; ///< permanent or temporary
+    TQRLabel *QRLabel76 = nullptr, *QRLabel88 = nullptr; ///< dependent children (month, year)
+    TQRLabel *QRMt_M_1 = nullptr, *QRMt_M_2 = nullptr, *QRMt_M_3 = nullptr;
+    TQRLabel *QRMt_A_1 = nullptr, *QRMt_A_2 = nullptr, *QRMt_A_3 = nullptr;
+    TQRLabel* QRLabel75 = nullptr;  ///< place of signature
+    TQRLabel* QRLabel103 = nullptr; ///< date of signature
+
+    // Children's age control list: one row per row of QPrint.
+    TQuickRep QRep_Controle_Age;
+    TQRLabel *QRLabel96 = nullptr, *QRLabel97 = nullptr, *QRLabel98 = nullptr;
+    TQRLabel* QRLabel100 = nullptr; ///< the chosen list
+    TQRLabel* QRLabel92 = nullptr;  ///< age limit heading
+
     /// The layouts behind the fields above (for placing the sections once filled).
     TPaySlipLayout& FichePayeFr() { return *mFr; }
     TPaySlipLayout& FichePayeMa() { return *mMa; }
+    TAmendmentLayout& FicheModificative() { return *mModificative; }
+    TBoursesLayout& BoursesNationales() { return *mBourses; }
+    TAttestationLayout& ReleveEmoluments() { return *mAttestation; }
+    TChildrenListLayout& ControleAge() { return *mControleAge; }
 
     /// Bonus calculation sheet of one employee (unbound: prints once).
     TQuickRep QRep_decompte_prime;
@@ -106,8 +180,16 @@ class TFPrn1
     TWorkDeclarationLayout& DeclarationTravail() { return *mDeclaration; }
 
   private:
+    void CreateFicheModificative();
+    void CreateReleves();
+    void CreateControleAge();
+
     std::unique_ptr<TPaySlipLayout> mFr;
     std::unique_ptr<TPaySlipLayout> mMa;
+    std::unique_ptr<TAmendmentLayout> mModificative;
+    std::unique_ptr<TBoursesLayout> mBourses;
+    std::unique_ptr<TAttestationLayout> mAttestation;
+    std::unique_ptr<TChildrenListLayout> mControleAge;
     std::unique_ptr<TBonusSheetLayout> mDecompte;
     std::unique_ptr<TBankTransferLayout> mVirement;
     std::unique_ptr<TWorkDeclarationLayout> mDeclaration;

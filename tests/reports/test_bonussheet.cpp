@@ -3,7 +3,11 @@
 // and the signature block.
 #include "test_scales_fixture.h"
 
+#include "common/BVLibWords.h"
 #include "reports/BonusSheet.h"
+#include "reports/ScaleReportsKit.h"
+
+#include <QFontMetricsF>
 
 using fixture::DocumentTest;
 using fixture::MatchingLines;
@@ -25,6 +29,18 @@ TEST(DecompteText, AmountsGroupedDaysWholeNoBlanksAroundOperators)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecompteText(c.base, c.iep, c.note, c.days), QString::fromUtf8(c.text));
+}
+
+TEST(WrapToWidth, LongWordsTextKeepsEveryWordWithinTheWidth)
+{
+    const QFont font = reportkit::PixelFont(12, true);
+    const QString text = AmountInWords(QStringLiteral("FR"), 777777777.77);
+    const QStringList lines = reportkit::WrapToWidth(text, font, 300);
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), text.simplified());
+    for (const QString& line : lines)
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), 300.0) << line.toStdString();
+    EXPECT_EQ(reportkit::WrapToWidth(QStringLiteral("A\r\nB"), font, 300), (QStringList{"A", "B"}));
 }
 
 class FicheDecompteTest : public DocumentTest
@@ -80,6 +96,16 @@ TEST_F(FicheDecompteTest, AQuarterOverTwoPeriodsPrintsTwoBlocksAndTheWholeBonusT
         totals += QStringLiteral("\\s+") + QRegularExpression::escape(FormatAmount(Total(*bonus, code)));
     EXPECT_EQ(MatchingLines(page, totals).size(), 1) << page.toStdString();
     EXPECT_DOUBLE_EQ(Total(*bonus, 1), M(*bonus, 1) + bonus->GetDetail(1)->FindLigne(1)->Montant[1]);
+    // The net total in words, under the closing sentence.
+    const QString words = AmountInWords(QStringLiteral("FR"), Total(*bonus, 1));
+    ASSERT_FALSE(words.isEmpty());
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("somme de :\\s+") +
+                    QRegularExpression::escape(words).replace(QStringLiteral("\\ "), QStringLiteral("\\s+")))
+                    .match(page)
+                    .hasMatch())
+        << words.toStdString() << "\n"
+        << page.toStdString();
 
     EXPECT_EQ(
         MatchingLines(page, QStringLiteral("I\\.A\\.P\\.P\\s+-\\s+I\\.A\\.P\\.G\\s+-\\s+PRIME DE RENDEMENT"))

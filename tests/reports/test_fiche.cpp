@@ -12,14 +12,10 @@
 #include <QPlainTextEdit>
 
 using fixture::FicheTest;
+using fixture::Row;
 
 namespace
 {
-
-struct Row {
-    QString caption;
-    QStringList amounts;
-};
 
 const QString kTitres[4] = {QStringLiteral("REMUNERATION PRINCIPALE"), QStringLiteral("INDEMNITES"),
                             QStringLiteral("PRESTATIONS FAMILIALES"), QStringLiteral("RETENUES")};
@@ -74,32 +70,6 @@ class FichePayeTest : public FicheTest
         return rows;
     }
 
-    /// Every row is on the page, in order.
-    static void ExpectRowsInOrder(const QString& page, const std::vector<Row>& rows)
-    {
-        qsizetype from = 0;
-        for (const Row& r : rows) {
-            SCOPED_TRACE(r.caption.toStdString() + " " + r.amounts.join(QLatin1Char('|')).toStdString());
-            QString pattern = QStringLiteral("^\\s*") + QRegularExpression::escape(r.caption);
-            for (const QString& a : r.amounts)
-                pattern += QStringLiteral("\\s{2,}") + QRegularExpression::escape(a);
-            pattern += QStringLiteral("\\s*$");
-            const QRegularExpressionMatch match =
-                QRegularExpression(pattern, QRegularExpression::MultilineOption).match(page, from);
-            ASSERT_TRUE(match.hasMatch()) << page.toStdString();
-            from = match.capturedEnd();
-        }
-    }
-
-    QStringList PrintPages(const std::function<void()>& print, int expectedDocuments = 1)
-    {
-        TDocumentPdfOutput out(mPdf);
-        print();
-        EXPECT_EQ(out.Count(), expectedDocuments) << out.Error().toStdString();
-        if (out.Count() == 0)
-            return {};
-        return Pages(PdfText(mPdf));
-    }
 };
 
 TEST_F(FichePayeTest, MonthlySlipPrintsTheComputationWithAndWithoutBonus)
@@ -264,8 +234,7 @@ TEST_F(FichePayeTest, NothingIsPrintedForUnknownEmployees)
     PrintPages([] { PrintFichePayeMensuelleAnnuelle(999, QString(), QDate(), 0); }, 0);
     PrintPages([] { PrintFichePaye(999, 2025, 3, QDate(), QString(), 0); }, 0);
     mDb->Db().Execute(QStringLiteral("delete from bv_personne"));
-    for (KeyedTable* t : mDb->DataSets())
-        t->Refresh();
+    Refresh();
     PrintPages([] { PrintFichePaye(100, 2025, 3, QDate(), QString(), 0); }, 0);
     EXPECT_TRUE(mPrompter.prompter.entries.empty());
 }

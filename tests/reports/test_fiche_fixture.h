@@ -7,10 +7,14 @@
 #include "common/BankRef.h"
 #include "reports/UFPrn1.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringEncoder>
+
+#include <functional>
+#include <vector>
 
 namespace fixture
 {
@@ -29,6 +33,12 @@ insert into bv_personne select * from copie;
 drop table copie;
 )SQL";
 
+/// A row of a document: a caption followed by its amounts.
+struct Row {
+    QString caption;
+    QStringList amounts;
+};
+
 class FicheTest : public CalculTest
 {
   protected:
@@ -38,8 +48,7 @@ class FicheTest : public CalculTest
         if (HasFatalFailure())
             return;
         mDb->Db().ExecuteScript(QString::fromUtf8(kFicheSeed));
-        for (KeyedTable* t : mDb->DataSets())
-            t->Refresh();
+        Refresh();
 
         mProfile = std::make_unique<TBVProfile>(mDir.filePath(QStringLiteral("Profile.txt")));
         mProfile->WriteString(QString::fromLatin1(ProfileKey::ENTETE_FR_1),
@@ -74,14 +83,15 @@ class FicheTest : public CalculTest
         CalculTest::TearDown();
     }
 
-    /// Text of a PDF as pdftotext lays it out; pages are separated by form feeds.
+    /// Text of a PDF as pdftotext lays it out; pages are separated by form feeds. The font's
+    /// ligatures ("ﬁ", "ﬀ") are read back as their letters.
     static QString PdfText(const QString& file)
     {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         if (!p.waitForFinished(30000))
             return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     }
 
     static QStringList Pages(const QString& text)
@@ -92,14 +102,60 @@ class FicheTest : public CalculTest
         return pages;
     }
 
-    /// Whether a line of `page` reads `caption`, blanks, then the amounts (and nothing else).
-    static bool HasRow(const QString& page, const QString& caption, const QStringList& amounts)
+    /// A line that reads `caption`, blanks, then the amounts (and nothing else).
+    static QRegularExpression RowPattern(const QString& caption, const QStringList& amounts)
     {
         QString pattern = QStringLiteral("^\\s*") + QRegularExpression::escape(caption);
         for (const QString& a : amounts)
             pattern += QStringLiteral("\\s{2,}") + QRegularExpression::escape(a);
         pattern += QStringLiteral("\\s*$");
-        return QRegularExpression(pattern, QRegularExpression::MultilineOption).match(page).hasMatch();
+        return QRegularExpression(pattern, QRegularExpression::MultilineOption);
+    }
+
+    /// Whether a line of `page` reads `caption`, blanks, then the amounts (and nothing else).
+    static bool HasRow(const QString& page, const QString& caption, const QStringList& amounts)
+    {
+        return RowPattern(caption, amounts).match(page).hasMatch();
+    }
+
+    /// Every row is on the page, in order.
+    static void ExpectRowsInOrder(const QString& page, const std::vector<Row>& rows)
+    {
+        qsizetype from = 0;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.caption.toStdString() + " " + r.amounts.join(QLatin1Char('|')).toStdString());
+            const QRegularExpressionMatch match = RowPattern(r.caption, r.amounts).match(page, from);
+            ASSERT_TRUE(match.hasMatch()) << page.toStdString();
+            from = match.capturedEnd();
+        }
+    }
+
+    /// Runs `print` with the documents going to PDF; `expectedDocuments` documents must be
+    /// written. Returns the text of the last one's pages.
+    QStringList PrintPages(const std::function<void()>& print, int expectedDocuments = 1)
+    {
+        TDocumentPdfOutput out(mPdf);
+        print();
+        EXPECT_EQ(out.Count(), expectedDocuments) << out.Error().toStdString();
+        if (out.Count() == 0)
+            return {};
+        // The documents are kept only on request: VELMORA_SCREENSHOTS=<folder>.
+        const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            const QString name = QDir(folder).filePath(
+                QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                QStringLiteral(".pdf"));
+            QFile::remove(name);
+            QFile::copy(mPdf, name);
+        }
+        return Pages(PdfText(mPdf));
+    }
+
+    /// Reads the data module's tables again after a change made in SQL.
+    void Refresh()
+    {
+        for (KeyedTable* t : mDb->DataSets())
+            t->Refresh();
     }
 
     std::unique_ptr<TBVProfile> mProfile;
