@@ -1,11 +1,17 @@
 #pragma once
 // Desktop services of the common library on this desktop: printers from the print system,
-// the current printer's index in the program's registry, keyboard layouts. For the program
-// (and window tests) only: it needs the platform desktop library.
+// the current printer's index in the program's registry, keyboard layouts, documents opened
+// in the desktop's programs. For the program (and window tests) only: it needs the platform
+// desktop library.
 #include "common/BVLibEnv.h"
 #include "platform/desktop/DesktopPrinters.h"
 #include "platform/desktop/DesktopRegistry.h"
 #include "platform/desktop/KeyboardLayout.h"
+
+#include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QUrl>
 
 class TBVLibDesktop : public TDesktopServices {
 public:
@@ -25,6 +31,18 @@ public:
     }
     void WriteCurrentPrinterIndex(int index) override { mRegistry.Write(QStringLiteral("cuprinter"), index); }
     void ActivateKeyboardLayout(const QString& layoutId) override { ::ActivateKeyboardLayout(layoutId); }
+    bool OpenDocument(const QString& path) override
+    {
+        // The desktop opener hands any file to some program; ask first whether a program
+        // is set for this kind of file (no spreadsheet program, no opening).
+        const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
+        if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit
+            && query.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
 
 private:
     DesktopRegistry mRegistry;

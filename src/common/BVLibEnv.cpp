@@ -83,6 +83,11 @@ void SetDesktopServices(TDesktopServices* services)
     gServices = services;
 }
 
+bool OpenDocumentOnDesktop(const QString& path)
+{
+    return gServices && gServices->OpenDocument(path);
+}
+
 QString AppDir()
 {
     return ExecutableFolder();

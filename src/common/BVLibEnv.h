@@ -51,9 +51,20 @@ public:
     /// Activates a keyboard layout by its identifier ("0000040c" French, "00000401"
     /// Arabic, "00000409" English).
     virtual void ActivateKeyboardLayout(const QString& layoutId) = 0;
+    /// Opens a file in the desktop's program for its kind (a saved workbook in the
+    /// spreadsheet program); false when the desktop has no such program.
+    virtual bool OpenDocument(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
 };
 /// Installs the desktop services (not owned); nullptr removes them.
 void SetDesktopServices(TDesktopServices* services);
+
+/// Opens a file with the desktop's program for its kind; false without desktop services or
+/// when the desktop has no program for it.
+bool OpenDocumentOnDesktop(const QString& path);
 
 /// The executable's folder, computed afresh (same value as ExeDir).
 QString AppDir();

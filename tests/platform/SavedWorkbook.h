@@ -2,6 +2,8 @@
 // Reads a saved .xlsx file back, on its own (libzip and pugixml only, nothing of the
 // workbook layer), so that tests check what a spreadsheet program would find in the file.
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -13,6 +15,25 @@
 
 #include <map>
 #include <memory>
+
+#include "TestSupport.h"
+
+/// The small test workbook built from tests/platform/sheet_fixture.xlsx.txt: on PAGE1 a
+/// 3-row block (merged title A1:D1 30 pt high; row 2: "Libellé", C2 10, E2 5, M2 =C2+E2,
+/// N2 =$C$2+C2; row 3 20 pt high: merged "Total" A3:B3, C3 =SUM(C2:C2)), print area A1:N3,
+/// a page break above row 3; on PAGE2 formulas into PAGE1 (=PAGE1!C2*2,
+/// =SUM(PAGE1!C2:C3), =PAGE1!$M$2). Its title is "Classeur d'essai".
+inline QString SheetFixturePath()
+{
+    return QDir(BinDir()).filePath(QStringLiteral("../tests/data/sheet_fixture.xlsx"));
+}
+
+/// Fingerprint of a file's bytes (empty when it cannot be read).
+inline QByteArray FileFingerprint(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
 
 class SavedWorkbook {
 public:

@@ -4,7 +4,6 @@
 #include "SavedWorkbook.h"
 #include "TestSupport.h"
 
-#include <QCryptographicHash>
 #include <cmath>
 #include <QDir>
 #include <QFile>
@@ -13,28 +12,11 @@
 
 namespace {
 
-/// The small test workbook: on PAGE1 a 3-row block (merged title A1:D1 30 pt high; row 2:
-/// "Libellé", C2 10, E2 5, M2 =C2+E2, N2 =$C$2+C2; row 3 20 pt high: merged "Total" A3:B3,
-/// C3 =SUM(C2:C2)), print area A1:N3, a page break above row 3; on PAGE2 formulas into
-/// PAGE1 (=PAGE1!C2*2, =SUM(PAGE1!C2:C3), =PAGE1!$M$2).
-QString FixturePath()
-{
-    return QDir(BinDir()).filePath(QStringLiteral("../tests/data/sheet_fixture.xlsx"));
-}
-
-QByteArray FileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 struct SheetFixture : ::testing::Test {
     void SetUp() override
     {
-        ASSERT_TRUE(QFileInfo(FixturePath()).isFile()) << FixturePath().toStdString();
-        ASSERT_TRUE(book.Open(FixturePath())) << book.ErrorString().toStdString();
+        ASSERT_TRUE(QFileInfo(SheetFixturePath()).isFile()) << SheetFixturePath().toStdString();
+        ASSERT_TRUE(book.Open(SheetFixturePath())) << book.ErrorString().toStdString();
         page1 = book.Sheet(QStringLiteral("PAGE1"));
         page2 = book.Sheet(QStringLiteral("PAGE2"));
         ASSERT_NE(page1, nullptr);
@@ -52,7 +34,7 @@ struct SheetFixture : ::testing::Test {
     /// A copy of the fixture with one part replaced.
     QString FixtureWith(const QString& part, const QByteArray& data)
     {
-        QFile f(FixturePath());
+        QFile f(SheetFixturePath());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         ZipParts parts;
         QString error;
@@ -267,13 +249,13 @@ TEST_F(SheetFixture, SelectedSheetAndCellAndCaptionAreSaved)
 
 TEST_F(SheetFixture, TheTemplateIsNeverWritten)
 {
-    const QByteArray before = FileHash(FixturePath());
+    const QByteArray before = FileFingerprint(SheetFixturePath());
     page1->SetText(1, 1, QStringLiteral("changé"));
-    EXPECT_FALSE(book.SaveAs(FixturePath()));
+    EXPECT_FALSE(book.SaveAs(SheetFixturePath()));
     EXPECT_TRUE(book.ErrorString().contains(QStringLiteral("modèle"))) << book.ErrorString().toStdString();
     EXPECT_FALSE(book.SaveAs(QDir(BinDir()).filePath(QStringLiteral("../tests/data/./sheet_fixture.xlsx"))));
     EXPECT_TRUE(book.SaveAs(dir.filePath(QStringLiteral("a.xlsx"))));
-    EXPECT_EQ(FileHash(FixturePath()), before);
+    EXPECT_EQ(FileFingerprint(SheetFixturePath()), before);
 }
 
 TEST_F(SheetFixture, AFailedSaveSaysWhyAndKeepsThePreviousFile)
@@ -312,7 +294,7 @@ TEST(SheetWorkbook, TemplatesThatCannotBeReadSayWhy)
 
 TEST_F(SheetFixture, ATrueTemplateGivesAnOrdinaryWorkbook)
 {
-    QFile f(FixturePath());
+    QFile f(SheetFixturePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ZipParts parts;
     QString error;
