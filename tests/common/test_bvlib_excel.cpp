@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 
 #include "../platform/SavedWorkbook.h"
+#include "OpeningDesktop.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -11,23 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-/// A desktop that records the documents it is asked to open.
-class OpeningDesktop : public TDesktopServices {
-public:
-    QList<TPrinterInfo> InstalledPrinters() const override { return {}; }
-    QString DefaultPrinterName() const override { return {}; }
-    std::optional<int> ReadCurrentPrinterIndex() const override { return std::nullopt; }
-    void WriteCurrentPrinterIndex(int) override {}
-    void ActivateKeyboardLayout(const QString&) override {}
-    bool OpenDocument(const QString& path) override
-    {
-        opened << path;
-        return hasSpreadsheetProgram;
-    }
-    bool hasSpreadsheetProgram = true;
-    QStringList opened;
-};
 
 /// The exports' record on the test workbook, with the program's folder in a temporary
 /// folder, a fixed clock and a desktop that records what it opens.
