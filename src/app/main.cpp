@@ -20,6 +20,7 @@
 #include "workbench/UFPoste_Traitement.h"
 #include "workbench/UFPoste_compare_trait.h"
 #include "workbench/UFPoste_prime.h"
+#include "workbench/UFRetraite.h"
 #include "workbench/UFind.h"
 #include "workbench/UFVelmora.h"
 
@@ -46,6 +47,7 @@ void RegisterWindows(TVelmoraWindows& windows)
     PosteHooks.ShowPosteTraitement = [](int matricule) { ShowPosteTraitement(matricule); };
     RegisterPostePrime();
     RegisterFindWindows();
+    RegisterRetraite();
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };

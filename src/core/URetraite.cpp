@@ -3,6 +3,7 @@
 #include "common/BVLibDates.h"
 #include "common/BVLibFormat.h"
 #include "common/Clock.h"
+#include "common/Progress.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
 #include "core/UPayeTypeGrades.h"
@@ -263,7 +264,11 @@ void TRetraite::Recalculer(TRetraitePeriode& periode)
     int mois = 0;
     double ss = 0;
     double total = 0;
-    for (const QDate& m : MoisTouches(periode.du, periode.au)) {
+    const QList<QDate> touches = MoisTouches(periode.du, periode.au);
+    ProgressCreate();
+    ProgressStart(int(touches.size()), QStringLiteral("Calcul de la période ") + TextePeriode(periode) +
+                                           QStringLiteral(" en cours ..."));
+    for (const QDate& m : touches) {
         ++mois;
         for (const auto& t : calculs) {
             PlacerSurLeMois(*t, m);
@@ -275,7 +280,9 @@ void TRetraite::Recalculer(TRetraitePeriode& periode)
             if (OnMois)
                 OnMois(periode, m, *t);
         }
+        ProgressStep(1);
     }
+    ProgressClose();
     periode.nbr_mois = mois;
     periode.ss = ss;
     periode.total_soumis = total;

@@ -4,6 +4,7 @@
 
 #include "common/BVLibDates.h"
 #include "common/BVLibFormat.h"
+#include "common/Progress.h"
 #include "core/URetraite.h"
 
 #include <set>
@@ -485,4 +486,24 @@ TEST_F(RetraiteSaisieTest, DatesThatCannotBeReadChangeNothing)
     ASSERT_TRUE(AppliquerSaisie(P(), s, nullptr));
     EXPECT_EQ(P().du, QDate(2024, 6, 1));
     EXPECT_EQ(P().au, QDate(2024, 6, 30));
+}
+
+TEST_F(RetraiteTest, RecomputingShowsItsProgressMonthByMonth)
+{
+    struct Sink : ProgressSink {
+        void Create() override { events << QStringLiteral("create"); }
+        void Start(int max, const QString& caption) override { events << QStringLiteral("start %1 ").arg(max) + caption; }
+        void Step(int delta) override { steps += delta; }
+        void Close() override { events << QStringLiteral("close"); }
+        void ProcessMessages() override {}
+        QStringList events;
+        int steps = 0;
+    } sink;
+    ScopedProgressSink scope(sink);
+    TRetraite r(100);
+    r.Defaut();
+    EXPECT_EQ(sink.events, (QStringList{QStringLiteral("create"),
+                                        QStringLiteral("start 60 Calcul de la période 01/04/2020-->31/03/2025 en cours ..."),
+                                        QStringLiteral("close")}));
+    EXPECT_EQ(sink.steps, 60);
 }
