@@ -5,19 +5,6 @@
 
 using namespace fixture;
 
-namespace
-{
-
-const QString P1 = QStringLiteral("PAGE1");
-const QString P2 = QStringLiteral("PAGE2");
-
-QString Cell(const char* column, int row)
-{
-    return QString::fromLatin1(column) + QString::number(row);
-}
-
-} // namespace
-
 class CertificatTest : public ClasseurTest
 {
   protected:

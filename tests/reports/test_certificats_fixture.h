@@ -16,6 +16,15 @@
 namespace fixture
 {
 
+inline const QString P1 = QStringLiteral("PAGE1");
+inline const QString P2 = QStringLiteral("PAGE2");
+
+/// A cell's name from its column letters and row ("H" and 148 give "H148").
+inline QString Cell(const char* column, int row)
+{
+    return QString::fromLatin1(column) + QString::number(row);
+}
+
 /// A desktop that records the documents it is asked to open.
 class RecordingDesktop : public TDesktopServices
 {
