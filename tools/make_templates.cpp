@@ -19,7 +19,7 @@
 //   rows 1:39 HEIGHT                   row heights (points)
 //   text CELL "value" [STYLE]          number CELL value [STYLE]
 //   formula CELL "=A1+B1" [STYLE]      blank RANGE STYLE (styles every cell of the range)
-//   merge RANGE "value" [STYLE]
+//   merge RANGE "value" [STYLE]         rowmerge 10:38 C:D STYLE (columns C:D merged on each row)
 //   print_area RANGE                   break ROW (a page starts at ROW)
 //   select CELL                        activate (this sheet is shown first)
 #include <xlsxwriter.h>
@@ -374,6 +374,11 @@ private:
             const Range r = ParseRange(Arg(t, 1));
             Check(worksheet_merge_range(ws, r.first.row, r.first.col, r.last.row, r.last.col, Arg(t, 2).c_str(),
                                         OptionalStyle(t, 3)));
+        } else if (cmd == "rowmerge") {
+            const auto [first, last] = ParseRows(Arg(t, 1));
+            const auto [left, right] = ParseColumns(Arg(t, 2));
+            for (lxw_row_t row = first; row <= last; ++row)
+                Check(worksheet_merge_range(ws, row, left, row, right, "", OptionalStyle(t, 3)));
         } else if (cmd == "print_area") {
             const Range r = ParseRange(Arg(t, 1));
             Check(worksheet_print_area(ws, r.first.row, r.first.col, r.last.row, r.last.col));

@@ -75,25 +75,36 @@ private:
 
 }  // namespace
 
-bool RunSQLScript(Database& db, const QString& path)
+std::optional<SQLScript> ReadSQLScript(const QString& path)
 {
     if (!QFile::exists(path))
-        return false;
+        return std::nullopt;
     const QStringList lines = ReadCp1256Lines(path);
 
     const QString monthBegin = SQLQuote(StoredDateText(FirstDayOfMonth(Today())));
     const QString monthEnd = SQLQuote(StoredDateText(LastDayOfMonth(Today())));
 
-    bool found = false;
-    BodyRunner body(db);
-    for (QString line : lines) {
+    SQLScript script;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
         line.replace(QLatin1String("%DATEBMONTH%"), monthBegin);
         line.replace(QLatin1String("%DATEEMONTH%"), monthEnd);
-        if (found)
-            body.Run(line);  // a second marker line is run (and fails) like any other line
+        if (script.HasMarker)
+            script.Statements.push_back({i + 1, line});
         else if (Trimmed(line).toUpper() == QLatin1String("<SQL>"))
-            found = true;
+            script.HasMarker = true;
     }
+    return script;
+}
+
+bool RunSQLScript(Database& db, const QString& path)
+{
+    const std::optional<SQLScript> script = ReadSQLScript(path);
+    if (!script || !script->HasMarker)
+        return false;
+    BodyRunner body(db);
+    for (const SQLScript::Statement& statement : script->Statements)
+        body.Run(statement.Sql);
     body.Finish();
-    return found;
+    return true;
 }

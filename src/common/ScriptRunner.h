@@ -1,16 +1,32 @@
 #pragma once
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class Database;
 
-/// Runs the body of a script file (database updates, configuration presets, default
-/// parameters) on an open connection.
+/// The body of a script file, ready to run.
 ///
 /// The file is CP-1256 text. Every line before the first line reading "<SQL>" (blanks and
-/// case ignored) is header and is skipped; every line after it is one statement, run as it
-/// stands, after "%DATEBMONTH%" and "%DATEEMONTH%" were replaced by the quoted first and
-/// last day of the current month ('01/03/2024'). A failing statement is ignored and does
-/// not stop the following lines.
+/// case ignored) is header; every line after it is one statement, as it stands, after
+/// "%DATEBMONTH%" and "%DATEEMONTH%" were replaced by the quoted first and last day of the
+/// current month ('01/03/2024'). A second marker line is a statement like any other.
+struct SQLScript {
+    struct Statement {
+        int Line = 0;  ///< its line number in the file, from 1
+        QString Sql;
+    };
+    bool HasMarker = false;        ///< the "<SQL>" line was found
+    QList<Statement> Statements;  ///< the lines after the marker, empty ones included
+};
+
+/// Reads the script file `path`; nothing when the file does not exist.
+std::optional<SQLScript> ReadSQLScript(const QString& path);
+
+/// Runs the body of a script file (database updates, configuration presets, default
+/// parameters) on an open connection, as read by ReadSQLScript(). A failing statement is
+/// ignored and does not stop the following lines.
 ///
 /// @return true when the marker line was found, whatever the statements' outcome; false
 ///         when the file is missing, unreadable or has no marker (nothing is run then).

@@ -3,6 +3,7 @@
 #include "common/BVLib.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
+#include "common/ScriptRunner.h"
 #include "core/UDB.h"
 #include "platform/db/Database.h"
 
@@ -34,30 +35,22 @@ bool LoadConfigPreset(Database& db, const QString& path, QString* error)
             *error = text;
         return false;
     };
-    if (!QFile::exists(path))
+    const std::optional<SQLScript> script = ReadSQLScript(path);
+    if (!script)
         return fail(QStringLiteral("Le fichier %1 n'existe pas.").arg(QDir::toNativeSeparators(path)));
-    const QStringList lines = ReadCp1256Lines(path);
-    const QString monthBegin = SQLQuote(StoredDateText(FirstDayOfMonth(Today())));
-    const QString monthEnd = SQLQuote(StoredDateText(LastDayOfMonth(Today())));
+    if (!script->HasMarker)
+        return fail(QStringLiteral("Le fichier %1 ne contient pas la ligne <SQL>.").arg(QDir::toNativeSeparators(path)));
     try {
         Transaction tx(db);
-        bool found = false;
-        for (int i = 0; i < lines.size(); ++i) {
-            QString line = lines[i];
-            line.replace(QLatin1String("%DATEBMONTH%"), monthBegin);
-            line.replace(QLatin1String("%DATEEMONTH%"), monthEnd);
-            if (!found) {
-                found = Trimmed(line).toUpper() == QLatin1String("<SQL>");
-                continue;
-            }
+        for (const SQLScript::Statement& statement : script->Statements) {
             try {
-                db.Execute(line);
+                db.Execute(statement.Sql);
             } catch (const DbError& e) {
-                return fail(QStringLiteral("La ligne %1 du fichier a échoué : %2\n%3").arg(i + 1).arg(e.message(), line));
+                return fail(QStringLiteral("La ligne %1 du fichier a échoué : %2\n%3")
+                                .arg(statement.Line)
+                                .arg(e.message(), statement.Sql));
             }
         }
-        if (!found)
-            return fail(QStringLiteral("Le fichier %1 ne contient pas la ligne <SQL>.").arg(QDir::toNativeSeparators(path)));
         tx.Commit();
     } catch (const DbError& e) {
         return fail(e.message());

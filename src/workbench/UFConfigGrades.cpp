@@ -5,6 +5,7 @@
 #include "common/ui/BVLibUi.h"
 #include "core/UDB.h"
 #include "platform/db/KeyedTableModel.h"
+#include "workbench/GridNavigator.h"
 #include "workbench/PosteErrors.h"
 #include "workbench/PosteGrid.h"
 #include "workbench/UFConfigDefault.h"
@@ -166,25 +167,11 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
     DBGrid1->setMinimumWidth(380);
 
     auto* nav = new QHBoxLayout;
-    auto navButton = [&](QStyle::StandardPixmap icon, const QString& hint) {
-        auto* b = new QToolButton;
-        b->setIcon(st->standardIcon(icon));
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        nav->addWidget(b);
-        return b;
-    };
-    NavFirst = navButton(QStyle::SP_MediaSkipBackward, QStringLiteral("Premier"));
-    NavPrior = navButton(QStyle::SP_MediaSeekBackward, QStringLiteral("Précédent"));
-    NavNext = navButton(QStyle::SP_MediaSeekForward, QStringLiteral("Suivant"));
-    NavLast = navButton(QStyle::SP_MediaSkipForward, QStringLiteral("Dernier"));
-    NavInsert = navButton(QStyle::SP_FileDialogNewFolder, QStringLiteral("Insérer"));
-    NavDelete = navButton(QStyle::SP_TrashIcon, QStringLiteral("Supprimer"));
-    NavEdit = navButton(QStyle::SP_FileDialogDetailedView, QStringLiteral("Modifier"));
-    NavPost = navButton(QStyle::SP_DialogApplyButton, QStringLiteral("Valider"));
-    NavCancel = navButton(QStyle::SP_DialogCancelButton, QStringLiteral("Annuler la saisie"));
-    NavRefresh = navButton(QStyle::SP_BrowserReload, QStringLiteral("Rafraîchir"));
-    nav->addStretch(1);
+    AddNavigatorButtons(nav, st, {{NavButton::First, &NavFirst}, {NavButton::Prior, &NavPrior},
+                                  {NavButton::Next, &NavNext}, {NavButton::Last, &NavLast},
+                                  {NavButton::Insert, &NavInsert}, {NavButton::Delete, &NavDelete},
+                                  {NavButton::Edit, &NavEdit}, {NavButton::Post, &NavPost},
+                                  {NavButton::Cancel, &NavCancel}, {NavButton::Refresh, &NavRefresh}});
     const QList<QToolButton*> navButtons{NavFirst, NavPrior, NavNext, NavLast, NavInsert,
                                          NavDelete, NavEdit,  NavPost, NavCancel, NavRefresh};
     for (int i = 0; i < navButtons.size(); ++i)

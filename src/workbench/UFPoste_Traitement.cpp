@@ -64,20 +64,9 @@ TFPoste_Traitement::TFPoste_Traitement(qint32 typePaye, QWidget* parent)
         periode->addWidget(BMoisCourant);
         periode->addStretch();
         v->addLayout(periode);
-        auto* jours = new QHBoxLayout;
-        const struct {
-            const char* texte;
-            QLineEdit* saisie;
-        } champs[] = {{"Nombre Jour", ENJ}, {"Absence", ENJ_Absence}, {"Nombre Jour Net", ENJ_Net}};
-        for (const auto& c : champs) {
-            auto* l = new QLabel(QString::fromUtf8(c.texte), parametres);
-            l->setBuddy(c.saisie);
-            jours->addWidget(l);
-            jours->addWidget(c.saisie);
-            jours->addSpacing(6);
-        }
-        jours->addStretch();
-        v->addLayout(jours);
+        v->addLayout(LigneSaisies({{QStringLiteral("Nombre Jour"), ENJ},
+                                   {QStringLiteral("Absence"), ENJ_Absence},
+                                   {QStringLiteral("Nombre Jour Net"), ENJ_Net}}));
         v->addWidget(RGautomatic);
     }
 
@@ -186,10 +175,5 @@ void TFPoste_Traitement::PeriodeEtape(int sens)
 
 void ShowPosteTraitement(qint32, qint32 typePaye)
 {
-    {
-        TFPoste_Traitement form(typePaye, QApplication::activeWindow());
-        form.Demarrer();
-        form.exec();
-    }
-    QCoreApplication::processEvents();
+    ShowPayScreen<TFPoste_Traitement>(typePaye);
 }

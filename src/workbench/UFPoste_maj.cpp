@@ -5,6 +5,7 @@
 #include "common/ui/BVLibUi.h"
 #include "core/UDB.h"
 #include "platform/db/KeyedTableModel.h"
+#include "workbench/GridNavigator.h"
 #include "workbench/PosteEdit.h"
 #include "workbench/PosteErrors.h"
 #include "workbench/PosteGrid.h"
@@ -190,23 +191,10 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
     auto* children = new QGroupBox(QStringLiteral("Information concernant les enfants"));
     auto* childLayout = new QVBoxLayout(children);
     auto* nav = new QHBoxLayout;
-    auto navButton = [&](QStyle::StandardPixmap icon, const QString& hint) {
-        auto* b = new QToolButton;
-        b->setIcon(st->standardIcon(icon));
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        nav->addWidget(b);
-        return b;
-    };
-    NavFirst = navButton(QStyle::SP_MediaSkipBackward, QStringLiteral("Premier"));
-    NavPrior = navButton(QStyle::SP_MediaSeekBackward, QStringLiteral("Précédent"));
-    NavNext = navButton(QStyle::SP_MediaSeekForward, QStringLiteral("Suivant"));
-    NavLast = navButton(QStyle::SP_MediaSkipForward, QStringLiteral("Dernier"));
-    NavInsert = navButton(QStyle::SP_FileDialogNewFolder, QStringLiteral("Insérer"));
-    NavDelete = navButton(QStyle::SP_TrashIcon, QStringLiteral("Supprimer"));
-    NavPost = navButton(QStyle::SP_DialogApplyButton, QStringLiteral("Valider"));
-    NavCancel = navButton(QStyle::SP_DialogCancelButton, QStringLiteral("Annuler la saisie"));
-    nav->addStretch(1);
+    AddNavigatorButtons(nav, st, {{NavButton::First, &NavFirst}, {NavButton::Prior, &NavPrior},
+                                  {NavButton::Next, &NavNext}, {NavButton::Last, &NavLast},
+                                  {NavButton::Insert, &NavInsert}, {NavButton::Delete, &NavDelete},
+                                  {NavButton::Post, &NavPost}, {NavButton::Cancel, &NavCancel}});
     DBGrid1 = new QTableView;
     ChildModel = new KeyedTableModel(mSession.Enfants(), this);
     ChildModel->SetColumns({{QStringLiteral("num_enfant"), QStringLiteral("N°")},

@@ -89,7 +89,8 @@ QByteArray ZipParts::Write(QString& error) const
     for (const auto& [name, data] : mParts) {
         zip_source_t* part = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
         const QByteArray utf8 = name.toUtf8();
-        if (!part || zip_file_add(archive, utf8.constData(), part, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = part ? zip_file_add(archive, utf8.constData(), part, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (part)
                 zip_source_free(part);
             error = QString::fromLocal8Bit(zip_strerror(archive));
@@ -97,6 +98,8 @@ QByteArray ZipParts::Write(QString& error) const
             zip_source_free(buffer);
             return {};
         }
+        // The fastest deflate: a large statement's sheet is tens of megabytes of XML.
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(archive) != 0) {
         error = QString::fromLocal8Bit(zip_strerror(archive));
