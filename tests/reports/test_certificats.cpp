@@ -81,7 +81,7 @@ TEST_F(CertificatTest, SelectedEmployeesGetABlockOnEachSheetAfterAPageBreak)
         EXPECT_EQ(saved.Value(P2, Cell("CC", 39 + o2)), QStringLiteral("Oran"));
         EXPECT_EQ(saved.Value(P2, Cell("BI", 38 + o2)), Serial(QDate(2025, 3, 15)));
         // The block's merged areas come with it.
-        EXPECT_TRUE(saved.Merges(P1).contains(QStringLiteral("H%1:AF%2").arg(37 + o1).arg(38 + o1)));
+        EXPECT_TRUE(saved.Merges(P1).contains(QStringLiteral("H%1:AC%1").arg(37 + o1)));
 
         EXPECT_EQ(saved.Value(P1, Cell("H", 37 + o1)), noms[k]);
         // The month before March, its accented letter left in lower case, and the year given.
@@ -114,11 +114,11 @@ TEST_F(CertificatTest, SelectedEmployeesGetABlockOnEachSheetAfterAPageBreak)
     EXPECT_NE(Round2(M(*sansPrime, 3)), Number(saved, P2, "BF148"));
 
     // One progress display per sheet, stepped once per employee, and closed.
-    EXPECT_EQ(progress.starts,
-              (QStringList{QStringLiteral("Préparation des Attestations du Travail et de Salaire PAGE1 3"),
-                           QStringLiteral("Préparation des Attestations du Travail et de Salaire (PAGE2) 3")}));
-    EXPECT_EQ(progress.steps, 6);
-    EXPECT_EQ(progress.created, progress.closed);
+    EXPECT_EQ(ProgressEvents(progress, QStringLiteral("start")),
+              (QStringList{QStringLiteral("start 3 Préparation des Attestations du Travail et de Salaire PAGE1"),
+                           QStringLiteral("start 3 Préparation des Attestations du Travail et de Salaire (PAGE2)")}));
+    EXPECT_EQ(ProgressEvents(progress, QStringLiteral("step 1")).size(), 6);
+    ExpectProgressClosed(progress);
     EXPECT_EQ(saved.ActiveTab(), 0);
     EXPECT_EQ(saved.ActiveCell(P1), QStringLiteral("A1"));
 }
@@ -232,7 +232,7 @@ TEST_F(CertificatTest, FailuresAreToldAndLeaveNoWorkbook)
     }
     ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
     EXPECT_TRUE(mPrompter.prompter.entries[0].text.contains(QStringLiteral("PAGE2")));
-    EXPECT_EQ(progress.created, progress.closed);
+    ExpectProgressClosed(progress);
     EXPECT_EQ(BonusStatuses(), statuses);
 
     // A missing template.

@@ -42,20 +42,22 @@ class RecordingDesktop : public TDesktopServices
     QStringList opened;
 };
 
-/// Counts the progress calls: every started display must be closed.
-class RecordingProgress : public ProgressSink
+/// The progress events of a recording sink that begin with `prefix` ("start", "step"...).
+inline QStringList ProgressEvents(const RecordingProgress& progress, const QString& prefix)
 {
-  public:
-    void Create() override { ++created; }
-    void Start(int max, const QString& caption) override { starts << QStringLiteral("%1 %2").arg(caption).arg(max); }
-    void Step(int delta) override { steps += delta; }
-    void Close() override { ++closed; }
-    void ProcessMessages() override {}
-    int created = 0;
-    int closed = 0;
-    int steps = 0;
-    QStringList starts;
-};
+    QStringList out;
+    for (const QString& e : progress.events)
+        if (e.startsWith(prefix))
+            out << e;
+    return out;
+}
+
+/// Every progress display that was created was closed.
+inline void ExpectProgressClosed(const RecordingProgress& progress)
+{
+    EXPECT_EQ(ProgressEvents(progress, QStringLiteral("create")).size(),
+              ProgressEvents(progress, QStringLiteral("close")).size());
+}
 
 class ClasseurTest : public FicheTest
 {

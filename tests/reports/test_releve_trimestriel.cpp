@@ -139,9 +139,10 @@ TEST_F(ReleveTest, OneBlockPerEmployeeWithItsItemsInTheStatementsOrder)
     EXPECT_EQ(saved.Value(P1, "I7"), QStringLiteral("أ/0/0"));
     EXPECT_EQ(saved.Value(P1, "B7"), QStringLiteral("001..0000000001.12"));
 
-    EXPECT_EQ(progress.starts, QStringList{QStringLiteral("Préparation du Relevé de Paye Trimestriel PAGE1 3")});
-    EXPECT_EQ(progress.steps, 3);
-    EXPECT_EQ(progress.created, progress.closed);
+    EXPECT_EQ(ProgressEvents(progress, QStringLiteral("start")),
+              QStringList{QStringLiteral("start 3 Préparation du Relevé de Paye Trimestriel PAGE1")});
+    EXPECT_EQ(ProgressEvents(progress, QStringLiteral("step 1")).size(), 3);
+    ExpectProgressClosed(progress);
     EXPECT_EQ(saved.ActiveCell(P1), QStringLiteral("A1"));
 }
 
@@ -228,7 +229,7 @@ TEST_F(ReleveTest, AFailedSaveIsToldAndTheTemplateStaysAsItWas)
     ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
     EXPECT_TRUE(mPrompter.prompter.entries[0].text.contains(QStringLiteral("exports")));
     EXPECT_TRUE(mDesktop.opened.isEmpty());
-    EXPECT_EQ(progress.created, progress.closed);
+    ExpectProgressClosed(progress);
     EXPECT_EQ(FileFingerprint(ProgramFile(QStringLiteral("releve_paye_trimestriel.xlt"))), mFingerprints[3]);
 
     // Saved twice: two files, neither over the template.
