@@ -7,6 +7,7 @@
 #include "core/UDB.h"
 #include "core/Udb2.h"
 #include "reports/Amendment.h"
+#include "reports/Certificats.h"
 #include "reports/Emoluments.h"
 #include "reports/PaySlip.h"
 #include "reports/ScaleReports.h"
@@ -38,6 +39,7 @@ void RegisterWindows(TVelmoraWindows& windows)
     RegisterPaySlipDocuments();
     RegisterReleveDocuments();
     RegisterScaleAndStatementDocuments();
+    RegisterCertificatDocuments();
     RegisterRappelScreens();
     CompareTraitHooks::PrintFicheModificative = PrintFicheModificative;
     RegisterConvertDatabase();

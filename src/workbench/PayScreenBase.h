@@ -3,6 +3,7 @@
 // the live calculation of the employee at the current row of the employee table with its
 // grid and net label, the situation inputs and their display and gathering, recalculation
 // on every input change, stepping between employees, saving and deleting.
+#include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QDate>
@@ -270,3 +271,17 @@ private:
     QSet<QWidget*> mEdites;      ///< inputs edited since they got the focus
     QList<QWidget*> mOrdreSaisie;
 };
+
+/// Shows pay screen `Ecran` (built with `args`, over the active window) modally on the
+/// current employee of the employee table; once it is closed and freed, lets the events it
+/// left run.
+template <class Ecran, class... Args>
+void ShowPayScreen(Args&&... args)
+{
+    {
+        Ecran form(std::forward<Args>(args)..., QApplication::activeWindow());
+        form.Demarrer();
+        form.exec();
+    }
+    QCoreApplication::processEvents();
+}

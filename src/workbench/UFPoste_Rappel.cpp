@@ -273,12 +273,7 @@ void TFPoste_Rappel::Reset()
 
 void ShowPosteRappel()
 {
-    {
-        TFPoste_Rappel form(QApplication::activeWindow());
-        form.Demarrer();
-        form.exec();
-    }
-    QCoreApplication::processEvents();
+    ShowPayScreen<TFPoste_Rappel>();
 }
 
 void RegisterRappelScreens()

@@ -175,10 +175,5 @@ void TFPoste_Traitement::PeriodeEtape(int sens)
 
 void ShowPosteTraitement(qint32, qint32 typePaye)
 {
-    {
-        TFPoste_Traitement form(typePaye, QApplication::activeWindow());
-        form.Demarrer();
-        form.exec();
-    }
-    QCoreApplication::processEvents();
+    ShowPayScreen<TFPoste_Traitement>(typePaye);
 }

@@ -58,10 +58,5 @@ void TFPoste_compare_trait::ImprimeFiche()
 
 void ShowPosteCompareTrait()
 {
-    {
-        TFPoste_compare_trait form(QApplication::activeWindow());
-        form.Demarrer();
-        form.exec();
-    }
-    QCoreApplication::processEvents();
+    ShowPayScreen<TFPoste_compare_trait>();
 }

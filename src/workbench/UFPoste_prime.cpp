@@ -197,12 +197,7 @@ void TFPoste_prime::GradeChange()
 
 void ShowPostePrime()
 {
-    {
-        TFPoste_prime form(QApplication::activeWindow());
-        form.Demarrer();
-        form.exec();
-    }
-    QCoreApplication::processEvents();
+    ShowPayScreen<TFPoste_prime>();
 }
 
 void RegisterPostePrime()

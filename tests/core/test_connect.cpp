@@ -30,15 +30,6 @@ public:
     std::vector<std::unique_ptr<KeyedTable>> mTables;
 };
 
-struct RecordingProgress : ProgressSink {
-    QStringList events;
-    void Create() override { events << "create"; }
-    void Start(int max, const QString& caption) override { events << QStringLiteral("start %1 %2").arg(max).arg(caption); }
-    void Step(int delta) override { events << QStringLiteral("step %1").arg(delta); }
-    void Close() override { events << "close"; }
-    void ProcessMessages() override {}
-};
-
 /// Cancels every window and counts them.
 struct CountingDialogs : UserDialogs {
     int shown = 0;

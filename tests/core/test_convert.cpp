@@ -81,7 +81,7 @@ TEST_P(ConvertEachVersion, ConvertsWithItsRowsAndPackedDetailsAndConnectsAsCurre
     const QByteArray original = FileBytes(mFile);
     const bool withSituations = shape.version != "PAYE2008-03-19";
 
-    ConvertProgressLog progress;
+    RecordingProgress progress;
     SetConvertProgressSink(&progress);
     const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
     SetConvertProgressSink(nullptr);

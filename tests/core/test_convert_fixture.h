@@ -2,7 +2,6 @@
 // Payroll databases of the earlier versions, built from scratch: their marker, their older
 // tables (fewer columns, an obsolete one, notes kept as text, the packed pay details as raw
 // bytes before 2009) and a few employees with children, situations and stored computations.
-#include "common/Progress.h"
 #include "core/ucalcul.h"
 #include "platform/db/Database.h"
 
@@ -11,19 +10,6 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-/// Records what a conversion shows of its progress.
-struct ConvertProgressLog : ProgressSink {
-    QStringList events;
-    void Create() override { events << "create"; }
-    void Start(int max, const QString& caption) override
-    {
-        events << QStringLiteral("start %1 %2").arg(max).arg(caption);
-    }
-    void Step(int delta) override { events << QStringLiteral("step %1").arg(delta); }
-    void Close() override { events << "close"; }
-    void ProcessMessages() override {}
-};
 
 /// The shape of one earlier database.
 struct OldStructure {

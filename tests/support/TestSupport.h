@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Progress.h"
 #include "common/Prompter.h"
 
 #include <QString>
@@ -33,6 +34,20 @@ public:
     RecordingPrompter prompter;
 private:
     ScopedPrompter mScope;
+};
+
+/// Records what a long operation shows of its progress, one line per call ("create",
+/// "start <max> <caption>", "step <delta>", "close").
+struct RecordingProgress : ProgressSink {
+    QStringList events;
+    void Create() override { events << QStringLiteral("create"); }
+    void Start(int max, const QString& caption) override
+    {
+        events << QStringLiteral("start %1 %2").arg(max).arg(caption);
+    }
+    void Step(int delta) override { events << QStringLiteral("step %1").arg(delta); }
+    void Close() override { events << QStringLiteral("close"); }
+    void ProcessMessages() override {}
 };
 
 /// Folder of the built program (where DBModele.new and the data files are laid).

@@ -46,7 +46,7 @@ TEST_F(MainWinConvertTest, AnEarlierVersionIsConvertedThenConnectedWithItsUsersA
     const QString old = mOther.filePath("Ancienne.mdb");
     MakeOldDatabase(old, OldStructures()[4]);
     const QByteArray original = FileBytes(old);
-    ConvertProgressLog progress;
+    RecordingProgress progress;
     ScopedProgressSink progressScope(progress);
 
     TVelmoraSession& session = NewSession({old});

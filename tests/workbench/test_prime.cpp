@@ -36,11 +36,7 @@ class EcranPrime : public PayrollScreenTest
     /// mark, so that what is typed there is shown as the pay took it.
     std::unique_ptr<TFPoste_prime> Ouvre(int matricule, bool focusInitial = false)
     {
-        EXPECT_TRUE(mDb.db_bv_personne.FindKey({matricule}));
-        auto f = std::make_unique<TFPoste_prime>();
-        f->Demarrer();
-        f->show();
-        QApplication::processEvents();
+        auto f = PayScreenTest::Ouvre<TFPoste_prime>(matricule);
         if (!focusInitial)
             f->DBEdit1->setFocus();
         return f;

@@ -1,23 +1,16 @@
 #pragma once
-// A copy of the template database with a few teachers, the pay model built on it, and the
-// operator's gestures on the pay screens (typing into an input, choosing in a list).
-#include "../core/test_udb_fixture.h"
+// The bonus and pay-item screens over a copy of the template database with a few teachers,
+// and reading back what they saved.
+#include "test_pay_screen_fixture.h"
 
-#include "core/UPayeType.h"
-#include "workbench/PayScreenBase.h"
 #include "workbench/PosteHooks.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
-#include <memory>
-
-class PayrollScreenTest : public TemplateDbTest
+class PayrollScreenTest : public PayScreenTest
 {
   protected:
     void SetUp() override
     {
-        TemplateDbTest::SetUp();
+        PayScreenTest::SetUp();
         // Two teachers (one of them on a post blocked except family benefits) and a
         // secondary-school teacher whose grade caps the bonus mark at 30.
         Exec(QString::fromUtf8(
@@ -37,40 +30,20 @@ class PayrollScreenTest : public TemplateDbTest
             "0, 0)"));
         Exec(QStringLiteral("update bv_rub_grades set valeur2007=30, valeur2008=30 where code_rub=407 and "
                             "code_grade=1301"));
-        for (KeyedTable* t : mDb.DataSets())
-            t->Open();
-        mModel = std::make_unique<TPayeInf>(mDb);
+        ChargeModele();
     }
 
     void TearDown() override
     {
         PayScreenHooks::ShowConfigRubrique = nullptr;
         PosteHooks = TPosteHooks{};
-        mModel.reset();
-        TemplateDbTest::TearDown();
+        PayScreenTest::TearDown();
     }
 
-    /// Types `texte` into an input, as the operator does, then leaves it.
-    static void Tape(QLineEdit* e, const QString& texte)
-    {
-        e->setText(texte);
-        emit e->textEdited(texte);
-        emit e->editingFinished();
-    }
-
-    static void Choisit(QComboBox* c, int index)
-    {
-        c->setCurrentIndex(index);
-        emit c->activated(index);
-    }
-
-    /// Questions asked with that title.
+    /// Questions asked with that title, Yes/No or OK/Cancel.
     int Questions(const QString& titre) const
     {
-        int n = 0;
-        for (const auto& e : mPrompts.prompter.entries)
-            n += e.title == titre && (e.buttons == MsgButtons::YesNo || e.buttons == MsgButtons::OkCancel);
-        return n;
+        return PayScreenTest::Questions(titre, {MsgButtons::YesNo, MsgButtons::OkCancel});
     }
 
     double DoubleOf(const QString& sql) const
@@ -93,6 +66,4 @@ class PayrollScreenTest : public TemplateDbTest
                 t << q->Str(c);
         return t.join(QLatin1Char('|'));
     }
-
-    std::unique_ptr<TPayeInf> mModel;
 };

@@ -1,7 +1,7 @@
 // The monthly salary screen over a copy of the template database with a few employees:
 // inputs recompute the pay, typed amounts are saved and read back, deletion, stepping
 // between employees with the save question, and a picture of the screen.
-#include "../core/test_udb_fixture.h"
+#include "test_pay_screen_fixture.h"
 
 #include "common/BVLib.h"
 #include "core/UPayeType.h"
@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,11 +22,11 @@
 
 namespace {
 
-class EcranSalaire : public TemplateDbTest {
+class EcranSalaire : public PayScreenTest {
 protected:
     void SetUp() override
     {
-        TemplateDbTest::SetUp();
+        PayScreenTest::SetUp();
         // Three teachers and one employee without any grade.
         Exec(QString::fromUtf8(
             "insert into bv_personne (MATRICULE, nom_fr, nom_ar, sexe, Etat, RIB_BANQUE, RIB_AGENCE, "
@@ -40,40 +39,13 @@ protected:
             "(12, '  HADDAD SAMIA ', '', 2, 0, '', '', '', '', 0, 0, 0, 0, 0, 0, 1, 1, 1201, 1201, 1201, 1, 0), "
             "(13, 'MEZIANE OMAR', '', 1, 0, '', '', '', '', 0, 0, 0, 0, 0, 0, 1, 1, 1301, 1302, 1302, 5, 0), "
             "(14, 'SANS GRADE', '', 1, 0, '', '', '', '', 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0)"));
-        for (KeyedTable* t : mDb.DataSets())
-            t->Open();
-        mModel = std::make_unique<TPayeInf>(mDb);
-    }
-
-    void TearDown() override
-    {
-        mModel.reset();
-        TemplateDbTest::TearDown();
+        ChargeModele();
     }
 
     /// The screen, shown, on the employee at the current row.
     std::unique_ptr<TFPoste_Traitement> Ouvre(int matricule)
     {
-        EXPECT_TRUE(mDb.db_bv_personne.FindKey({matricule}));
-        auto f = std::make_unique<TFPoste_Traitement>();
-        f->Demarrer();
-        f->show();
-        QApplication::processEvents();
-        return f;
-    }
-
-    /// Types `texte` into an input, as the operator does, then leaves it.
-    static void Tape(QLineEdit* e, const QString& texte)
-    {
-        e->setText(texte);
-        emit e->textEdited(texte);
-        emit e->editingFinished();
-    }
-
-    static void Choisit(QComboBox* c, int index)
-    {
-        c->setCurrentIndex(index);
-        emit c->activated(index);
+        return PayScreenTest::Ouvre<TFPoste_Traitement>(matricule);
     }
 
     static double Montant(const TFPoste_Traitement& f, int code)
@@ -88,38 +60,6 @@ protected:
         const TLigneRubrique* net = f.Traitement()->GetDetail(0)->FindLigne(1);
         return FormatAmount(net->Montant[3]);
     }
-
-    /// Opens the grid's editor on the row of `code` and types `texte`, ended with Enter.
-    static void SaisitMontant(TFPoste_Traitement& f, int code, const QString& texte)
-    {
-        auto* modele = qobject_cast<TLignesModel*>(f.VST2->model());
-        auto* editeur = qobject_cast<TPropertyEditLink*>(f.VST2->itemDelegate());
-        ASSERT_TRUE(modele && editeur);
-        int row = -1;
-        for (int r = 0; r < modele->rowCount(); ++r)
-            if (modele->LigneAt(r)->Code() == code)
-                row = r;
-        ASSERT_GE(row, 0);
-        // Choosing the row opens its editor (coming from another row).
-        f.VST2->setCurrentIndex({});
-        f.VST2->setCurrentIndex(modele->index(row, 0));
-        QLineEdit* e = editeur->Editor();
-        ASSERT_TRUE(e) << "no editor on " << code;
-        e->setText(texte);
-        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(e, &entree);
-        QApplication::processEvents();
-    }
-
-    int Questions(const QString& titre) const
-    {
-        int n = 0;
-        for (const auto& e : mPrompts.prompter.entries)
-            n += e.title == titre && e.buttons == MsgButtons::YesNo;
-        return n;
-    }
-
-    std::unique_ptr<TPayeInf> mModel;
 };
 
 } // namespace
@@ -266,12 +206,12 @@ TEST_F(EcranSalaire, TypedAmountIsSavedAndDeletionBringsBackTheDefaults)
         // In manual mode every item is typed.
         f->RGautomaticItems->button(1)->click();
         EXPECT_EQ(f->Traitement()->Parametres->Data.automatic, 1);
-        SaisitMontant(*f, 401, "50000.00");
+        ASSERT_TRUE(SaisitMontant(*f, 401, "50000.00"));
         EXPECT_EQ(Montant(*f, 401), 50000.0);
         EXPECT_EQ(f->LNet->text(), NetDe(*f));
         EXPECT_NE(f->LNet->text(), netInitial);
         // A refused amount changes nothing and says why.
-        SaisitMontant(*f, 401, "-1");
+        ASSERT_TRUE(SaisitMontant(*f, 401, "-1"));
         EXPECT_EQ(Montant(*f, 401), 50000.0);
         ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
         EXPECT_TRUE(mPrompts.prompter.Texts()[0].contains(QString::fromUtf8("négatif")));
