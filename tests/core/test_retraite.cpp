@@ -490,20 +490,14 @@ TEST_F(RetraiteSaisieTest, DatesThatCannotBeReadChangeNothing)
 
 TEST_F(RetraiteTest, RecomputingShowsItsProgressMonthByMonth)
 {
-    struct Sink : ProgressSink {
-        void Create() override { events << QStringLiteral("create"); }
-        void Start(int max, const QString& caption) override { events << QStringLiteral("start %1 ").arg(max) + caption; }
-        void Step(int delta) override { steps += delta; }
-        void Close() override { events << QStringLiteral("close"); }
-        void ProcessMessages() override {}
-        QStringList events;
-        int steps = 0;
-    } sink;
-    ScopedProgressSink scope(sink);
+    RecordingProgress progress;
+    ScopedProgressSink scope(progress);
     TRetraite r(100);
     r.Defaut();
-    EXPECT_EQ(sink.events, (QStringList{QStringLiteral("create"),
-                                        QStringLiteral("start 60 Calcul de la période 01/04/2020-->31/03/2025 en cours ..."),
-                                        QStringLiteral("close")}));
-    EXPECT_EQ(sink.steps, 60);
+    QStringList expected = {QStringLiteral("create"),
+                            QStringLiteral("start 60 Calcul de la période 01/04/2020-->31/03/2025 en cours ...")};
+    for (int k = 0; k < 60; ++k)
+        expected << QStringLiteral("step 1");
+    expected << QStringLiteral("close");
+    EXPECT_EQ(progress.events, expected);
 }

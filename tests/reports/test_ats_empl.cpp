@@ -141,8 +141,24 @@ protected:
 TEST_F(DossierRetraiteTest, SixtyMonthsFillFiveYearlyBlocksWithTheIdentityAround)
 {
     auto r = Statement();
-    auto book = Export(*r, RetraiteTraitement);
+    RecordingProgress progress;
+    std::unique_ptr<SavedWorkbook> book;
+    {
+        ScopedProgressSink scope(progress);
+        book = Export(*r, RetraiteTraitement);
+    }
     ASSERT_TRUE(book && book->IsValid());
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+        QFile::copy(MSExcel.SavedPath, QDir(folder).filePath(QStringLiteral("dossier_retraite.xlsx")));
+    QStringList starts;
+    for (const QString& e : progress.events)
+        if (!e.startsWith(QStringLiteral("step")))
+            starts << e;
+    EXPECT_EQ(starts, (QStringList{QStringLiteral("create"), QStringLiteral("start 1 Préparation de la PAGE1 en cours ..."),
+                                   QStringLiteral("close"), QStringLiteral("create"),
+                                   QStringLiteral("start 60 Préparation de la PAGE2 en cours ..."),
+                                   QStringLiteral("close")}));
+    EXPECT_EQ(progress.events.count(QStringLiteral("step 1")), 61);
 
     // The institution and the employee.
     const std::vector<std::tuple<QString, const char*, QString>> cells = {
@@ -274,8 +290,9 @@ TEST_F(DossierRetraiteTest, TheWalkStopsAtSixtyMonthsAndItemsSeenLaterComeLast)
         EXPECT_FALSE(book->IsText(P2, cell));
         const double value = book->Value(P2, cell).toDouble();
         EXPECT_EQ(value != 0, amount);
-        if (amount)
+        if (amount) {
             EXPECT_EQ(value, MontantSeul(TypePayeTraitement, juillet, mois, 405));
+        }
     }
 }
 
