@@ -2,6 +2,7 @@
 // The document fixture with the program's folder in a temporary folder holding copies of
 // the workbook templates, a desktop that records the files it is asked to open, and a
 // progress display that records its calls. Saved workbooks are read back from the file.
+#include "OpeningDesktop.h"
 #include "../platform/SavedWorkbook.h"
 #include "test_fiche_fixture.h"
 
@@ -26,22 +27,6 @@ inline QString Cell(const char* column, int row)
 }
 
 /// A desktop that records the documents it is asked to open.
-class RecordingDesktop : public TDesktopServices
-{
-  public:
-    QList<TPrinterInfo> InstalledPrinters() const override { return {}; }
-    QString DefaultPrinterName() const override { return {}; }
-    std::optional<int> ReadCurrentPrinterIndex() const override { return std::nullopt; }
-    void WriteCurrentPrinterIndex(int) override {}
-    void ActivateKeyboardLayout(const QString&) override {}
-    bool OpenDocument(const QString& path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
-
 /// The progress events of a recording sink that begin with `prefix` ("start", "step"...).
 inline QStringList ProgressEvents(const RecordingProgress& progress, const QString& prefix)
 {
@@ -137,7 +122,7 @@ class ClasseurTest : public FicheTest
 
     QTemporaryDir mProgramDir;
     QString mSavedExeDir;
-    RecordingDesktop mDesktop;
+    OpeningDesktop mDesktop;
     QList<QByteArray> mFingerprints;
 };
 
