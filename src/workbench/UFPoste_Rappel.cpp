@@ -226,8 +226,15 @@ void TFPoste_Rappel::Lit(TTraitementEx& t)
         t.Parametres->SetData(run);
     } else {
         TParametresData run = t.Parametres->Data;
-        run.periode_du = LitDate(EPeriode_du, run.periode_du);
-        run.periode_au = LitDate(EPeriode_au, run.periode_au);
+        // The typed dates count only as a whole interval within the pay scales: a start
+        // taken alone would move the interval with its former length, and one outside the
+        // scales would leave the back pay without periods.
+        QDate du, au;
+        if (IntervalleSaisi(du, au) && du <= au) {
+            run.periode_du = du;
+            run.periode_au = au;
+            run.nj = Days360(du, au);
+        }
         if (mode >= 0)
             run.automatic = mode;
         run.obs = EObs->text().left(50);

@@ -348,3 +348,29 @@ TEST_F(EcranRappel, FitsTheScreen)
     mPrompts.prompter.Answer(MsgAnswer::No);
     f->done(QDialog::Rejected);
 }
+
+// A date typed outside the pay scales is not applied; a later change of the situation must
+// not carry it into the interval either (nor move the interval's start without its end).
+TEST_F(EcranRappel, DateLeftUnappliedDoesNotMoveTheInterval)
+{
+    auto f = Ouvre<TFPoste_Rappel>(21);
+    TTraitementEx* t = f->Traitement();
+    ASSERT_TRUE(t);
+    Tape(f->EPeriode_du, "15/11/2007");
+    Tape(f->EPeriode_au, "31/03/2008");
+    ASSERT_EQ(t->DetailCount(), 2);
+    const QDate du = t->Parametres->Data.periode_du;
+    const QDate au = t->Parametres->Data.periode_au;
+
+    Tape(f->EPeriode_du, "01/06/1993");
+    Tape(f->EEchelon, "5");
+    EXPECT_EQ(t->Situation1->Data.echelon, 5);
+    EXPECT_EQ(t->Parametres->Data.periode_du, du);
+    EXPECT_EQ(t->Parametres->Data.periode_au, au);
+    EXPECT_EQ(t->Parametres->Data.nj, 136);
+    EXPECT_EQ(t->DetailCount(), 2);
+    VerifieTotaux(*t);
+
+    mPrompts.prompter.Answer(MsgAnswer::No);
+    f->done(QDialog::Rejected);
+}
