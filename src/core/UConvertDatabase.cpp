@@ -315,10 +315,11 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
 {
     const QFileInfo fileInfo(databaseFile);
     // The working copy lies beside the database, so that it takes its place by a rename.
+    // A file already there under that name (the database itself, or a file of the operator's)
+    // is never overwritten: the working copy then takes the first free numbered name.
     QString workingFile = fileInfo.dir().filePath(kWorkingFile);
-    if (fileInfo.exists() && QFileInfo(workingFile).exists() &&
-        QFileInfo(workingFile).canonicalFilePath() == fileInfo.canonicalFilePath())
-        workingFile += QStringLiteral(".tmp");
+    for (int n = 1; QFileInfo::exists(workingFile); ++n)
+        workingFile = fileInfo.dir().filePath(QStringLiteral("%1.%2.tmp").arg(kWorkingFile).arg(n));
     bool workingMade = false;
 
     try {

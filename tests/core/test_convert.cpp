@@ -193,6 +193,21 @@ TEST_F(ConvertTest, EachConversionLeavesTheNextNumberedBackup)
     EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty());
 }
 
+TEST_F(ConvertTest, AFileAlreadyNamedLikeTheWorkingCopyIsLeftAlone)
+{
+    MakeOldDatabase(mFile, OldStructures()[3]);
+    const QString other = mDir.filePath("NEW.MDB");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the operator's own file");
+    }
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
+    EXPECT_EQ(FileBytes(other), QByteArray("the operator's own file"));
+    EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
+    EXPECT_EQ(QDir(mDir.path()).entryList({"NEW.MDB*"}, QDir::Files), QStringList{"NEW.MDB"});
+}
+
 TEST_F(ConvertTest, ATableMissingFromTheEarlierFileKeepsTheTemplateRows)
 {
     MakeOldDatabase(mFile, OldStructures()[0], {"bv_rub_grades"});
