@@ -18,11 +18,19 @@ int Days360(const QDate& start, const QDate& end)
         return 0;
     if (start == end)
         return 1;
+    if (end.year() * 10000 + end.month() * 100 + end.day() <=
+        start.year() * 10000 + start.month() * 100 + start.day())
+        return 0;
+    return Days360Additive(start, end);
+}
+
+int Days360Additive(const QDate& start, const QDate& end)
+{
+    if (!start.isValid() || !end.isValid())
+        return 0;
     int ys, ms, ds, ye, me, de;
     start.getDate(&ys, &ms, &ds);
     end.getDate(&ye, &me, &de);
-    if (ye * 10000 + me * 100 + de <= ys * 10000 + ms * 100 + ds)
-        return 0;
     // The last day of a month counts as its 30th (so 28 or 29 February too); the start day
     // is taken as it is, so a start on the 31st counts one day less than on the 30th.
     const int endDay = (de == end.daysInMonth()) ? 30 : qMin(de, 30);

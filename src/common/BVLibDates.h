@@ -13,6 +13,13 @@ QDate LastDayOfMonth(const QDate& d);
 /// gives 360, a single day gives 1; 0 when `end` is before `start` (or a date is null).
 int Days360(const QDate& start, const QDate& end);
 
+/// The same count by the 30-day formula alone, without the rules for a single day and for an
+/// end not after the start. It adds up: the counts of consecutive spans make the count of the
+/// whole. A 31st alone counts 0 (it lies beyond day 30), the last day of February alone
+/// counts for the days left up to the 30th (3 for 28/02/2022); an end the day before the
+/// start gives 0 and an earlier end a negative count. 0 when a date is null.
+int Days360Additive(const QDate& start, const QDate& end);
+
 /// End date of a span of `n` days (0 to 65535) in 30-day months starting on `start`: the
 /// first date, not before `start`, for which Days360(start, result) >= n
 /// (30 from 15/01/2020 gives 14/02/2020; 360 from 01/01/2020 gives 31/12/2020).

@@ -260,6 +260,9 @@ void TTraitement::Calculer()
     // list by index and re-check its size at every step.
     for (size_t k = 0; k < Details.size(); ++k)
         Details[k]->Calculer();
+    // Without a detail (a run of 0 days) nothing pays.
+    if (Details.empty())
+        Totaliser();
     Pending = false;
 }
 
@@ -271,7 +274,21 @@ void TTraitement::DecouperPeriodes()
     const TParametresData run = Parametres->Data;
     const std::vector<TPeriodeItem> segments =
         PayeInf->Periodes->SplitInterval(run.periode_du, run.periode_au);
-    for (const TPeriodeItem& seg : segments) {
+    // The run's days are shared out so that the details add up to them: a segment gets the
+    // days of the run up to its last day less those of the segments before it, the last one
+    // what remains. In 30-day months a 31st alone counts no day, and the last day of
+    // February the days up to the 30th; a segment left without a day gets no detail (nor
+    // does a run of 0 days).
+    int avant = 0;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const TPeriodeItem& seg = segments[k];
+        const int jusqua = k + 1 == segments.size()
+                               ? run.nj
+                               : std::clamp(Days360Additive(run.periode_du, seg.dfin), avant, run.nj);
+        const int jours = jusqua - avant;
+        avant = jusqua;
+        if (jours <= 0)
+            continue;
         TTraitement_detail* detail = FindDetail(seg.periode);
         const bool nouveau = detail == nullptr;
         if (nouveau)
@@ -281,7 +298,7 @@ void TTraitement::DecouperPeriodes()
             d.nj_absence = 0;  // an existing detail keeps its absence days
         d.periode_du = seg.ddebut;
         d.periode_au = seg.dfin;
-        d.nj = Days360(seg.ddebut, seg.dfin);
+        d.nj = jours;
         detail->ParametresDetail->SetData(d);
         // The detail's computation may have run the whole split again: find it anew.
         if (TTraitement_detail* again = FindDetail(seg.periode))

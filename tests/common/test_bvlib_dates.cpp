@@ -48,6 +48,40 @@ TEST(BVLibDates, Days360)
     EXPECT_EQ(Days360(QDate(), D("01/01/2020")), 0);
 }
 
+TEST(BVLibDates, Days360AdditiveAddsUpOverConsecutiveSpans)
+{
+    struct Case {
+        const char* start;
+        const char* end;
+        int days;
+    };
+    const Case cases[] = {
+        {"31/12/2007", "31/12/2007", 0},   // a 31st lies beyond day 30
+        {"28/02/2022", "28/02/2022", 3},   // stands for the 28th to the 30th
+        {"29/02/2024", "29/02/2024", 2},
+        {"30/04/2020", "30/04/2020", 1},   {"10/03/2020", "10/03/2020", 1},
+        {"15/03/2020", "14/03/2020", 0},   {"15/03/2020", "13/03/2020", -1},
+        {"31/12/2007", "31/01/2008", 30},  {"01/01/2020", "31/12/2020", 360},
+        {"28/02/2022", "27/03/2022", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
+        EXPECT_EQ(Days360Additive(D(c.start), D(c.end)), c.days);
+    }
+    EXPECT_EQ(Days360Additive(QDate(), D("01/01/2020")), 0);
+
+    // Cut anywhere, over month ends and February of a leap and a common year, the two parts
+    // add up to the whole.
+    for (const auto& [start, end] : {std::pair{"15/11/2023", "14/04/2024"}, {"31/12/2021", "31/03/2022"}}) {
+        const QDate s = D(start), e = D(end);
+        const int whole = Days360Additive(s, e);
+        EXPECT_EQ(whole, Days360(s, e));
+        for (QDate cut = s; cut < e; cut = cut.addDays(1))
+            EXPECT_EQ(Days360Additive(s, cut) + Days360Additive(cut.addDays(1), e), whole)
+                << cut.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    }
+}
+
 TEST(BVLibDates, AddDays360)
 {
     struct Case {

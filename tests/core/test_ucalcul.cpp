@@ -104,6 +104,69 @@ TEST_F(CalculTest, BackPaySplitsAtPeriodBoundaries)
     EXPECT_DOUBLE_EQ(Total(*t, 401), Round2(7000 * 46 / 30.0) + 18000 * 3);
 }
 
+TEST_F(CalculTest, DetailDaysAddUpToTheRunsDays)
+{
+    // Periods 6 | 7 change on 01/01/2008, 7 | 8 on 01/03/2022. In 30-day months the 31st of
+    // a month lies beyond day 30 and the last day of February stands for days 28 to 30, so a
+    // segment made of a 31st alone counts no day and gets no detail.
+    struct Detail {
+        int periode;
+        int nj;
+    };
+    struct Case {
+        const char* what;
+        int type;
+        QDate du;
+        int nj;
+        std::vector<Detail> details;
+    };
+    const Case cases[] = {
+        {"from a 31st over a boundary", TypePayeRappel, QDate(2007, 12, 31), 30, {{7, 30}}},
+        {"a year from a 31st", TypePayeRappel, QDate(2007, 12, 31), 360, {{7, 360}}},
+        {"from the last of February", TypePayeRappel, QDate(2022, 2, 28), 30, {{7, 3}, {8, 27}}},
+        {"bonus from the last of February", TypePayePrime, QDate(2022, 2, 28), 30, {{7, 3}, {8, 27}}},
+        {"two days, the 30th and the 1st", TypePayeRappel, QDate(2007, 12, 30), 2, {{6, 1}, {7, 1}}},
+        {"two days from the last of February", TypePayeRappel, QDate(2022, 2, 28), 2, {{7, 2}}},
+        {"one day on the last of February", TypePayeRappel, QDate(2022, 2, 28), 1, {{7, 1}}},
+        {"one day on a 31st", TypePayeRappel, QDate(2025, 3, 31), 1, {{11, 1}}},
+        {"mid-month over a boundary", TypePayeRappel, QDate(2007, 11, 15), 136, {{6, 46}, {7, 90}}},
+        {"a quarter", TypePayePrime, QDate(2025, 1, 1), 90, {{11, 90}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = Calcul(c.type);
+        SetPeriode(*t, c.du, c.nj);
+        EXPECT_EQ(t->Parametres->Data.nj, c.nj);
+        ASSERT_EQ(t->DetailCount(), int(c.details.size()));
+        for (int k = 0; k < t->DetailCount(); ++k) {
+            EXPECT_EQ(t->GetDetail(k)->periode_bareme, c.details[size_t(k)].periode) << k;
+            EXPECT_EQ(t->GetDetail(k)->ParametresDetail->Data.nj, c.details[size_t(k)].nj) << k;
+        }
+    }
+}
+
+TEST_F(CalculTest, ZeroDaysPayNothing)
+{
+    // An end typed before the start counts 0 days: no pay line pays, whatever the nature.
+    struct Case {
+        int type;
+        int details;
+    };
+    for (const Case& c : {Case{TypePayeTraitement, 1}, Case{TypePayeRappel, 0}, Case{TypePayePrime, 0}}) {
+        SCOPED_TRACE(c.type);
+        auto t = Calcul(c.type);
+        SetSituation(*t, t->NbSituations, [](TSituationData& d) { d.echelon = 3; });
+        ASSERT_NE(Total(*t, 1), 0.0);
+        SetPeriode(*t, QDate(2025, 3, 1), 0);
+        EXPECT_EQ(t->Parametres->Data.nj, 0);
+        EXPECT_EQ(t->Parametres->Data.nj_absence, 0);
+        EXPECT_EQ(t->DetailCount(), c.details);
+        for (const auto& l : t->Lignes)
+            for (size_t col = 1; col <= 3; ++col)
+                EXPECT_EQ(l->Montant[col], 0.0) << l->Code() << " column " << col;
+    }
+}
+
 TEST_F(CalculTest, ShorteningBackPayFreesADetailAndKeepsAbsence)
 {
     auto t = Calcul(TypePayeRappel);
