@@ -26,16 +26,24 @@ Real BracketTax(const Bracket (&scale)[N], Real x)
     return (x - last.lower) * last.rate / 100 + last.cumul;
 }
 
+// The taxable amount in whole centimes, divided by 10. Amounts in centimes are often held a
+// hair off their value (32978.02 - 2968.02 gives 30009.999999999996): the nearest centime
+// comes first, so that only an amount truly below a multiple of 10 falls under it.
+Real TensInCentimes(double amount)
+{
+    return std::nearbyint(Real(amount) * 100) / 1000;
+}
+
 // The older scales bring the amount to the nearest multiple of 10, ties to even (2505 → 2500).
 Real RoundedToTen(double amount)
 {
-    return std::nearbyint(Real(amount) / 10) * 10;
+    return std::nearbyint(TensInCentimes(amount)) * 10;
 }
 
 // From 2008 on the amount is cut down to a multiple of 10 (39819.78 → 39810).
 Real CutToTen(double amount)
 {
-    return std::trunc(Real(amount) / 10) * 10;
+    return std::trunc(TensInCentimes(amount)) * 10;
 }
 
 Real NotNegative(Real v)

@@ -288,9 +288,13 @@ void TTraitement_detail::CalculerColonne(int i, TLigneRubrique& ligne, const Bas
     }
 
     const int nea = s.nea;
+    // Monthly amounts that the days do not prorate (the echelon allowance share, the family
+    // benefits, the mutual's ceiling) count once per month: a detail longer than a month
+    // (a back pay over several months) counts them days/30 times.
+    const double mois = std::max(1.0, p);
     switch (def.code_rub) {
     case 401: montant = b.b2[c] * p; break;
-    case 402: montant = share; break;
+    case 402: montant = share * mois; break;
     case 403: montant = s.tauxiepas / 100.0 * b.b1[c] * p; break;
     case 404:
     case 420: {
@@ -361,32 +365,32 @@ void TTraitement_detail::CalculerColonne(int i, TLigneRubrique& ligne, const Bas
         // Children beyond the limit are paid at half rate; a half-rate family gets half for all.
         const int limite = PayeInf ? PayeInf->LimiteEnfants : 5;
         if (s.icaf == 0)
-            montant = std::min(nea, limite) * r + std::max(nea - limite, 0) * r / 2.0;
+            montant = (std::min(nea, limite) * r + std::max(nea - limite, 0) * r / 2.0) * mois;
         else
-            montant = nea * r / 2.0;
+            montant = nea * r / 2.0 * mois;
         break;
     }
-    case 602: montant = std::min(s.ne10, 3) * r; break;
-    case 603: montant = (s.sf == 1 && s.ct == 0 && nea > 0) ? r : 0.0; break;
-    case 604: montant = (s.sf == 1 && s.ct == 0 && nea == 0) ? r : 0.0; break;
+    case 602: montant = std::min(s.ne10, 3) * r * mois; break;
+    case 603: montant = (s.sf == 1 && s.ct == 0 && nea > 0) ? r * mois : 0.0; break;
+    case 604: montant = (s.sf == 1 && s.ct == 0 && nea == 0) ? r * mois : 0.0; break;
     case 605: {
         const double plafond = PayeInf ? PayeInf->PlafondSalaireUnique : 7040.0;
         montant = (FindLigne(3) && s.sf == 1 && s.ct == 0 && s.ipsu7000 == 0 &&
                    Amount(3, i) * 30.0 / days <= plafond)
-                      ? 500.0
+                      ? 500.0 * mois
                       : 0.0;
         break;
     }
     case 606:
         if (s.sf == 1 && s.icaf == 0)
-            montant = s.nescol * r;
+            montant = s.nescol * r * mois;
         else if (s.sf == 1 && s.icaf == 1)
-            montant = s.nescol * r / 2.0;
+            montant = s.nescol * r / 2.0 * mois;
         else
             montant = 0.0;
         break;
     case 701: montant = r / 100.0 * Amount(3, i); break;
-    case 702: montant = std::min(s.tauxmuna / 100.0 * Amount(3, i), 1000.0); break;
+    case 702: montant = std::min(s.tauxmuna / 100.0 * Amount(3, i), 1000.0 * mois); break;
     case 706: {
         // Monthly tax on the month's taxable amount, then prorated.
         const double x = (Amount(3, i) - Amount(701, i)) * 30.0 / days;

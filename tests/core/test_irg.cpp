@@ -97,3 +97,24 @@ TEST(IRG, ScaleOf2022IsContinuousAtItsThresholds)
     EXPECT_LT(IRG2022(0, 34990), IRG2022(0, 35000));
     EXPECT_NEAR(IRG2022(0, 34990), IRG2022(0, 35000), 5);
 }
+
+TEST(IRG, TaxableAmountIsTakenInWholeCentimesBeforeTheCut)
+{
+    // Differences of amounts in centimes often land a hair below the true value: 32978.02 -
+    // 2968.02 is held as 30009.999999999996. The amount is the nearest centime first, so
+    // only an amount truly below the next ten is cut down.
+    const IrgCase cases[] = {
+        {2022, 0, 32978.02 - 2968.02, 7.7102941176},  // 30010
+        {2022, 0, 30009.996, 7.7102941176},           // 30010.00
+        {2022, 0, 30009.994, 0},                      // 30009.99: cut to 30000
+        {2022, 1, 40009.999999999996, 2749.5410236},  // (10 x 27 % + 4600 - 1500) x 93/61 - 81213/41
+        {2020, 0, 35009.999999999996, 4003},          // 35010
+        {2008, 0, 40009.999999999996, 5503},          // (480120 - 360000) x 30 % + 48000 = 84036 a year
+        {1999, 0, 16004.999999999998, 1050},          // nearest ten of 16005.00: 16000 (ties to even)
+        {1994, 0, 10014.999999999998, 1016.1},        // nearest ten of 10015.00: 10020
+    };
+    for (const IrgCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << " flag " << c.flag << " amount " << c.amount);
+        EXPECT_NEAR(Tax(c), c.tax, 1e-6);
+    }
+}

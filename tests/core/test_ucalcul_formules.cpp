@@ -4,6 +4,7 @@
 #include "common/BVLib.h"
 #include "core/UIRG.h"
 
+#include <cmath>
 #include <stdexcept>
 
 using fixture::CalculTest;
@@ -478,5 +479,100 @@ TEST_F(CalculTest, GridLookUps)
         EXPECT_EQ(d->GetIndiceEchelon(g, s), c.indiceEchelon);
         EXPECT_EQ(d->GetTB(nullptr), 0.0);
         EXPECT_EQ(d->GetIEP(nullptr, s), 0.0);
+    }
+}
+
+TEST_F(CalculTest, ItemsNotProratedCountOncePerMonthOfALongDetail)
+{
+    // Back pay in 2024 (period 10: base 18000, IEP 900 per echelon): new situation echelon 5
+    // with 4 children (2 of ten, 3 at school), former situation echelon 3 with 2 children.
+    // The echelon allowance and the family benefits are monthly amounts: a detail of more than
+    // 30 days counts them days/30 times, and the mutual's ceiling of 1000.00 likewise.
+    // Base subject to social security for one month: 18000 + IEP + 4 % x echelon x 18000
+    // + 12000 + 1800, that is 39900 (echelon 5) and 36660 (echelon 3).
+    struct Case {
+        const char* what;
+        QDate du;
+        int nj;
+        double muna;
+        int code;
+        double c1, c2;
+    };
+    const QDate an2024(2024, 1, 1), nov2024(2024, 11, 15), mars2024(2024, 3, 1);
+    const Case cases[] = {
+        // A whole year: 12 months.
+        {"year, IEP", an2024, 360, 1.5, 402, 4500.00 * 12, 2700.00 * 12},
+        {"year, family allowance", an2024, 360, 1.5, 601, 1200.00 * 12, 600.00 * 12},
+        {"year, children of ten", an2024, 360, 1.5, 602, 1600.00 * 12, 1600.00 * 12},
+        {"year, schooling", an2024, 360, 1.5, 606, 1200.00 * 12, 800.00 * 12},
+        {"year, mutual under the ceiling", an2024, 360, 1.5, 702, 478800 * 0.015, 6598.80},
+        {"year, mutual at the ceiling", an2024, 360, 5, 702, 12000.00, 12000.00},
+        // 46 days: 46/30 of a month.
+        {"46 days, IEP", nov2024, 46, 1.5, 402, 6900.00, 4140.00},
+        {"46 days, family allowance", nov2024, 46, 1.5, 601, 1840.00, 920.00},
+        {"46 days, schooling", nov2024, 46, 1.5, 606, 1840.00, 1226.67},
+        // Base 27600 + 6900 + 5520 + 18400 + 2760 = 61180; 5 % is 3059 > 1000 x 46/30.
+        {"46 days, mutual at the ceiling", nov2024, 46, 5, 702, 1533.33, 1533.33},
+        // A month or less: one month's amount, whatever the days.
+        {"30 days, IEP", mars2024, 30, 1.5, 402, 4500.00, 2700.00},
+        {"30 days, mutual at the ceiling", mars2024, 30, 5, 702, 1000.00, 1000.00},
+        {"20 days, IEP", mars2024, 20, 1.5, 402, 4500.00, 2700.00},
+        {"20 days, family allowance", mars2024, 20, 1.5, 601, 1200.00, 600.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = Calcul(TypePayeRappel);
+        t->BeginUpdate();
+        SetPeriode(*t, c.du, c.nj);
+        SetSituation(*t, 1, [&](TSituationData& d) { d.tauxmuna = c.muna; });
+        SetSituation(*t, 2, [&](TSituationData& d) {
+            d.echelon = 3;
+            d.nea = 2;
+            d.tauxmuna = c.muna;
+        });
+        t->EndUpdate();
+        ASSERT_EQ(t->DetailCount(), 1);
+        EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj, c.nj);
+        EXPECT_DOUBLE_EQ(Total(*t, c.code, 1), c.c1);
+        EXPECT_DOUBLE_EQ(Total(*t, c.code, 2), c.c2);
+        EXPECT_DOUBLE_EQ(Total(*t, c.code, 3), c.c1 - c.c2);
+    }
+}
+
+TEST_F(CalculTest, IncomeTaxOnTheTaxableAmountInWholeCentimes)
+{
+    // A manual month where the base subject to social security is the typed base alone;
+    // 9 % is withheld and the rest is taxed. Differences of amounts in centimes can fall a
+    // hair below a multiple of ten (30010.00 held as 30009.999...): the cut to tens must
+    // see 30010, as the tax tables do.
+    struct Case {
+        double base;
+        double l701;
+        double taxable;
+        double irg;
+    };
+    const Case cases[] = {
+        {32978.02, 2968.02, 30010.00, 7.71},   // (10010 x 23 % - 1000) x 137/51 - 27925/8
+        {33120.88, 2980.88, 30140.00, 88.03},  // (10140 x 23 % - 1000) x 137/51 - 27925/8
+        {32967.03, 2967.03, 30000.00, 0.00},   // exempt
+        {32967.02, 2967.03, 29999.99, 0.00},
+    };
+    auto t = Calcul(TypePayeTraitement);
+    TParametresData p = t->Parametres->Data;
+    p.automatic = 1;
+    t->Parametres->SetData(p);
+    TTraitement_detail* d = t->GetDetail(0);
+    for (const auto& l : d->Lignes)
+        if (l->Code() >= 10 && l->Code() <= 699)
+            l->Montant = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        d->FindLigne(401)->Montant[1] = c.base;
+        t->Calculer();
+        EXPECT_DOUBLE_EQ(M(*t, 3), c.base);
+        EXPECT_DOUBLE_EQ(M(*t, 701), c.l701);
+        EXPECT_DOUBLE_EQ(M(*t, 706), c.irg);
+        // The tax tables print the tax of the taxable amount in whole dinars.
+        EXPECT_DOUBLE_EQ(Round2(ComputeIRG(0, 0, 2022, std::floor(c.taxable))), c.irg);
     }
 }

@@ -146,9 +146,11 @@ TEST_F(ScaleTest, TaxTablesEveryTenDinars)
         EXPECT_TRUE(pages.last().contains(QStringLiteral("Page : ") + QString::number(pages.size())));
         if (c.year != 2022)
             continue;
-        // Published 2022 amounts (monthly taxable, tax).
+        // Published 2022 amounts (monthly taxable, tax), and the smoothed amounts just above
+        // the exempt threshold, as the pay lines withhold them on those taxable amounts.
         for (const auto& [taxable, tax] :
-             {std::pair{"40 000.00", "3 100.00"}, {"80 000.00", "13 900.00"}, {"150 000.00", "34 900.00"}})
+             {std::pair{"40 000.00", "3 100.00"}, {"80 000.00", "13 900.00"}, {"150 000.00", "34 900.00"},
+              {"30 010.00", "7.71"}, {"30 140.00", "88.03"}})
             EXPECT_EQ(
                 rows.filter(QRegularExpression(QStringLiteral("^\\s*") + Esc(QString::fromUtf8(taxable)) +
                                                QStringLiteral("\\s+") + Esc(QString::fromUtf8(tax)) +
