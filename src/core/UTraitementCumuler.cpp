@@ -24,8 +24,9 @@ void TTraitementCumuler::PrimeSurTrenteJours()
     d.nj = 30;
     d.nj_absence = 0;
     TraitementPrime->Parametres->SetData(d);
-    // A detail that survives the new split keeps its absence days: clear those of the first.
-    if (TTraitement_detail* detail = TraitementPrime->GetDetail(0)) {
+    // Details that survive the new split keep their absence days: clear them.
+    for (int k = 0; k < TraitementPrime->DetailCount(); ++k) {
+        TTraitement_detail* detail = TraitementPrime->GetDetail(k);
         TParametresData p = detail->ParametresDetail->Data;
         p.nj_absence = 0;
         detail->ParametresDetail->SetData(p);
@@ -41,15 +42,15 @@ void TTraitementCumuler::Fusionner()
             Lignes.push_back(std::make_unique<TLigneRubrique>(*ligne));
     if (!TraitementPrime)
         return;
-    const TTraitement_detail* prime = TraitementPrime->GetDetail(0);
-    if (!prime)
-        return;
-    for (const auto& ligne : prime->Lignes) {
-        if (TLigneRubrique* cible = FindLigne(ligne->Code())) {
-            for (int c = 1; c <= 3; ++c)
-                cible->Montant[size_t(c)] += ligne->Montant[size_t(c)];
-        } else {
-            Lignes.push_back(std::make_unique<TLigneRubrique>(*ligne));
+    // The month of bonus may straddle a change of pay-scale period: every part of it counts.
+    for (const auto& prime : TraitementPrime->Details) {
+        for (const auto& ligne : prime->Lignes) {
+            if (TLigneRubrique* cible = FindLigne(ligne->Code())) {
+                for (int c = 1; c <= 3; ++c)
+                    cible->Montant[size_t(c)] += ligne->Montant[size_t(c)];
+            } else {
+                Lignes.push_back(std::make_unique<TLigneRubrique>(*ligne));
+            }
         }
     }
 }

@@ -24,7 +24,8 @@ class TTraitementCumuler
     std::unique_ptr<TTraitement> TraitementMensuel; ///< the monthly salary (pay type 0)
     std::unique_ptr<TTraitement> TraitementPrime;   ///< the bonus (pay type 2), or null
     /// The merged lines: the salary's first-detail lines in their order, each plus the bonus
-    /// line of the same code; bonus codes the salary lacks come last, in the bonus's order.
+    /// lines of the same code in every pay-scale period the bonus month touches; bonus codes
+    /// the salary lacks come last, in the bonus's order.
     TLignes Lignes;
 
     /// The first merged line of that code; nullptr when none.

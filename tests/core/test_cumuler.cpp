@@ -137,4 +137,45 @@ TEST_F(CumulerTest, StoredQuarterWithAbsenceIsShownForThirtyDaysWithout)
     EXPECT_DOUBLE_EQ(Total(*trimestre, 407), 3 * mois);
 }
 
+TEST_F(CumulerTest, BonusOverAPeriodChangeMergesEverySegment)
+{
+    // A salary from 16/12/2023: its month of bonus runs to 15/01/2024, 15 days on the grid
+    // of 2023 (period 9: base 14625, IEP 3645 at echelon 5) and 15 on that of 2024 (period
+    // 10: base 18000, IEP 4500). Mark 40, capped at the grade's 35:
+    //   407: 35 % x 18270 x 15/30 = 3197.25 and 35 % x 22500 x 15/30 = 3937.50
+    //   701: 9 % of each: 287.75 and 354.38 (354.375, half to even)
+    //   707: 10 % of (407 - 701): 290.95 and 358.31
+    //   net: 2618.55 + 3224.81
+    struct Case {
+        const char* what;
+        const char* stored;  // the stored bonus, if any
+    };
+    const Case cases[] = {
+        {"no stored bonus", ""},
+        // A stored quarter with 12 days of absence in period 10: shown without absence.
+        {"stored quarter with absence",
+         "insert into bv_personne_traitement values (100, 3, 90, 12, '01/01/2024', '30/03/2024', 0, 40, '');"
+         "insert into bv_personne_traitement_detail values (100, 3, 10, 90, 12, '', '');"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDb->Db().ExecuteScript(QStringLiteral(
+            "delete from bv_personne_traitement; delete from bv_personne_traitement_detail;"
+            "insert into bv_personne_traitement values (100, 0, 30, 0, '16/12/2023', '15/01/2024', 0, 40, '');") +
+                                QString::fromUtf8(c.stored));
+        RefreshTables();
+
+        auto m = CreateTraitementCumuler(100, true);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->TraitementMensuel->GetDetail(0)->periode_bareme, 9);
+        ASSERT_EQ(m->TraitementPrime->DetailCount(), 2);
+        const TTraitement& mensuel = *m->TraitementMensuel;
+        EXPECT_DOUBLE_EQ(m->Montant(407), Total(mensuel, 407) + 3197.25 + 3937.50);
+        EXPECT_DOUBLE_EQ(m->Montant(701), Total(mensuel, 701) + 287.75 + 354.38);
+        EXPECT_DOUBLE_EQ(m->Montant(707), 290.95 + 358.31);
+        EXPECT_DOUBLE_EQ(m->Montant(1), Total(mensuel, 1) + 2618.55 + 3224.81);
+        EXPECT_EQ(m->TraitementPrime->Parametres->Data.nj_absence, 0);
+    }
+}
+
 } // namespace
