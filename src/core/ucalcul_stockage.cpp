@@ -316,10 +316,11 @@ bool TTraitement::Enregistrer()
                 sql += QStringLiteral(" and periode_bareme<>%1").arg(d->periode_bareme);
             db.Execute(sql);
         }
-        // A new calculation writes all its details; a stored one those that changed.
+        // Every detail is written: one that did not change may still lie in another period
+        // than the rows it was loaded from (a pay-scale period added since), which the
+        // delete above has just removed.
         for (const auto& d : Details)
-            if (IsNew || d->Modified())
-                d->Enregistrer();
+            d->Enregistrer();
 
         db.Execute(QStringLiteral("update bv_personne set %1=1 where matricule=%2")
                        .arg(ColonneIndicateur(TypePaye))

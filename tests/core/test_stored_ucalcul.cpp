@@ -285,6 +285,55 @@ TEST_F(StoredTest, BackPayOverTwoPeriodsStoresAndReloadsBothDetails)
     EXPECT_FALSE(again->Modified());
 }
 
+TEST_F(StoredTest, SaveWritesEveryDetailAfterAPeriodWasAddedUnderIt)
+{
+    // March 2025 is stored in period 11, with 1500.00 typed on line 799; then a pay-scale
+    // period 12 starts on 01/03/2025 (on the same grid, so no amount changes). Reopened, the
+    // computation lies in period 12: a save that changes only the function grade must write
+    // its details there, and the period 11 rows go.
+    struct Case {
+        int type;
+        const char* situations;  // the stored situation numbers
+        int rows;
+    };
+    const Case cases[] = {{TypePayeTraitement, "(0)", 1}, {TypePayeRappel, "(1, 2)", 2}};
+    for (const Case& c : cases) {
+        auto t = Calcul(c.type);
+        SetPeriode(*t, QDate(2025, 3, 1), 30);
+        t->GetDetail(0)->FindLigne(799)->Montant[1] = 1500.00;
+        t->Calculer();
+        ASSERT_TRUE(Enregistrer(*t));
+    }
+    mDb->Db().ExecuteScript(QStringLiteral(
+        "update bv_periode_bareme set dfin='28/02/2025' where periode_bareme=11;"
+        "insert into bv_periode_bareme (periode_bareme, ddebut, dfin) values (12, '01/03/2025', '31/12/9999');"));
+    mModel.reset();
+    mModel = std::make_unique<TPayeInf>(*mDb);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString situations = QStringLiteral("and num_situation in ") + QLatin1String(c.situations);
+        auto t = Calcul(c.type);
+        ASSERT_EQ(t->DetailCount(), 1);
+        ASSERT_EQ(t->GetDetail(0)->periode_bareme, 12);
+        const double net = Total(*t, 1);
+        SetSituation(*t, 1, [](TSituationData& d) { d.grade_fonction = 9002; });
+        EXPECT_EQ(Total(*t, 1), net);
+        ASSERT_TRUE(Enregistrer(*t));
+        EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail"), situations), c.rows);
+        EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail"), situations + " and periode_bareme=12"),
+                  c.rows);
+
+        auto again = Calcul(c.type);
+        EXPECT_FALSE(again->Modified());
+        EXPECT_EQ(again->GetSituation(1)->Data.grade_fonction, 9002);
+        EXPECT_EQ(Total(*again, 1), net);
+        if (c.type == TypePayeTraitement) {
+            EXPECT_EQ(M(*again, 799), 1500.00);
+        }
+    }
+}
+
 TEST_F(StoredTest, ShorteningDeletesTheOtherPeriodsRows)
 {
     auto t = RappelDeuxPeriodes();
