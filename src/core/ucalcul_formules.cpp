@@ -290,8 +290,8 @@ void TTraitement_detail::CalculerColonne(int i, TLigneRubrique& ligne, const Bas
     const int nea = s.nea;
     // Monthly amounts that the days do not prorate (the echelon allowance share, the family
     // benefits, the mutual's ceiling) count once per month: a detail longer than a month
-    // (a back pay over several months) counts them days/30 times.
-    const double mois = std::max(1.0, p);
+    // (a back pay over several months) counts them days/30 times, absence or not.
+    const double mois = std::max(1.0, DP.nj / 30.0);
     switch (def.code_rub) {
     case 401: montant = b.b2[c] * p; break;
     case 402: montant = share * mois; break;

@@ -497,6 +497,7 @@ TEST_F(CalculTest, ItemsNotProratedCountOncePerMonthOfALongDetail)
         double muna;
         int code;
         double c1, c2;
+        int absence = 0;
     };
     const QDate an2024(2024, 1, 1), nov2024(2024, 11, 15), mars2024(2024, 3, 1);
     const Case cases[] = {
@@ -518,6 +519,9 @@ TEST_F(CalculTest, ItemsNotProratedCountOncePerMonthOfALongDetail)
         {"30 days, mutual at the ceiling", mars2024, 30, 5, 702, 1000.00, 1000.00},
         {"20 days, IEP", mars2024, 20, 1.5, 402, 4500.00, 2700.00},
         {"20 days, family allowance", mars2024, 20, 1.5, 601, 1200.00, 600.00},
+        // Absence does not prorate them (without a line 750 it prorates the other items).
+        {"60 days, 10 absent, IEP", mars2024, 60, 1.5, 402, 9000.00, 5400.00, 10},
+        {"60 days, 10 absent, base", mars2024, 60, 1.5, 401, 30000.00, 30000.00, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -532,6 +536,10 @@ TEST_F(CalculTest, ItemsNotProratedCountOncePerMonthOfALongDetail)
         });
         t->EndUpdate();
         ASSERT_EQ(t->DetailCount(), 1);
+        Def(0, 750)->status = c.absence ? 0 : 1;
+        TParametresData absence = t->GetDetail(0)->ParametresDetail->Data;
+        absence.nj_absence = c.absence;
+        t->GetDetail(0)->ParametresDetail->SetData(absence);
         EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj, c.nj);
         EXPECT_DOUBLE_EQ(Total(*t, c.code, 1), c.c1);
         EXPECT_DOUBLE_EQ(Total(*t, c.code, 2), c.c2);
