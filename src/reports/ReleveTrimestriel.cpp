@@ -168,8 +168,8 @@ class TReleveTrimestriel
         const int matricule = employe.Int(QStringLiteral("matricule"));
         const std::unique_ptr<TTraitement> mensuel = CreateTraitement(matricule, TypePayeTraitement);
         const std::unique_ptr<TTraitement> prime = CreateTraitement(matricule, TypePayePrime);
-        cell("N7", prime ? FormatReal2(prime->Parametres->Data.note)
-                         : FormatAmount(employe.Real(QStringLiteral("SITUATION_NOTE1"))));
+        cell("N7", TExcelValue::Amount(prime ? prime->Parametres->Data.note
+                                             : employe.Real(QStringLiteral("SITUATION_NOTE1"))));
         if (mensuel) {
             const TTraitement_detail* detail = mensuel->GetDetail(0);
             const TSituationInf* situation = mensuel->GetSituation(1);
@@ -216,14 +216,14 @@ class TReleveTrimestriel
         }
         const size_t c = size_t(code);
         ExcelSetCell(MSExcel, QStringLiteral("A10"), LibelleRubriqueTrimestre(code), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("C10"), FormatAmount(mTables.Mois[0][c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("E10"), FormatAmount(mTables.Mois[1][c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("G10"), FormatAmount(mTables.Mois[2][c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("I10"), FormatAmount(mTables.Prime[c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("K10"), FormatAmount(mTables.Autre[c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("C10"), TExcelValue::Amount(mTables.Mois[0][c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("E10"), TExcelValue::Amount(mTables.Mois[1][c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("G10"), TExcelValue::Amount(mTables.Mois[2][c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("I10"), TExcelValue::Amount(mTables.Prime[c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("K10"), TExcelValue::Amount(mTables.Autre[c]), decalage);
         const QString n = QString::number(r);
         ExcelSetCell(MSExcel, QStringLiteral("M10"),
-                     QStringLiteral("=C%1+E%1+G%1+I%1+K%1").arg(n), decalage);
+                     TExcelValue::Formula(QStringLiteral("=C%1+E%1+G%1+I%1+K%1").arg(n)), decalage);
     }
 
     TTablesTrimestre mTables;

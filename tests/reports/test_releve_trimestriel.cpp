@@ -146,6 +146,28 @@ TEST_F(ReleveTest, OneBlockPerEmployeeWithItsItemsInTheStatementsOrder)
     EXPECT_EQ(saved.ActiveCell(P1), QStringLiteral("A1"));
 }
 
+TEST_F(ReleveTest, DatabaseTextStaysText)
+{
+    mDb->Db().ExecuteScript(QStringLiteral("update bv_personne set nom_ar = '=1+2' where matricule = 12;"
+                                           "update bv_grades set libelle_ar = '12.50' where code_grade = 9001;"));
+    Refresh();
+    mModel = std::make_unique<TPayeInf>(*mDb);
+    mProfile->WriteString(QString::fromLatin1(ProfileKey::ENTETE_AR_3), QStringLiteral("=SUM(A1)"));
+    ExportRelevePayeTrimestriel(100, 2025, 1, QString(), QDate());
+    const SavedWorkbook saved = Opened();
+    const struct {
+        const char* cellule;
+        const char* texte;
+    } cases[] = {{"B5", "=1+2"}, {"K1", "=SUM(A1)"}, {"B84", "12.50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cellule);
+        const QString cellule = QString::fromLatin1(c.cellule);
+        EXPECT_EQ(saved.Value(P1, cellule).toStdString(), c.texte);
+        EXPECT_TRUE(saved.IsText(P1, cellule));
+        EXPECT_TRUE(saved.Formula(P1, cellule).isEmpty());
+    }
+}
+
 TEST(ReleveTitres, TheQuarterInBothTitlesAndNothingOutsideOneToFour)
 {
     const struct {
