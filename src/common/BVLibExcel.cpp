@@ -1,6 +1,7 @@
 #include "common/BVLibExcel.h"
 
 #include "common/BVLibEnv.h"
+#include "common/BVLibFormat.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 
@@ -47,14 +48,28 @@ QString NewFilePath(const QDir& folder, const QString& base)
 
 } // namespace
 
+TExcelValue TExcelValue::Amount(double amount)
+{
+    return TExcelValue(TAmount{Round2(amount)});
+}
+
+TExcelValue TExcelValue::Formula(const QString& formula)
+{
+    return TExcelValue(TFormula{formula});
+}
+
 void TExcelValue::WriteTo(XlsxSheet& sheet, int row, int column) const
 {
     if (const QString* text = std::get_if<QString>(&mValue))
-        sheet.SetValue(row, column, *text);
+        sheet.SetText(row, column, *text);
     else if (const double* number = std::get_if<double>(&mValue))
         sheet.SetNumber(row, column, *number);
+    else if (const QDate* date = std::get_if<QDate>(&mValue))
+        sheet.SetDate(row, column, *date);
+    else if (const TAmount* amount = std::get_if<TAmount>(&mValue))
+        sheet.SetNumber(row, column, amount->value, QStringLiteral("#,##0.00"));
     else
-        sheet.SetDate(row, column, std::get<QDate>(mValue));
+        sheet.SetFormula(row, column, std::get<TFormula>(mValue).text);
 }
 
 TExcelRows::TExcelRows(const QString& rows) : mText(rows)

@@ -45,8 +45,9 @@ struct TMSExcel {
 /// The record the exports share.
 extern TMSExcel MSExcel;
 
-/// A value for a cell: a text (taken as typed: "=..." is a formula, an amount with two
-/// decimals a number), a number, or a date.
+/// A value for a cell: a text (always a text cell, whatever it reads like: a name "=1+2"
+/// or an identity number "12.50" from the database is never taken for a formula or an
+/// amount), a number, a date, an amount or a formula (made by Amount and Formula).
 class TExcelValue {
 public:
     TExcelValue(const QString& text) : mValue(text) {}
@@ -54,11 +55,24 @@ public:
     TExcelValue(double number) : mValue(number) {}
     TExcelValue(int number) : mValue(double(number)) {}
     TExcelValue(const QDate& date) : mValue(date) {}
+    /// An amount in dinars: a number rounded to the centime, shown with two decimals and
+    /// grouped thousands, so that formulas over it work.
+    static TExcelValue Amount(double amount);
+    /// A formula, with or without its leading "=" ("=C10+E10").
+    static TExcelValue Formula(const QString& formula);
     /// Writes the value into a cell of `sheet`; throws SheetError.
     void WriteTo(XlsxSheet& sheet, int row, int column) const;
 
 private:
-    std::variant<QString, double, QDate> mValue;
+    struct TAmount {
+        double value;
+    };
+    struct TFormula {
+        QString text;
+    };
+    TExcelValue(TAmount amount) : mValue(amount) {}
+    TExcelValue(TFormula formula) : mValue(std::move(formula)) {}
+    std::variant<QString, double, QDate, TAmount, TFormula> mValue;
 };
 
 /// Rows as the exports name them: "1:39", "40", or a row number.

@@ -50,38 +50,48 @@ const std::array<const char*, 20> FrenchUnits = {
     "DIX",  "ONZE",   "DOUZE",  "TREIZE",   "QUATORZE", "QUINZE", "SEIZE", "DIX-SEPT", "DIX-HUIT", "DIX-NEUF",
 };
 
-struct FrenchTen {
-    int value;
-    const char* word;
-};
-// Tested from the highest: 70-79 read SOIXANTE DIX.., 90-99 QUATRE-VINGTS DIX..
-const std::array<FrenchTen, 6> FrenchTens = {{
-    {80, "QUATRE-VINGTS"}, {60, "SOIXANTE"}, {50, "CINQUANTE"}, {40, "QUARANTE"}, {30, "TRENTE"}, {20, "VINGT"},
-}};
+// The tens from 20 to 60; 70-79 are SOIXANTE with 10-19, 80-99 QUATRE-VINGT with 0-19.
+const std::array<const char*, 7> FrenchTens = {"", "", "VINGT", "TRENTE", "QUARANTE", "CINQUANTE", "SOIXANTE"};
 
 const std::array<const char*, 4> FrenchGroupWords = {"", "MILLE", "MILLION", "MILLIARD"};
 
-/// Words of one group (0 to 999): CENT takes an S when multiplied, even before further
-/// words (205 → DEUX CENTS CINQ); no ET and no hyphen between tens and units.
-QStringList FrenchGroup(int v)
+/// Words of 1 to 99: tens and units joined by a hyphen, by ET for one (and for 71);
+/// QUATRE-VINGTS takes its S only when nothing follows it and `plural` allows it.
+QString FrenchBelowHundred(int v, bool plural)
+{
+    if (v < 20)
+        return QLatin1String(FrenchUnits[v]);
+    if (v >= 80) {
+        const QString eighty = QStringLiteral("QUATRE-VINGT");
+        if (v == 80)
+            return plural ? eighty + QLatin1Char('S') : eighty;
+        return eighty + QLatin1Char('-') + QLatin1String(FrenchUnits[v - 80]);
+    }
+    const int tens = qMin(v / 10, 6);
+    const int rest = v - 10 * tens;
+    const QString ten = QLatin1String(FrenchTens[tens]);
+    if (rest == 0)
+        return ten;
+    if (rest == 1 || rest == 11)
+        return ten + QStringLiteral(" ET ") + QLatin1String(FrenchUnits[rest]);
+    return ten + QLatin1Char('-') + QLatin1String(FrenchUnits[rest]);
+}
+
+/// Words of one group (1 to 999). CENT is multiplied without S when a number follows it
+/// (DEUX CENT CINQ) and, like QUATRE-VINGT, stays without S before MILLE, which is a
+/// numeral (`beforeMille`); before MILLION and MILLIARD, which are nouns, the S stays.
+QStringList FrenchGroup(int v, bool beforeMille)
 {
     QStringList words;
-    if (v >= 100) {
-        const int h = v / 100;
-        if (h > 1)
-            words << QLatin1String(FrenchUnits[h]);
-        words << (h > 1 ? QStringLiteral("CENTS") : QStringLiteral("CENT"));
-        v %= 100;
+    const int hundreds = v / 100;
+    const int rest = v % 100;
+    if (hundreds > 0) {
+        if (hundreds > 1)
+            words << QLatin1String(FrenchUnits[hundreds]);
+        words << (hundreds > 1 && rest == 0 && !beforeMille ? QStringLiteral("CENTS") : QStringLiteral("CENT"));
     }
-    for (const FrenchTen& ten : FrenchTens) {
-        if (v >= ten.value) {
-            words << QLatin1String(ten.word);
-            v -= ten.value;
-            break;
-        }
-    }
-    if (v >= 1)
-        words << QLatin1String(FrenchUnits[v]);
+    if (rest > 0)
+        words << FrenchBelowHundred(rest, !beforeMille);
     return words;
 }
 
@@ -194,15 +204,15 @@ QString FrenchAmountInWords(double amount)
         const int v = DigitGroup(digits.integer, group);
         if (v == 0)
             continue;
-        const QStringList groupWords = FrenchGroup(v);
-        // One thousand is MILLE alone; MILLION and MILLIARD stay singular.
+        // One thousand is MILLE alone; MILLE never takes an S, MILLION and MILLIARD do
+        // from two.
         if (group == 1 && v == 1) {
             words << QLatin1String(FrenchGroupWords[1]);
             continue;
         }
-        words << groupWords;
+        words << FrenchGroup(v, group == 1);
         if (group > 0)
-            words << QLatin1String(FrenchGroupWords[group]);
+            words << QLatin1String(FrenchGroupWords[group]) + (group > 1 && v > 1 ? QStringLiteral("S") : QString());
     }
     if (words.isEmpty())
         words << QStringLiteral("ZERO");

@@ -1,8 +1,8 @@
 #pragma once
 // Amounts in words, in French or in Arabic, in dinars and centimes, as the settlement
-// statements print them. The spellers follow fixed office rules that are simpler than the
-// full grammar of either language (no "ET", no plural on MILLION, no hyphen between tens
-// and units in French).
+// statements print them. The French speller follows French usage (VINGT ET UN,
+// QUATRE-VINGT-UN, DEUX CENTS but DEUX CENT CINQ, DEUX MILLIONS); the Arabic speller
+// follows the office's fixed rules.
 #include <QString>
 
 /// The amount spelled in words in the language `language` ("AR", compared upper-cased,
@@ -11,7 +11,7 @@
 QString AmountInWords(const QString& language, double amount);
 
 /// French words of the amount rounded to centimes, upper-case, joined by single blanks,
-/// then "DA, " + the two centime digits + " CTS" (1234.5 → "MILLE DEUX CENTS TRENTE QUATRE
+/// then "DA, " + the two centime digits + " CTS" (1234.5 → "MILLE DEUX CENT TRENTE-QUATRE
 /// DA, 50 CTS"; 0.4 → "ZERO DA, 40 CTS"). Empty outside 0 ≤ amount < 10^12.
 QString FrenchAmountInWords(double amount);
 

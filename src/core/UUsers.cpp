@@ -192,7 +192,7 @@ bool LoginUser(Database& db)
     CurrentUserPriority = kAdmin;
 
     int width = 0;
-    const auto users = ReadUsers(db, QStringLiteral("select * from users order by username"), &width);
+    const auto users = ReadUsers(db, QStringLiteral("select * from users order by username collate FRANCAIS"), &width);
     if (!users)
         return false;  // a table that cannot be read must not open the database to everyone
     if (users->Count() == 0)
@@ -275,7 +275,7 @@ bool ChangeUserPassword(Database& db)
 
 bool ManageUsers(Database& db)
 {
-    auto users = ReadUsers(db, QStringLiteral("select * from users order by username"), nullptr);
+    auto users = ReadUsers(db, QStringLiteral("select * from users order by username collate FRANCAIS"), nullptr);
     if (!users)
         return false;
     if (!AppUserDialogs().UserListDialog(*users))

@@ -29,7 +29,7 @@ void PrintEtatVirement(int kind)
 {
     if (!fdb)
         return;
-    std::unique_ptr<Query> query = fdb->GetQuery(QStringLiteral("select * from bv_personne order by nom_fr"));
+    std::unique_ptr<Query> query = fdb->GetQuery(QStringLiteral("select * from bv_personne order by nom_fr collate FRANCAIS"));
     if (!query)
         return;
 

@@ -59,7 +59,8 @@ class TModePrimeScope
 // value, so that a block copied from the previous employee's never keeps that one's pay.
 void EcrireLigneSalaire(const Query& employe, int annee, int mois, int offset)
 {
-    QString periode, jours, assiette, retenue;
+    QString periode, jours;
+    TExcelValue assiette = QString(), retenue = QString();
     if (const std::unique_ptr<TTraitement> traitement =
             CreateTraitement(employe.Int(QStringLiteral("matricule")), TypePayeTraitement)) {
         TModePrimeScope mode(*traitement);
@@ -67,9 +68,9 @@ void EcrireLigneSalaire(const Query& employe, int annee, int mois, int offset)
         if (const TTraitement_detail* detail = traitement->GetDetail(0)) {
             jours = QString::number(detail->ParametresDetail->Data.nj_travail) + QStringLiteral(" Jours");
             if (const TLigneRubrique* ligne = detail->FindLigne(kAssietteSS))
-                assiette = FormatAmount(ligne->Montant[1]);
+                assiette = TExcelValue::Amount(ligne->Montant[1]);
             if (const TLigneRubrique* ligne = detail->FindLigne(kRetenueSS))
-                retenue = FormatAmount(ligne->Montant[1]);
+                retenue = TExcelValue::Amount(ligne->Montant[1]);
         }
     }
     ExcelSetCell(MSExcel, QStringLiteral("C12"), periode, offset);

@@ -15,9 +15,19 @@
 namespace
 {
 
-// Height of an employee's block; its item rows start on row 10.
+// Height of an employee's block, one printed page; its item rows start on row 10, and the
+// template formats them down to row 38.
 constexpr int kHauteur = 39;
 constexpr int kPremiereLigne = 10;
+constexpr int kDerniereLigneModele = 38;
+// The rows of the template's block that a page of extra item rows repeats: the one with the
+// employee's name, and the column headings.
+constexpr int kLigneNom = 5;
+constexpr int kLigneEntetes = 9;
+// Item rows on the block's first page (10 to 39), and on each page after it (below the
+// name and the headings).
+constexpr int kRubriquesPremierePage = kHauteur - kPremiereLigne + 1;
+constexpr int kRubriquesPageSuivante = kHauteur - 2;
 constexpr int kMaxCode = 1000;
 // Absence deductions get a row even when nothing was deducted.
 constexpr int kAbsences = 750;
@@ -168,8 +178,8 @@ class TReleveTrimestriel
         const int matricule = employe.Int(QStringLiteral("matricule"));
         const std::unique_ptr<TTraitement> mensuel = CreateTraitement(matricule, TypePayeTraitement);
         const std::unique_ptr<TTraitement> prime = CreateTraitement(matricule, TypePayePrime);
-        cell("N7", prime ? FormatReal2(prime->Parametres->Data.note)
-                         : FormatAmount(employe.Real(QStringLiteral("SITUATION_NOTE1"))));
+        cell("N7", TExcelValue::Amount(prime ? prime->Parametres->Data.note
+                                             : employe.Real(QStringLiteral("SITUATION_NOTE1"))));
         if (mensuel) {
             const TTraitement_detail* detail = mensuel->GetDetail(0);
             const TSituationInf* situation = mensuel->GetSituation(1);
@@ -191,39 +201,53 @@ class TReleveTrimestriel
         mOffset = offset;
         for (int code : OrdreRubriques())
             WriteTrimestreRubriqueRow(code);
-        const int lignes = kPremiereLigne + mCompteur;
-        return ((lignes + kHauteur - 1) / kHauteur) * kHauteur;
+        const int pages = mCompteur < kRubriquesPremierePage
+                              ? 1
+                              : 2 + (mCompteur - kRubriquesPremierePage) / kRubriquesPageSuivante;
+        return pages * kHauteur;
     }
 
   private:
+    // Row on the sheet of the employee's item row `index` (from 0).
+    int LigneRubrique(int index) const
+    {
+        if (index < kRubriquesPremierePage)
+            return mOffset + kPremiereLigne + index;
+        const int suite = index - kRubriquesPremierePage;
+        const int page = 1 + suite / kRubriquesPageSuivante;
+        return mOffset + kHauteur * page + 3 + suite % kRubriquesPageSuivante;
+    }
+
     // The row of one pay item for the current employee, with the sum of its five amounts.
     void WriteTrimestreRubriqueRow(int code)
     {
         if (mTables.Somme[size_t(code)] == 0.0 && code != kAbsences)
             return;
         ++mCompteur;
-        const int decalage = mOffset + mCompteur;
-        const int r = kPremiereLigne + decalage;
-        // Rows past the block's last row go on pages of their own, with the look of the
-        // template's item rows; the next employee's block starts after them.
-        const int ligneDuBloc = kPremiereLigne + mCompteur;
-        if (ligneDuBloc > kHauteur) {
-            if ((ligneDuBloc - 1) % kHauteur == 0) {
-                ExcelSelectCell(MSExcel, r, 1);
-                ExcelPageBreak(MSExcel);
-            }
-            ExcelCopyRows(MSExcel, kPremiereLigne, r);
+        const int r = LigneRubrique(mCompteur);
+        // Rows past the block go on pages of their own that start, like the block, with the
+        // employee's name and the column headings; the next employee's block follows them.
+        if (mCompteur >= kRubriquesPremierePage && (mCompteur - kRubriquesPremierePage) % kRubriquesPageSuivante == 0) {
+            const int debut = r - 2;
+            ExcelSelectCell(MSExcel, debut, 1);
+            ExcelPageBreak(MSExcel);
+            ExcelCopyRows(MSExcel, mOffset + kLigneNom, debut);
+            ExcelCopyRows(MSExcel, kLigneEntetes, debut + 1);
         }
+        // Rows below those the template formats take the look of its item row (borders,
+        // number format, merged columns).
+        if (r - mOffset > kDerniereLigneModele)
+            ExcelCopyRows(MSExcel, kPremiereLigne, r);
+        const int decalage = r - kPremiereLigne;
         const size_t c = size_t(code);
         ExcelSetCell(MSExcel, QStringLiteral("A10"), LibelleRubriqueTrimestre(code), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("C10"), FormatAmount(mTables.Mois[0][c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("E10"), FormatAmount(mTables.Mois[1][c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("G10"), FormatAmount(mTables.Mois[2][c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("I10"), FormatAmount(mTables.Prime[c]), decalage);
-        ExcelSetCell(MSExcel, QStringLiteral("K10"), FormatAmount(mTables.Autre[c]), decalage);
-        const QString n = QString::number(r);
+        ExcelSetCell(MSExcel, QStringLiteral("C10"), TExcelValue::Amount(mTables.Mois[0][c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("E10"), TExcelValue::Amount(mTables.Mois[1][c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("G10"), TExcelValue::Amount(mTables.Mois[2][c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("I10"), TExcelValue::Amount(mTables.Prime[c]), decalage);
+        ExcelSetCell(MSExcel, QStringLiteral("K10"), TExcelValue::Amount(mTables.Autre[c]), decalage);
         ExcelSetCell(MSExcel, QStringLiteral("M10"),
-                     QStringLiteral("=C%1+E%1+G%1+I%1+K%1").arg(n), decalage);
+                     TExcelValue::Formula(QStringLiteral("=C%1+E%1+G%1+I%1+K%1").arg(r)), decalage);
     }
 
     TTablesTrimestre mTables;

@@ -2,6 +2,7 @@
 
 #include "platform/db/KeyedTableModel.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -37,4 +38,60 @@ void LinkGridToTable(QTableView* grid, KeyedTableModel* model)
                          showRow(model->CurrentRow());
                      });
     showRow(model->CurrentRow());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TGridPlaceKeeper::TGridPlaceKeeper(QTableView* grid, KeyedTableModel* model) : mGrid(grid), mModel(model)
+{
+    KeyedTable& table = mModel->Table();
+    mCurrent = table.CurrentKey();
+    mColumn = std::max(mGrid->currentIndex().column(), 0);
+    for (const QModelIndex& index : mGrid->selectionModel()->selectedRows())
+        mSelected.push_back(KeyAt(index.row()));
+    table.DisableControls();
+}
+
+QVariantList TGridPlaceKeeper::KeyAt(int row) const
+{
+    const KeyedTable& table = mModel->Table();
+    QVariantList key;
+    for (const QString& field : table.IndexFields())
+        key << table.ValueAt(row, table.FieldIndex(field));
+    return key;
+}
+
+TGridPlaceKeeper::~TGridPlaceKeeper()
+{
+    KeyedTable& table = mModel->Table();
+    try {
+        if (!mCurrent.isEmpty() && table.IsOpen())
+            table.FindKey(mCurrent);
+    } catch (const DbError&) {
+        // The table stays where the work left it.
+    }
+    // The grid catches up with everything the table did meanwhile, in one go.
+    table.EnableControls();
+
+    const auto text = [](const QVariantList& key) {
+        QStringList parts;
+        for (const QVariant& v : key)
+            parts << v.toString();
+        return parts.join(QChar(u'\x1f'));
+    };
+    QHash<QString, int> rows;
+    for (int row = 0; row < mModel->rowCount(); ++row)
+        rows.insert(text(KeyAt(row)), row);
+    QItemSelection selection;
+    const int lastColumn = mModel->columnCount() - 1;
+    for (const QVariantList& key : mSelected) {
+        const auto found = rows.constFind(text(key));
+        if (found != rows.cend())
+            selection.select(mModel->index(*found, 0), mModel->index(*found, lastColumn));
+    }
+    QItemSelectionModel* selectionModel = mGrid->selectionModel();
+    const int current = mModel->CurrentRow();
+    if (current >= 0)
+        selectionModel->setCurrentIndex(mModel->index(current, mColumn), QItemSelectionModel::NoUpdate);
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -225,10 +225,7 @@ TFPoste_Liste::TFPoste_Liste(Tfdb& db, QWidget* parent) : QDialog(parent), mDb(d
     connect(Action_supprimer, &QAction::triggered, this, &TFPoste_Liste::Supprimer);
     connect(Action_traitement, &QAction::triggered, this, &TFPoste_Liste::Traitement);
     connect(Action_cherche, &QAction::triggered, this, &TFPoste_Liste::Cherche);
-    connect(Action_imprimer, &QAction::triggered, this, [] {
-        if (PosteHooks.Print)
-            PosteHooks.Print();
-    });
+    connect(Action_imprimer, &QAction::triggered, this, &TFPoste_Liste::Imprimer);
     connect(Action_calculatrice, &QAction::triggered, this, [] { ShowCalculator(); });
     connect(Action_selectionner_tout, &QAction::triggered, this, &TFPoste_Liste::SelectAll);
     connect(Action_premier, &QAction::triggered, this, [this] { Move(&KeyedTable::First); });
@@ -343,6 +340,16 @@ void TFPoste_Liste::Cherche()
 {
     if (PosteHooks.FindPersonne)
         PosteHooks.FindPersonne();
+}
+
+void TFPoste_Liste::Imprimer()
+{
+    if (!PosteHooks.Print)
+        return;
+    // The documents walk the selected employees on the employee table; the operator finds
+    // the list as it was, ready for the next print.
+    TGridPlaceKeeper place(DBGrid1, mModel);
+    PosteHooks.Print();
 }
 
 void TFPoste_Liste::Move(void (KeyedTable::*move)())

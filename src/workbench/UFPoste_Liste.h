@@ -75,6 +75,8 @@ private:
     void Supprimer();
     void Traitement();
     void Cherche();
+    /// The print action, with the selection and the current row kept through it.
+    void Imprimer();
     void Move(void (KeyedTable::*move)());
     int CurrentMatricule() const;
     std::function<void(int)> PayScreen() const;

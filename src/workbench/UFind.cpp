@@ -133,7 +133,7 @@ bool TFindSearch::Run(const QString& text, const std::function<void(const QStrin
 {
     mStop = false;
     const QStringList words = FindWords(text);
-    auto query = mDb.GetQuery(QStringLiteral("select * from bv_personne order by nom_fr"));
+    auto query = mDb.GetQuery(QStringLiteral("select * from bv_personne order by nom_fr collate FRANCAIS"));
     if (!query)
         return false;
     mRunning = true;

@@ -77,8 +77,12 @@ TEST_F(ExcelFixture, CellsByNameWithARowOffsetAndOnlyTheSelectedSheet)
     ExcelSelectSheet(MSExcel, QStringLiteral("PAGE1"));
     ExcelSetCell(MSExcel, QStringLiteral("b10"), QStringLiteral("Nom"), 39);
     ExcelSetCell(MSExcel, QStringLiteral("AF8"), QStringLiteral("0123456"));
-    ExcelSetCell(MSExcel, QStringLiteral("C10"), QStringLiteral("1 234.50"));
-    ExcelSetCell(MSExcel, QStringLiteral("M10"), QStringLiteral("=C10+E10"));
+    ExcelSetCell(MSExcel, QStringLiteral("C10"), TExcelValue::Amount(1234.499));
+    ExcelSetCell(MSExcel, QStringLiteral("M10"), TExcelValue::Formula(QStringLiteral("=C10+E10")));
+    // A text is a text, whatever it reads like.
+    ExcelSetCell(MSExcel, QStringLiteral("A20"), QStringLiteral("=1+2"));
+    ExcelSetCell(MSExcel, QStringLiteral("A21"), QStringLiteral("12.50"));
+    ExcelSetCell(MSExcel, QStringLiteral("A22"), QStringLiteral("1 234.50"));
     ExcelSetCell(MSExcel, QStringLiteral("D10"), 12.5);
     ExcelSetCell(MSExcel, QStringLiteral("E10"), QDate(2025, 3, 31));
     ExcelSetCell(MSExcel, QStringLiteral("XFE1"), QStringLiteral("hors feuille"));  // swallowed
@@ -93,7 +97,16 @@ TEST_F(ExcelFixture, CellsByNameWithARowOffsetAndOnlyTheSelectedSheet)
     EXPECT_EQ(saved.Value(p1, "B49"), "Nom");
     EXPECT_EQ(saved.Value(p1, "AF8"), "0123456");
     EXPECT_EQ(saved.Value(p1, "C10"), "1234.5");
+    EXPECT_EQ(saved.NumberFormat(p1, "C10"), "#,##0.00");
     EXPECT_EQ(saved.Formula(p1, "M10"), "C10+E10");
+    for (const char* cell : {"A20", "A21", "A22"}) {
+        SCOPED_TRACE(cell);
+        EXPECT_TRUE(saved.IsText(p1, QString::fromLatin1(cell)));
+        EXPECT_TRUE(saved.Formula(p1, QString::fromLatin1(cell)).isEmpty());
+    }
+    EXPECT_EQ(saved.Value(p1, "A20"), "=1+2");
+    EXPECT_EQ(saved.Value(p1, "A21"), "12.50");
+    EXPECT_EQ(saved.Value(p1, "A22"), "1 234.50");
     EXPECT_EQ(saved.Value(p1, "D10"), "12.5");
     EXPECT_EQ(saved.Value(p1, "E10"), "45747");
     EXPECT_EQ(saved.Value(p1, "C11"), "2025");
@@ -111,7 +124,7 @@ TEST_F(ExcelFixture, BlocksPerEmployeeAfterPageBreaksThenTheTemplateBlockDeleted
         ExcelSelectCell(MSExcel, offset + 1, 1);
         ExcelPageBreak(MSExcel);
         ExcelCopyRows(MSExcel, QStringLiteral("1:%1").arg(height), offset + 1);
-        ExcelSetCell(MSExcel, QStringLiteral("C2"), QStringLiteral("%1.00").arg(k * 100), offset);
+        ExcelSetCell(MSExcel, QStringLiteral("C2"), TExcelValue::Amount(k * 100), offset);
     }
     ExcelDeleteRows(MSExcel, QStringLiteral("1:%1").arg(height));
     ExcelSetPrintArea(MSExcel, QStringLiteral("$A$1:$N$%1").arg(height * 2));

@@ -18,7 +18,7 @@ QString ArabicSuffix(const char* centimes)
 
 } // namespace
 
-TEST(AmountInWordsFrench, OfficeRules)
+TEST(AmountInWordsFrench, FrenchUsage)
 {
     const Case cases[] = {
         {0.0, "ZERO DA, 00 CTS"},
@@ -27,31 +27,46 @@ TEST(AmountInWordsFrench, OfficeRules)
         {12.345, "DOUZE DA, 35 CTS"},
         {1.0, "UN DA, 00 CTS"},
         {17.0, "DIX-SEPT DA, 00 CTS"},
-        {21.0, "VINGT UN DA, 00 CTS"},  // no ET, no hyphen
-        {71.0, "SOIXANTE ONZE DA, 00 CTS"},
+        {21.0, "VINGT ET UN DA, 00 CTS"},
+        {22.0, "VINGT-DEUX DA, 00 CTS"},
+        {31.0, "TRENTE ET UN DA, 00 CTS"},
+        {61.0, "SOIXANTE ET UN DA, 00 CTS"},
+        {70.0, "SOIXANTE-DIX DA, 00 CTS"},
+        {71.0, "SOIXANTE ET ONZE DA, 00 CTS"},
+        {72.0, "SOIXANTE-DOUZE DA, 00 CTS"},
         {80.0, "QUATRE-VINGTS DA, 00 CTS"},
-        {99.0, "QUATRE-VINGTS DIX-NEUF DA, 00 CTS"},
+        {81.0, "QUATRE-VINGT-UN DA, 00 CTS"},
+        {91.0, "QUATRE-VINGT-ONZE DA, 00 CTS"},
+        {99.0, "QUATRE-VINGT-DIX-NEUF DA, 00 CTS"},
         {100.0, "CENT DA, 00 CTS"},
+        {101.0, "CENT UN DA, 00 CTS"},
         {180.0, "CENT QUATRE-VINGTS DA, 00 CTS"},
         {200.0, "DEUX CENTS DA, 00 CTS"},
-        {205.0, "DEUX CENTS CINQ DA, 00 CTS"},  // the S stays before further words
+        {205.0, "DEUX CENT CINQ DA, 00 CTS"},
+        {280.0, "DEUX CENT QUATRE-VINGTS DA, 00 CTS"},
         {1000.0, "MILLE DA, 00 CTS"},
-        {1234.5, "MILLE DEUX CENTS TRENTE QUATRE DA, 50 CTS"},
+        {1234.5, "MILLE DEUX CENT TRENTE-QUATRE DA, 50 CTS"},
         {2000.0, "DEUX MILLE DA, 00 CTS"},
+        {21000.0, "VINGT ET UN MILLE DA, 00 CTS"},
+        {80000.0, "QUATRE-VINGT MILLE DA, 00 CTS"},  // no S before MILLE
         {100000.0, "CENT MILLE DA, 00 CTS"},
-        {201000.0, "DEUX CENTS UN MILLE DA, 00 CTS"},
+        {200000.0, "DEUX CENT MILLE DA, 00 CTS"},
+        {201000.0, "DEUX CENT UN MILLE DA, 00 CTS"},
         {1000000.0, "UN MILLION DA, 00 CTS"},
         {1000001.0, "UN MILLION UN DA, 00 CTS"},
         {1001000.0, "UN MILLION MILLE DA, 00 CTS"},
-        {2000000.0, "DEUX MILLION DA, 00 CTS"},
-        {21767823.35, "VINGT UN MILLION SEPT CENTS SOIXANTE SEPT MILLE HUIT CENTS VINGT TROIS DA, 35 CTS"},
-        {3000000000.0, "TROIS MILLIARD DA, 00 CTS"},
-        {999999999999.99, "NEUF CENTS QUATRE-VINGTS DIX-NEUF MILLIARD NEUF CENTS QUATRE-VINGTS DIX-NEUF MILLION "
-                          "NEUF CENTS QUATRE-VINGTS DIX-NEUF MILLE NEUF CENTS QUATRE-VINGTS DIX-NEUF DA, 99 CTS"},
+        {2000000.0, "DEUX MILLIONS DA, 00 CTS"},
+        {80000000.0, "QUATRE-VINGTS MILLIONS DA, 00 CTS"},  // MILLION is a noun: the S stays
+        {200000000.0, "DEUX CENTS MILLIONS DA, 00 CTS"},
+        {21767823.35, "VINGT ET UN MILLIONS SEPT CENT SOIXANTE-SEPT MILLE HUIT CENT VINGT-TROIS DA, 35 CTS"},
+        {1000000000.0, "UN MILLIARD DA, 00 CTS"},
+        {2000000000.0, "DEUX MILLIARDS DA, 00 CTS"},
+        {999999999999.99, "NEUF CENT QUATRE-VINGT-DIX-NEUF MILLIARDS NEUF CENT QUATRE-VINGT-DIX-NEUF MILLIONS "
+                          "NEUF CENT QUATRE-VINGT-DIX-NEUF MILLE NEUF CENT QUATRE-VINGT-DIX-NEUF DA, 99 CTS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
-        EXPECT_EQ(FrenchAmountInWords(c.amount), QString::fromUtf8(c.words));
+        EXPECT_EQ(FrenchAmountInWords(c.amount).toStdString(), c.words);
     }
 }
 

@@ -255,6 +255,28 @@ TEST_F(DatabaseTest, DatePartsInSql)
     }
 }
 
+TEST_F(DatabaseTest, NamesOrderAsAFrenchReaderExpectsOnEveryConnection)
+{
+    mDb.ExecuteScript(QStringLiteral("create table n (nom text);"
+                                     "insert into n values ('ZOUBIR ALI'), ('abdelkader omar'), ('ÉLODIE BENALI'),"
+                                     " ('ELISE AMRANI'), ('benali karim'), ('Çelik Anis'), ('CHERIF'), ('édouard'),"
+                                     " ('EDOUARD'), ('BENALI KARIM'), (null), ('');"));
+    // Case and accents count only between names that are otherwise equal; names equal but
+    // for case keep one order (upper case first), so a list prints the same every time.
+    const QString expected = QStringLiteral(
+        "|,,abdelkader omar,BENALI KARIM,benali karim,Çelik Anis,CHERIF,EDOUARD,édouard,ELISE AMRANI,"
+        "ÉLODIE BENALI,ZOUBIR ALI");
+    const QString sql = QStringLiteral("select group_concat(ifnull(nom, '|')) from "
+                                       "(select nom from n order by nom collate FRANCAIS)");
+    EXPECT_EQ(Text(sql).toStdString(), expected.toStdString());
+    mDb.Close();
+    Database reopened;
+    ASSERT_TRUE(reopened.Open(mPath));
+    auto q = reopened.OpenQuery(sql);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->Str(q->Columns().value(0)).toStdString(), expected.toStdString());
+}
+
 TEST(StoredDate, TextAndParse)
 {
     EXPECT_EQ(StoredDateText(QDate(2020, 3, 5)), QStringLiteral("05/03/2020"));

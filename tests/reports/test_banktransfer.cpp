@@ -65,6 +65,19 @@ TEST_F(EtatVirementTest, MonthlyStatementListsEveryNetInNameOrderWithoutTotal)
               1);
 }
 
+TEST_F(EtatVirementTest, NamesInTheOrderOfAFrenchReader)
+{
+    // Byte order would put "ZOUBIR" first and the lower-case and accented names after it.
+    mDb->Db().ExecuteScript(QStringLiteral("update bv_personne set nom_fr = 'ZOUBIR Ali' where matricule = 12;"
+                                           "update bv_personne set nom_fr = 'abdelkader Omar' where matricule = 15;"
+                                           "update bv_personne set nom_fr = 'Élodie BENALI' where matricule = 100;"));
+    const auto rows = Rows(PrintPages([] { PrintEtatVirement(0); }));
+    std::vector<std::string> names;
+    for (const auto& row : rows)
+        names.push_back(row.first.toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"abdelkader Omar", "Élodie BENALI", "ZOUBIR Ali"}));
+}
+
 TEST_F(EtatVirementTest, BonusStatementPaysTheWholeQuarterOverTwoPeriods)
 {
     StoreBonus(100, QDate(2022, 1, 1));

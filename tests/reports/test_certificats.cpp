@@ -199,6 +199,43 @@ TEST_F(CertificatTest, NonReceiptOfFamilyAllowancesIgnoresTheSelection)
     EXPECT_EQ(saved.Value(P1, "H19"), Serial(QDate(2005, 9, 1)));
 }
 
+TEST_F(CertificatTest, DatabaseTextStaysTextInEveryCertificate)
+{
+    // Texts that a spreadsheet would take for a formula or an amount when typed in.
+    const QString lien = QStringLiteral("=HYPERLINK(\"http://exemple\",\"CLIQUEZ\")");
+    mDb->Db().Execute(QStringLiteral("update bv_personne set nom_fr = ?1, adresse = '=1+2', NSS = '12.50', "
+                                     "lieu_n = '-7.00' where matricule = 100"),
+                      {lien});
+    mProfile->WriteString(QString::fromLatin1(ProfileKey::EMPLOYEUR_N_ADHERENT), QStringLiteral("12.50"));
+    mProfile->WriteString(QString::fromLatin1(ProfileKey::EMPLOYEUR_NOM), QStringLiteral("=1+2"));
+    mDb->SelectedMatricules = {QStringLiteral("100")};
+    ExportAttestationTravailCNR(100, 2024, 3, QString(), QDate());
+    ExportAttestationNonPerceptionAF(100, QStringLiteral("Oran"), QDate(2025, 3, 15));
+    ExportAttestationTravailSalaire(100, 2024, 3, QStringLiteral("=A1"), QDate(2025, 3, 15));
+    Opened(3);
+    ASSERT_EQ(mDesktop.opened.size(), 3);
+
+    const struct {
+        int classeur;
+        const QString& feuille;
+        const char* cellule;
+        QString texte;
+    } cases[] = {
+        {2, P1, "H37", lien},          {2, P1, "J47", "=1+2"},  {2, P1, "AA40", "12.50"}, {2, P1, "V44", "-7.00"},
+        {2, P1, "AA19", "12.50"},      {2, P1, "N16", "=1+2"},  {2, P2, "CC39", "=A1"},   {0, P1, "B11", lien},
+        {0, P1, "F13", "=1+2"},        {0, P1, "O15", "-7.00"}, {0, P1, "K9", "=1+2"},    {1, P1, "G16", lien},
+        {1, P1, "L17", "-7.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2!%3").arg(c.classeur).arg(c.feuille, c.cellule).toStdString());
+        const SavedWorkbook saved(mDesktop.opened[c.classeur]);
+        const QString cellule = QString::fromLatin1(c.cellule);
+        EXPECT_EQ(saved.Value(c.feuille, cellule).toStdString(), c.texte.toStdString());
+        EXPECT_TRUE(saved.IsText(c.feuille, cellule));
+        EXPECT_TRUE(saved.Formula(c.feuille, cellule).isEmpty());
+    }
+}
+
 TEST_F(CertificatTest, TheDocumentMenuRunsTheCertificates)
 {
     auto saved = DocumentRoutines();

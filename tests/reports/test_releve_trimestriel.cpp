@@ -34,17 +34,48 @@ class ReleveTest : public ClasseurTest
     }
 
     /// The item rows of an employee's block starting at `first`, as (caption, row) until the
-    /// first row without caption.
+    /// first row without caption: 30 rows on the block's first page (10 to 39), then 37 on
+    /// each page after it, under the employee's name and the column headings.
     static QList<QPair<QString, int>> ItemRows(const SavedWorkbook& saved, int first)
     {
         QList<QPair<QString, int>> rows;
         for (int r = first + 9;; ++r) {
+            if (r - first >= 39 && (r - first) % 39 < 2)
+                continue;
             const QString caption = saved.Value(P1, Cell("A", r));
             if (caption.isEmpty())
                 break;
             rows << qMakePair(caption, r);
         }
         return rows;
+    }
+
+    /// The codes that get a row for an employee: non-zero items in the statement's order,
+    /// 750 always.
+    static std::vector<int> CodesAttendus(int matricule)
+    {
+        const std::map<int, double> mois = Montants(matricule, TypePayeTraitement);
+        const std::map<int, double> prime = Montants(matricule, TypePayePrime);
+        const auto somme = [&](int code) {
+            const double m = mois.count(code) ? mois.at(code) : 0.0;
+            const double p = prime.count(code) ? prime.at(code) : 0.0;
+            return 3 * m + p;
+        };
+        std::vector<int> ordre;
+        for (int c = 400; c <= 599; ++c)
+            ordre.push_back(c);
+        ordre.push_back(3);
+        for (int c = 600; c <= 699; ++c)
+            ordre.push_back(c);
+        ordre.insert(ordre.end(), {6, 2});
+        for (int c = 700; c <= 799; ++c)
+            ordre.push_back(c);
+        ordre.insert(ordre.end(), {7, 1});
+        std::vector<int> attendus;
+        for (int c : ordre)
+            if (somme(c) != 0.0 || c == 750)
+                attendus.push_back(c);
+        return attendus;
     }
 };
 
@@ -76,26 +107,7 @@ TEST_F(ReleveTest, OneBlockPerEmployeeWithItsItemsInTheStatementsOrder)
 
         const std::map<int, double> mois = Montants(matricules[k], TypePayeTraitement);
         const std::map<int, double> prime = Montants(matricules[k], TypePayePrime);
-        std::vector<int> attendus;
-        // The expected rows: non-zero items in the statement's order, 750 always.
-        const auto somme = [&](int code) {
-            const double m = mois.count(code) ? mois.at(code) : 0.0;
-            const double p = prime.count(code) ? prime.at(code) : 0.0;
-            return 3 * m + p;
-        };
-        std::vector<int> ordre;
-        for (int c = 400; c <= 599; ++c)
-            ordre.push_back(c);
-        ordre.push_back(3);
-        for (int c = 600; c <= 699; ++c)
-            ordre.push_back(c);
-        ordre.insert(ordre.end(), {6, 2});
-        for (int c = 700; c <= 799; ++c)
-            ordre.push_back(c);
-        ordre.insert(ordre.end(), {7, 1});
-        for (int c : ordre)
-            if (somme(c) != 0.0 || c == 750)
-                attendus.push_back(c);
+        const std::vector<int> attendus = CodesAttendus(matricules[k]);
 
         const QList<QPair<QString, int>> rows = ItemRows(saved, firsts[k]);
         ASSERT_EQ(rows.size(), qsizetype(attendus.size()));
@@ -121,7 +133,7 @@ TEST_F(ReleveTest, OneBlockPerEmployeeWithItsItemsInTheStatementsOrder)
         EXPECT_EQ(attendus.back(), 1);
         EXPECT_NE(std::find(attendus.begin(), attendus.end(), 750), attendus.end());
         EXPECT_EQ(std::count_if(attendus.begin(), attendus.end(), [](int c) { return c == 4 || c == 5; }), 0);
-        EXPECT_GT(somme(1), 0.0);
+        EXPECT_GT(mois.count(1) ? mois.at(1) : 0.0, 0.0);
     }
 
     // Employee 100's identity and situation.
@@ -144,6 +156,28 @@ TEST_F(ReleveTest, OneBlockPerEmployeeWithItsItemsInTheStatementsOrder)
     EXPECT_EQ(ProgressEvents(progress, QStringLiteral("step 1")).size(), 3);
     ExpectProgressClosed(progress);
     EXPECT_EQ(saved.ActiveCell(P1), QStringLiteral("A1"));
+}
+
+TEST_F(ReleveTest, DatabaseTextStaysText)
+{
+    mDb->Db().ExecuteScript(QStringLiteral("update bv_personne set nom_ar = '=1+2' where matricule = 12;"
+                                           "update bv_grades set libelle_ar = '12.50' where code_grade = 9001;"));
+    Refresh();
+    mModel = std::make_unique<TPayeInf>(*mDb);
+    mProfile->WriteString(QString::fromLatin1(ProfileKey::ENTETE_AR_3), QStringLiteral("=SUM(A1)"));
+    ExportRelevePayeTrimestriel(100, 2025, 1, QString(), QDate());
+    const SavedWorkbook saved = Opened();
+    const struct {
+        const char* cellule;
+        const char* texte;
+    } cases[] = {{"B5", "=1+2"}, {"K1", "=SUM(A1)"}, {"B84", "12.50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cellule);
+        const QString cellule = QString::fromLatin1(c.cellule);
+        EXPECT_EQ(saved.Value(P1, cellule).toStdString(), c.texte);
+        EXPECT_TRUE(saved.IsText(P1, cellule));
+        EXPECT_TRUE(saved.Formula(P1, cellule).isEmpty());
+    }
 }
 
 TEST(ReleveTitres, TheQuarterInBothTitlesAndNothingOutsideOneToFour)
@@ -181,7 +215,7 @@ TEST_F(ReleveTest, CaptionsFromTheStatementThenTheArabicThenTheFrenchLabel)
     EXPECT_EQ(LibelleRubriqueTrimestre(998), QString());
 }
 
-TEST_F(ReleveTest, ItemsPastTheBlockGoOnTheirOwnPageAndTheNextBlockFollows)
+TEST_F(ReleveTest, ItemsPastTheBlockGoOnPagesWithTheNameTheHeadingsAndTheLookOfTheItemRows)
 {
     // Twenty fixed allowances more for everyone: more item rows than a block holds.
     QString sql;
@@ -190,6 +224,7 @@ TEST_F(ReleveTest, ItemsPastTheBlockGoOnTheirOwnPageAndTheNextBlockFollows)
                               "%2);")
                    .arg(code)
                    .arg(code);
+    sql += QStringLiteral("update bv_personne set nom_ar = 'اثنا عشر' where matricule = 12;");
     mDb->Db().ExecuteScript(sql);
     mModel = std::make_unique<TPayeInf>(*mDb);
     mDb->Db().Execute(QStringLiteral("delete from bv_personne where matricule = 15"));
@@ -199,20 +234,54 @@ TEST_F(ReleveTest, ItemsPastTheBlockGoOnTheirOwnPageAndTheNextBlockFollows)
     const SavedWorkbook saved = Opened();
     EXPECT_TRUE(mPrompter.prompter.entries.empty()) << mPrompter.prompter.Texts().join('\n').toStdString();
 
-    // Employee 12 takes two blocks (rows 1 to 78), employee 100 starts on row 79.
+    // Employee 12 takes two pages (rows 1 to 78), employee 100 starts on row 79.
     const QList<QPair<QString, int>> rows12 = ItemRows(saved, 1);
-    ASSERT_GT(rows12.size(), 30);
+    const std::vector<int> attendus = CodesAttendus(12);
+    ASSERT_GT(attendus.size(), 30u);
+    ASSERT_LE(attendus.size(), 67u);
+    ASSERT_EQ(rows12.size(), qsizetype(attendus.size()));
     EXPECT_EQ(saved.Value(P1, "E79"), QStringLiteral("كشف راتب الثلاثـــي الأول \\ 2025"));
     EXPECT_TRUE(saved.PageBreakRows(P1).contains(40));
     EXPECT_TRUE(saved.PageBreakRows(P1).contains(79));
     EXPECT_EQ(saved.DefinedName(QStringLiteral("_xlnm.Print_Area"), 0), QStringLiteral("PAGE1!$A$1:$N$156"));
-    // Nothing of employee 12 is lost: the net is the last row, with its amount.
+
+    // The second page of employee 12 opens with the name and the column headings of the first.
+    for (const char* col : {"A", "B", "G", "I"}) {
+        SCOPED_TRACE(col);
+        EXPECT_EQ(saved.Value(P1, Cell(col, 40)), saved.Value(P1, Cell(col, 5)));
+        EXPECT_EQ(saved.StyleAttribute(P1, Cell(col, 40), "borderId"), saved.StyleAttribute(P1, Cell(col, 5), "borderId"));
+    }
+    EXPECT_EQ(saved.Value(P1, "B40"), QStringLiteral("اثنا عشر"));
+    for (const char* col : {"A", "C", "E", "G", "I", "K", "M"}) {
+        SCOPED_TRACE(col);
+        EXPECT_FALSE(saved.Value(P1, Cell(col, 9)).isEmpty());
+        EXPECT_EQ(saved.Value(P1, Cell(col, 41)), saved.Value(P1, Cell(col, 9)));
+        EXPECT_EQ(saved.StyleAttribute(P1, Cell(col, 41), "fillId"), saved.StyleAttribute(P1, Cell(col, 9), "fillId"));
+    }
+    EXPECT_EQ(saved.RowHeight(P1, 41), saved.RowHeight(P1, 9));
+    for (const QString& merge : {QStringLiteral("B40:F40"), QStringLiteral("A41:B41"), QStringLiteral("M41:N41")})
+        EXPECT_TRUE(saved.Merges(P1).contains(merge)) << merge.toStdString();
+
+    // Every item row, the 30th (row 39) and those of the second page included, has the
+    // borders and the number format of the template's item rows, and nothing is lost: the net
+    // is the last row, with its amount.
+    for (const auto& [caption, r] : rows12) {
+        SCOPED_TRACE(r);
+        for (const char* col : {"A", "C", "K", "M"})
+            EXPECT_EQ(saved.StyleAttribute(P1, Cell(col, r), "borderId"), saved.StyleAttribute(P1, Cell(col, 10), "borderId"))
+                << col;
+        EXPECT_EQ(saved.NumberFormat(P1, Cell("C", r)), QStringLiteral("#,##0.00"));
+        EXPECT_EQ(saved.NumberFormat(P1, Cell("M", r)), QStringLiteral("#,##0.00"));
+        EXPECT_TRUE(saved.Merges(P1).contains(QStringLiteral("C%1:D%1").arg(r)));
+        EXPECT_EQ(saved.Formula(P1, Cell("M", r)), QStringLiteral("C%1+E%1+G%1+I%1+K%1").arg(r));
+    }
+    EXPECT_NE(saved.StyleAttribute(P1, "C10", "borderId"), 0);
+    EXPECT_EQ(rows12[29].second, 39);
+    EXPECT_EQ(rows12[30].second, 42);
     EXPECT_EQ(rows12.last().first, QStringLiteral("الراتب الصافي"));
     const int netRow = rows12.last().second;
-    EXPECT_GT(netRow, 39);
     auto t = CreateTraitement(12, TypePayeTraitement);
     EXPECT_DOUBLE_EQ(Number(saved, P1, Cell("C", netRow)), Round2(M(*t, 1)));
-    EXPECT_EQ(saved.Formula(P1, Cell("M", netRow)), QStringLiteral("C%1+E%1+G%1+I%1+K%1").arg(netRow));
     EXPECT_EQ(ItemRows(saved, 79).last().first, QStringLiteral("الراتب الصافي"));
 }
 

@@ -70,12 +70,13 @@ TEST_F(FindTest, SummaryLinesShowEveryPieceOrItsPlaceholder)
 {
     const auto lines = Scan(QString());
     ASSERT_EQ(lines.size(), 4);
-    // Ordered by name as stored: upper-case names sort before the lower-case one.
-    EXPECT_EQ(lines.at(0), QStringLiteral("0000000012 * KACI OMAR * CITE 20 AOUT * RIB=") + QString(20, u'?'));
-    EXPECT_EQ(lines.at(1), QStringLiteral("0000000011 * SAIDI FATIMA * ") + kArabicAddress +
+    // Ordered by name as a French reader expects: the name stored in lower case comes in
+    // its place, not after Z.
+    EXPECT_EQ(lines.at(0), QStringLiteral("0000000010 * BENALI AHMED * RUE DES OLIVIERS * RIB=00100101123456789045"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("0000000012 * KACI OMAR * CITE 20 AOUT * RIB=") + QString(20, u'?'));
+    EXPECT_EQ(lines.at(2), QStringLiteral("0000000011 * SAIDI FATIMA * ") + kArabicAddress +
                                QStringLiteral(" * RIB=??7????????????123??"));
-    EXPECT_EQ(lines.at(2), QStringLiteral("0000000013 * ZERROUK ALI *  * RIB=") + QString(20, u'?'));
-    EXPECT_EQ(lines.at(3), QStringLiteral("0000000010 * BENALI AHMED * RUE DES OLIVIERS * RIB=00100101123456789045"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("0000000013 * ZERROUK ALI *  * RIB=") + QString(20, u'?'));
 }
 
 TEST_F(FindTest, WordsAreCutAtPlusTrimmedAndUpperCased)
@@ -102,11 +103,11 @@ TEST_F(FindTest, AnEmployeeIsListedOnceWhenAnyWordMatchesAnyPiece)
         const char* text;
         QStringList matricules;
     } cases[] = {
-        {"kaci+benali", {"0000000012", "0000000010"}},
+        {"kaci+benali", {"0000000010", "0000000012"}},
         {"oliviers", {"0000000010"}},        // address, compared upper-cased
         {"0000000013", {"0000000013"}},      // matricule
         {"00101", {"0000000010"}},           // bank agency
-        {"ali+ahmed", {"0000000013", "0000000010"}},  // two words in one line: listed once
+        {"ali+ahmed", {"0000000010", "0000000013"}},  // two words in one line: listed once
         {"nobody", {}},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,57 @@ TEST_F(PostesWindowTest, ListShowsFiltersCountsAndEnablesItsActions)
     // The document menu reads the selected rows.
     form.SelectAll();
     EXPECT_EQ(form.SelectedMatricules(), (QStringList{"10", "11", "12"}));
+}
+
+TEST_F(PostesWindowTest, PrintingKeepsTheOperatorsSelectionAndCurrentRow)
+{
+    for (int matricule = 13; matricule <= 19; ++matricule)
+        AddEmployee(matricule, 1101);
+    mDb.db_bv_personne.Refresh();
+    TFPoste_Liste form(mDb);
+    form.show();
+    ASSERT_EQ(form.Model()->rowCount(), 10);  // matricules 10 to 19, row k holds 10 + k
+
+    // A print reads the selection, then walks the employees it prints on the table, as the
+    // documents do.
+    QList<QStringList> printed;
+    PosteHooks.Print = [&] {
+        printed << FPoste_Liste->SelectedMatricules();
+        for (const QString& m : printed.last()) {
+            mDb.db_bv_personne.FindKey({m.toInt()});
+            QApplication::processEvents();
+        }
+        mDb.db_bv_personne.Last();
+    };
+    form.UpdateActions();
+
+    const struct {
+        QList<int> selected;
+        int current;
+    } cases[] = {{{2, 4, 9}, 2}, {{5}, 7}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        QItemSelectionModel* selection = form.DBGrid1->selectionModel();
+        selection->setCurrentIndex(form.Model()->index(c.current, 3), QItemSelectionModel::ClearAndSelect |
+                                                                           QItemSelectionModel::Rows);
+        QItemSelection rows;
+        for (int row : c.selected)
+            rows.select(form.Model()->index(row, 0), form.Model()->index(row, form.Model()->columnCount() - 1));
+        selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QStringList expected;
+        for (int row : c.selected)
+            expected << QString::number(10 + row);
+        ASSERT_EQ(form.SelectedMatricules(), expected);
+
+        printed.clear();
+        form.Action_imprimer->trigger();
+        form.Action_imprimer->trigger();
+        EXPECT_EQ(printed, (QList<QStringList>{expected, expected}));
+        EXPECT_EQ(form.SelectedMatricules(), expected);
+        EXPECT_EQ(form.DBGrid1->currentIndex().row(), c.current);
+        EXPECT_EQ(form.DBGrid1->currentIndex().column(), 3);
+        EXPECT_EQ(mDb.db_bv_personne.Int(QStringLiteral("matricule")), 10 + c.current);
+    }
 }
 
 TEST_F(PostesWindowTest, EditorShowsTheEmployeeAndChecksItBeforeClosing)

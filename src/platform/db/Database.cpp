@@ -2,6 +2,7 @@
 
 #include "platform/db/SqlValue.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -96,6 +97,36 @@ bool RegisterFunctions(sqlite3* db)
             return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Name order
+
+/// Compares two names as a French reader orders them (ICU through QCollator: letters first,
+/// then accents, case ignored); names equal that way compare by their code units, so that
+/// an order by name is the same on every run.
+int CompareNames(void* collator, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    const QStringView a(static_cast<const char16_t*>(left), leftBytes / 2);
+    const QStringView b(static_cast<const char16_t*>(right), rightBytes / 2);
+    const int order = static_cast<const QCollator*>(collator)->compare(a, b);
+    if (order != 0)
+        return order;
+    return a.compare(b, Qt::CaseSensitive);
+}
+
+void DeleteCollator(void* collator) { delete static_cast<QCollator*>(collator); }
+
+bool RegisterCollation(sqlite3* db)
+{
+    auto* collator = new QCollator(QLocale(QLocale::French, QLocale::France));
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    // SQLite frees the collator with the connection; a failed registration leaves it to us.
+    if (sqlite3_create_collation_v2(db, NameCollation, SQLITE_UTF16, collator, CompareNames, DeleteCollator) ==
+        SQLITE_OK)
+        return true;
+    delete collator;
+    return false;
 }
 
 } // namespace
@@ -204,7 +235,7 @@ bool Database::Setup(sqlite3* db, bool readOnly, QString* reason)
     // Reading the schema is what tells a database from any other file.
     if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK ||
         (sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK && !readOnly) ||
-        !RegisterFunctions(db)) {
+        !RegisterFunctions(db) || !RegisterCollation(db)) {
         *reason = EngineText(db);
         return false;
     }

@@ -22,9 +22,13 @@ private:
     QString mMessage;
 };
 
+/// The collation that orders names as a French reader expects (case and accents folded):
+/// "order by nom_fr collate FRANCAIS".
+inline constexpr char NameCollation[] = "FRANCAIS";
+
 /// One SQLite connection. Opening never creates a file; a file that is not a database
-/// fails to open. Registers year(), month(), day() over the stored "dd/mm/yyyy" text.
-/// journal_mode is DELETE.
+/// fails to open. Registers year(), month(), day() over the stored "dd/mm/yyyy" text and the
+/// name collation FRANCAIS. journal_mode is DELETE.
 class Database {
 public:
     Database();
