@@ -199,6 +199,44 @@ TEST_F(FichePayeTest, MonthlyAndAnnualSlipShowsEachAmountTimesTwelve)
     }
 }
 
+TEST_F(FichePayeTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSignature)
+{
+    AddAllowances(50);
+    const std::map<int, double> m = Attendus(false);
+    struct Case {
+        const char* name;
+        bool annual;
+        std::function<void()> print;
+    };
+    const Case cases[] = {
+        {"monthly slip", false,
+         [] { PrintFichePaye(100, 2025, 3, QDate(2025, 3, 10), QStringLiteral("ORAN"), 0); }},
+        {"monthly and annual slip", true,
+         [] { PrintFichePayeMensuelleAnnuelle(100, QStringLiteral("ORAN"), QDate(2025, 3, 10), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList pages = PrintPages(c.print);
+        ASSERT_EQ(pages.size(), 2);
+        // Every line, every total and the net, in order over the two pages.
+        ExpectRowsInOrder(pages.join(QLatin1Char('\n')), Rows(m, c.annual));
+        for (const QString& page : pages)
+            EXPECT_EQ(page.count(QStringLiteral("Désignations des Rubriques")), 1) << page.toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("EMPLOYE TEST")));
+        for (const char* text : {"NET A PAYER", "Fait a", "ORAN", "10/03/2025", "LE GESTIONNAIRE", "SIGNATURE"})
+            EXPECT_TRUE(pages[1].contains(QString::fromUtf8(text))) << text << "\n" << pages[1].toStdString();
+    }
+    // Several employees: each one's slip starts on a page of its own and goes on to the next.
+    mDb->SelectedMatricules = {QStringLiteral("15"), QStringLiteral("12")};
+    const QStringList pages = PrintPages(cases[0].print);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("DOUZE EMPLOYE")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("QUINZE EMPLOYE")));
+    for (int p : {1, 3})
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("NET A PAYER")) && pages[p].contains(QStringLiteral("SIGNATURE")))
+            << pages[p].toStdString();
+}
+
 TEST_F(FichePayeTest, TheDocumentMenuPrintsBothSlipsFromItsPanel)
 {
     const std::map<int, TDocumentRoutine> saved = DocumentRoutines();
