@@ -35,6 +35,9 @@ TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& captio
     line->PenColor = QColor(0xa0, 0xa0, 0xa0);
     TQRLabel* v = band.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
     v->Font = reportkit::PixelFont(11, true);
+    // A long value (a grade designation, an account with its agency) prints smaller, then
+    // cut, rather than over the caption that follows it.
+    v->FitMinPixelSize = 8;
     // Right-to-left values (an address in Arabic) keep the left edge of the field.
     v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
     return v;

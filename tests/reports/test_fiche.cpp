@@ -1,6 +1,7 @@
 // Pay slips written to PDF and read back: sections, totals and identity against the pay
 // calculation of the same employee; one slip per selected employee.
 #include "test_fiche_fixture.h"
+#include "PageTextBoxes.h"
 
 #include "core/UTraitementCumuler.h"
 #include "reports/DocumentInfo.h"
@@ -235,6 +236,70 @@ TEST_F(FichePayeTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSi
     for (int p : {1, 3})
         EXPECT_TRUE(pages[p].contains(QStringLiteral("NET A PAYER")) && pages[p].contains(QStringLiteral("SIGNATURE")))
             << pages[p].toStdString();
+}
+
+TEST_F(FichePayeTest, LongIdentityValuesKeepInsideTheirCells)
+{
+    // The two longest grade designations of the template database, and an account whose
+    // agency has a long name.
+    const QString agence = QStringLiteral("Agence Alger Hydra Centre Commercial Sidi Yahia Bir Mourad Rais");
+    const QString ref = mDir.filePath(QStringLiteral("long.ref"));
+    QFile f(ref);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringEncoder("windows-1256")
+                .encode(QStringLiteral("[#BV.ATCI.BANK.REF.INFO]\r\nVERSION=20240601\r\n[#BANQUE]\r\n"
+                                       "001;Banque Nationale;BNA;;;\r\n[#BANQUE.AGENCE]\r\n001;00101;") +
+                        agence + QStringLiteral(";;\r\n")));
+    f.close();
+    TBankRef longRef(ref, mDir.filePath(QStringLiteral("none.ref")));
+    BankRef = &longRef;
+
+    for (const char* grade :
+         {"Professeur formateur de l'enseignement secondaire", "Professeur principal de l'enseignement secondaire"}) {
+        SCOPED_TRACE(grade);
+        const QString designation = QString::fromUtf8(grade);
+        mDb->Db().Execute(QStringLiteral("update bv_grades set libelle_fr = %1 where code_grade = 9001")
+                              .arg(SQLQuote(designation)));
+        mModel.reset();
+        mModel = std::make_unique<TPayeInf>(*mDb);
+        TQRPages pages;
+        ScopedPreviewHook hook([&](TPrevForm& form) { pages = form.Pages(); });
+        PrintFichePaye(100, 2025, 3, QDate(2025, 3, 10), QString(), 0);
+        ASSERT_EQ(pages.PageCount(), 1);
+        if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+            WriteQRPagesPdf(pages, QDir(folder).filePath(designation.section(QLatin1Char(' '), 1, 1) + ".pdf"));
+
+        // The texts of the identity frame (38 + 134 to 38 + 134 + 126 on the page).
+        std::vector<PageTextBox> identity;
+        for (const PageTextBox& b : PageTextBoxes(pages, 0))
+            if (b.Box.top() >= 172 && b.Box.bottom() <= 298)
+                identity.push_back(b);
+        ASSERT_GE(identity.size(), 18u);
+        for (size_t i = 0; i < identity.size(); ++i) {
+            const PageTextBox& a = identity[i];
+            EXPECT_GE(a.PixelSize, 8) << a.Text.toStdString();
+            EXPECT_GE(a.Box.left(), 38) << a.Text.toStdString();
+            EXPECT_LE(a.Box.right(), 38 + 718) << a.Text.toStdString();
+            for (size_t j = i + 1; j < identity.size(); ++j) {
+                const PageTextBox& b = identity[j];
+                EXPECT_FALSE(a.Box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(b.Box))
+                    << a.Text.toStdString() << " over " << b.Text.toStdString();
+            }
+        }
+        // The designation fits whole in a smaller font; the account keeps its digits and
+        // loses the end of the agency's name.
+        auto drawn = [&identity](const QString& start) {
+            for (const PageTextBox& b : identity)
+                if (b.Text.startsWith(start))
+                    return b.Text;
+            return QString();
+        };
+        EXPECT_EQ(drawn(designation), designation);
+        const QString rib = drawn(QStringLiteral("00100101000000000112"));
+        EXPECT_TRUE(rib.startsWith(QStringLiteral("00100101000000000112  Agence Alger"))) << rib.toStdString();
+        EXPECT_TRUE(rib.endsWith(QChar(0x2026))) << rib.toStdString();
+    }
+    BankRef = mBankRef.get();
 }
 
 TEST_F(FichePayeTest, TheDocumentMenuPrintsBothSlipsFromItsPanel)

@@ -113,7 +113,7 @@ public:
     /// rectangle. Left and right are absolute, also for right-to-left text.
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
     TQRBiDiMode BiDiMode = TQRBiDiMode::Auto;
-    /// When above 0 (and the element has a width), a text wider than the element prints in
+    /// When above 0 (and the element has a width), a one-line text wider than the element prints in
     /// a smaller font, down to this size in pixels, and what still does not fit is cut
     /// with an ellipsis: the text never runs over what lies beside it.
     int FitMinPixelSize = 0;
