@@ -97,8 +97,9 @@ public:
         const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
         CupsDest* dest = mCups.GetNamedDest(nullptr, queue.constData(), nullptr);
         if (!dest) {
+            // The library's words for a service that does not answer are a socket error.
             if (mCups.LastError() == kIppServiceUnavailable || !ServiceRunning())
-                return {DesktopPrinterState::NoPrintService, QString::fromLocal8Bit(mCups.LastErrorString())};
+                return {DesktopPrinterState::NoPrintService, {}};
             return {DesktopPrinterState::Missing, {}};
         }
         auto option = [&](const char* name) {
@@ -119,7 +120,9 @@ public:
         // Qt hands the job over with the CUPS library's last request before returning.
         if (!mCups.Loaded() || mCups.LastError() < kIppErrorFirst)
             return {};
-        const QString why = QString::fromLocal8Bit(mCups.LastErrorString());
+        QString why = QString::fromLocal8Bit(mCups.LastErrorString()).trimmed();
+        while (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
         return why.isEmpty() ? QStringLiteral("refus du service d'impression") : why;
     }
 
