@@ -30,7 +30,13 @@ QString WhyNoQueue()
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() &&
             QStandardPaths::findExecutable(QString::fromLatin1(tool), {QStringLiteral("/usr/sbin")}).isEmpty())
             return QStringLiteral("CUPS tools are not installed (%1)").arg(QString::fromLatin1(tool));
-    if (!RunTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}))
+    QProcess status;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));  // the scheduler's answer in English
+    status.setProcessEnvironment(env);
+    status.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+    status.waitForFinished(30000);
+    if (QString::fromLocal8Bit(status.readAllStandardOutput()).trimmed() != QLatin1String("scheduler is running"))
         return QStringLiteral("the CUPS scheduler is not running");
     if (!RunTool(QStringLiteral("lpinfo"), {QStringLiteral("-v")}))
         return QStringLiteral("not allowed to administer CUPS");
