@@ -182,7 +182,7 @@ int TPayLinesTable::Arrange()
     // Lines that do not fit the page go on to the next one under the headings again; a
     // section's title stays with its first line, a total with the last line above it.
     mBand.RepeatFrom = mTop;
-    mBand.RepeatTo = mTop + mHeadingHeight;
+    mBand.RepeatTo = mTop + mHeadingHeight + 4; // with a little room under them
     mBand.KeepTogether.clear();
     qreal y = mTop + mHeadingHeight + 8;
     for (size_t s = 0; s < Sections.size(); ++s) {

@@ -76,6 +76,10 @@ struct TQRPrintContext {
     // pages draws on each only the texts that start in its part, and its shapes cut to it.
     qreal From = -kUnbounded;
     qreal To = kUnbounded;
+    // The part joins the part of the same band drawn just above it (the headings repeated
+    // over a continuation) or just below it: a rectangle stays open there.
+    bool JoinAbove = false;
+    bool JoinBelow = false;
 
     bool Shows(qreal top) const { return top >= From && top < To; }
 };
@@ -258,8 +262,10 @@ void TQRSysData::Print(TQRPrintContext& ctx) const
 void TQRShape::Print(TQRPrintContext& ctx) const
 {
     // On a band cut over pages, a rectangle closes at each cut and a line stops at it.
+    // A rectangle closed at the foot of a page closes a little below the last line there.
+    constexpr qreal kFootRoom = 3;
     const qreal top = qMax<qreal>(Top, ctx.From);
-    const qreal bottom = qMin<qreal>(Top + Height, ctx.To);
+    const qreal bottom = qMin<qreal>(Top + Height, ctx.To < kUnbounded && !ctx.JoinBelow ? ctx.To + kFootRoom : ctx.To);
     if (bottom <= top && !(Height == 0 && ctx.Shows(Top)))
         return;
     if (Shape == TQRShapeType::qrsHorLine && !ctx.Shows(Top + Height / 2.0))
@@ -269,10 +275,24 @@ void TQRShape::Print(TQRPrintContext& ctx) const
     const QRectF r(ctx.Origin.x() + Left, ctx.Origin.y() + top, Width, Height == 0 ? 0 : bottom - top);
     switch (Shape) {
     case TQRShapeType::qrsRectangle: {
-        p.setBrush(BrushColor.alpha() ? QBrush(BrushColor) : QBrush(Qt::NoBrush));
         const qreal half = PenWidth / 2.0;
-        p.drawRect(r.adjusted(half, half, -half, -half));
-        p.setBrush(Qt::NoBrush);
+        const QRectF edges = r.adjusted(half, half, -half, -half);
+        const bool openTop = ctx.JoinAbove && Top < ctx.From;
+        const bool openBottom = ctx.JoinBelow && Top + Height > ctx.To;
+        if (!openTop && !openBottom) {
+            p.setBrush(BrushColor.alpha() ? QBrush(BrushColor) : QBrush(Qt::NoBrush));
+            p.drawRect(edges);
+            p.setBrush(Qt::NoBrush);
+            break;
+        }
+        if (BrushColor.alpha())
+            p.fillRect(r, BrushColor);
+        p.drawLine(edges.topLeft(), edges.bottomLeft());
+        p.drawLine(edges.topRight(), edges.bottomRight());
+        if (!openTop)
+            p.drawLine(edges.topLeft(), edges.topRight());
+        if (!openBottom)
+            p.drawLine(edges.bottomLeft(), edges.bottomRight());
         break;
     }
     case TQRShapeType::qrsHorLine: {
@@ -434,7 +454,8 @@ private:
     // Bottom of the room for body bands on the page.
     int Limit() const;
     // Draws the part [from, to) of a band at the layout's position.
-    void Draw(TQRBand& band, qreal from = -kUnbounded, qreal to = kUnbounded);
+    void Draw(TQRBand& band, qreal from = -kUnbounded, qreal to = kUnbounded, bool joinAbove = false,
+              bool joinBelow = false);
     // Draws a band taller than the room left, over as many pages as it needs.
     void DrawOverPages(TQRBand& band);
     void DrawPageCounts();
@@ -580,11 +601,11 @@ bool TQuickRepPrinter::PrintBand(TQRBand& band, bool body)
 
 int TQuickRepPrinter::Limit() const { return mRep.Page.Height - mRep.Page.BottomMargin - mFooterHeight; }
 
-void TQuickRepPrinter::Draw(TQRBand& band, qreal from, qreal to)
+void TQuickRepPrinter::Draw(TQRBand& band, qreal from, qreal to, bool joinAbove, bool joinBelow)
 {
     const qreal top = from > -kUnbounded ? mY - from : mY;
     TQRPrintContext ctx{mPainter, mRep, QPointF(mRep.Page.LeftMargin, top), mRep.mPageNumber - 1, mWhen,
-                        &mPageCounts, from, to};
+                        &mPageCounts, from, to, joinAbove, joinBelow};
     for (const auto& item : band.Items())
         if (item->Enabled)
             item->Print(ctx);
@@ -627,20 +648,22 @@ void TQuickRepPrinter::DrawOverPages(TQRBand& band)
     const bool repeats = band.RepeatTo > band.RepeatFrom;
 
     qreal from = 0;
+    bool joined = false;  // the part drawn last on the page is the repeated headings
     for (;;) {
         // At least one pixel of the band per page, so that the layout always moves on.
         const qreal limit = from + qMax(1, Limit() - mY);
         const qreal to = CutBetween(rows, from, limit);
         if (bottom <= to) {
-            Draw(band, from, kUnbounded);
+            Draw(band, from, kUnbounded, joined);
             mY += qMax(0, qCeil(band.Height - from));
             return;
         }
-        Draw(band, from, to);
+        Draw(band, from, to, joined);
         EndPage();
         StartPage();
-        if (repeats && to >= band.RepeatTo) {
-            Draw(band, band.RepeatFrom, band.RepeatTo);
+        joined = repeats && to >= band.RepeatTo;
+        if (joined) {
+            Draw(band, band.RepeatFrom, band.RepeatTo, false, true);
             mY += band.RepeatTo - band.RepeatFrom;
         }
         from = to;
