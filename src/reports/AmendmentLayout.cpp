@@ -38,7 +38,7 @@ TQRLabel* AddHeading(TQRBand& band, int left, int top, int width, int height, co
 } // namespace
 
 TAmendmentLayout::TAmendmentLayout(TQRBand& band)
-    : mTable(band, kTableTop, kHeadingHeight, QStringLiteral("Eléments du Salaire"), kAmountsLeft,
+    : mBand(band), mDesignHeight(band.Height), mTable(band, kTableTop, kHeadingHeight, QStringLiteral("Eléments du Salaire"), kAmountsLeft,
              {QStringLiteral("Nouveau"), QStringLiteral("Ancien"), QStringLiteral("Différence\nMensuelle")})
 {
     Entete = AddHeaderLines(band);
@@ -118,5 +118,5 @@ void TAmendmentLayout::ClearIdentity()
 
 void TAmendmentLayout::Arrange()
 {
-    mSignature.MoveTo(mTable.Arrange() + 30);
+    ArrangeBelowTable(mBand, mDesignHeight, mTable, mSignature, 30);
 }

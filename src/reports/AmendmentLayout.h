@@ -57,6 +57,8 @@ class TAmendmentLayout
     void Arrange();
 
   private:
+    TQRBand& mBand;
+    int mDesignHeight;
     TPayLinesTable mTable;
     TSignatureBlock mSignature;
 };

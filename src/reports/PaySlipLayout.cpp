@@ -35,6 +35,9 @@ TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& captio
     line->PenColor = QColor(0xa0, 0xa0, 0xa0);
     TQRLabel* v = band.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
     v->Font = reportkit::PixelFont(11, true);
+    // A long value (a grade designation, an account with its agency) prints smaller, then
+    // cut, rather than over the caption that follows it.
+    v->FitMinPixelSize = 8;
     // Right-to-left values (an address in Arabic) keep the left edge of the field.
     v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
     return v;
@@ -82,6 +85,17 @@ void TSignatureBlock::MoveTo(int top)
     Comptable->Top = top + 30;
     Comptable->Height =
         qCeil(qMax<qsizetype>(1, Comptable->Lines.size()) * QFontMetricsF(Comptable->Font).lineSpacing());
+}
+
+void ArrangeBelowTable(TQRBand& band, int designHeight, TPayLinesTable& table, TSignatureBlock& signature,
+                       int gap)
+{
+    const int bottom = table.Arrange();
+    signature.MoveTo(bottom + gap);
+    const int end = signature.Comptable->Top + signature.Comptable->Height;
+    // The net and the signature are printed together, on the last page of the document.
+    band.KeepTogether.emplace_back(table.NetTop(), end);
+    band.Height = qMax(designHeight, end + 10);
 }
 
 std::array<TQRLabel*, 3> AddHeaderLines(TQRBand& band)
@@ -165,6 +179,11 @@ TQRLabel* TPayLinesTable::AddAmount(int column, int height)
 
 int TPayLinesTable::Arrange()
 {
+    // Lines that do not fit the page go on to the next one under the headings again; a
+    // section's title stays with its first line, a total with the last line above it.
+    mBand.RepeatFrom = mTop;
+    mBand.RepeatTo = mTop + mHeadingHeight + 4; // with a little room under them
+    mBand.KeepTogether.clear();
     qreal y = mTop + mHeadingHeight + 8;
     for (size_t s = 0; s < Sections.size(); ++s) {
         if (s == 3) {
@@ -180,6 +199,8 @@ int TPayLinesTable::Arrange()
         y += kTitleHeight;
         const int lines = int(section.Libelles->Lines.size());
         const int height = qCeil(lines * mLineStep);
+        mBand.KeepTogether.emplace_back(section.Titre->Top, qCeil(y + qMin(lines, 1) * mLineStep));
+        mBand.KeepTogether.emplace_back(int(y + qMax(0, lines - 3) * mLineStep), qCeil(y + height));
         section.Libelles->Top = int(y);
         section.Libelles->Height = height;
         for (TQRMemo* m : section.Montants) {
@@ -201,7 +222,7 @@ int TPayLinesTable::Arrange()
 }
 
 TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
-    : mBand(band), mTable(band, kTableTop, kHeadingHeight, QStringLiteral("Désignations des Rubriques"),
+    : mBand(band), mDesignHeight(band.Height), mTable(band, kTableTop, kHeadingHeight, QStringLiteral("Désignations des Rubriques"),
                           ColumnsLeft(columns.size()), columns)
 {
     Entete = AddHeaderLines(band);
@@ -254,5 +275,5 @@ void TPaySlipLayout::ClearIdentity()
 
 void TPaySlipLayout::Arrange()
 {
-    mSignature.MoveTo(mTable.Arrange() + 34);
+    ArrangeBelowTable(mBand, mDesignHeight, mTable, mSignature, 34);
 }

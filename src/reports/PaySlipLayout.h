@@ -35,6 +35,13 @@ struct TSignatureBlock {
 };
 TSignatureBlock AddSignatureBlock(TQRBand& band, int left);
 
+class TPayLinesTable;
+/// Arranges the table of pay lines, then the signature block `gap` pixels below it; the band
+/// grows past `designHeight` when they need it, and goes on over the next pages when it no
+/// longer fits one.
+void ArrangeBelowTable(TQRBand& band, int designHeight, TPayLinesTable& table, TSignatureBlock& signature,
+                       int gap);
+
 /// One section of pay lines: its title, the captions and one amount memo per column.
 struct TPaySlipSection {
     TQRLabel* Titre = nullptr;
@@ -61,8 +68,11 @@ class TPayLinesTable
     std::vector<TQRLabel*> Net;  ///< net amount, one per column
 
     /// Places the sections one under the other from their number of lines, then the gross
-    /// and net rows, the frame and the column rules; returns the table's bottom.
+    /// and net rows, the frame and the column rules; returns the table's bottom. The band
+    /// repeats the headings on the pages the table goes on to.
     int Arrange();
+    /// Top of the net row (after Arrange).
+    int NetTop() const { return mNetBox->Top; }
 
   private:
     TQRLabel* AddAmount(int column, int height);
@@ -124,6 +134,7 @@ class TPaySlipLayout
     TQRLabel* AddIdentityRow(int left, int top, const QString& caption, int captionWidth, int valueWidth);
 
     TQRBand& mBand;
+    int mDesignHeight;
     TPayLinesTable mTable;
     TSignatureBlock mSignature;
 };

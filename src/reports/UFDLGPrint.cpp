@@ -150,7 +150,16 @@ void TFDLGPrint::PropertiesClick()
     QPrintDialog dialog(mPrinter, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        TakePrinterCopies();
+}
+
+void TFDLGPrint::TakePrinterCopies()
+{
+    if (!mPrinter || mPrinter->copyCount() <= 1)
+        return;
+    ECopies->setText(QString::number(mPrinter->copyCount()));
+    mPrinter->setCopyCount(1);
 }
 
 bool PrintRangeDialog(int currentPage, int& firstPage, int& lastPage, int& copies, QPrinter* printer)

@@ -60,6 +60,9 @@ public slots:
     void OkClick();
     /// "Properties": the printer set-up dialog.
     void PropertiesClick();
+    /// Copies chosen in the printer's properties become the number of copies here, and the
+    /// printer's own count goes back to 1: one count of copies reaches the printer.
+    void TakePrinterCopies();
 
 private:
     int mCurrentPage, mFirstPage, mLastPage, mCopies;

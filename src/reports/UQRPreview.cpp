@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/ui/BVLibUi.h"
+#include "platform/desktop/DesktopPrinters.h"
 #include "platform/report/QRPreview.h"
 #include "platform/report/QuickRep.h"
 #include "reports/UFDLGPrint.h"
@@ -243,11 +244,21 @@ bool TPrevForm::SavePageFile(const QString& fileName)
 
 bool TPrevForm::PrintPages(int first, int last, int copies)
 {
-    QString error;
-    if (!PrintQRPages(Pages(), Printer(), first, last, copies, &error)) {
-        ShowMessageBox(QStringLiteral("Impression"), error, MsgIcon::Error);
+    QPrinter& printer = Printer();
+    const auto job = [&](QString* error) { return PrintQRPages(Pages(), printer, first, last, copies, error); };
+    DesktopPrintResult result;
+    if (!printer.outputFileName().isEmpty()) {
+        result.Printed = job(&result.Error);  // a file: no queue to ask
+    } else {
+        // Without any printer Qt leaves the name empty: the queue check says why.
+        result = PrintToPrinter(PrintSystem(), printer.printerName(), job);
+    }
+    if (!result.Printed) {
+        ShowMessageBox(QStringLiteral("Impression"), result.Error, MsgIcon::Error);
         return false;
     }
+    if (!result.Notice.isEmpty())
+        ShowMessageBox(QStringLiteral("Impression"), result.Notice, MsgIcon::Information);
     return true;
 }
 

@@ -58,7 +58,10 @@ public:
     bool OpenPageFile(const QString& fileName);
     /// Saves the pages under PageFileName(fileName); a failure is reported (false).
     bool SavePageFile(const QString& fileName);
-    /// Prints pages `first` to `last`, `copies` times; a failure is reported (false).
+    /// Prints pages `first` to `last`, `copies` times. The chosen printer's queue is asked
+    /// before and after the job: no printer, a missing one, a stopped print service, a queue
+    /// that refuses or did not take the job are reported (false); a stopped printer that
+    /// holds the job is told.
     bool PrintPages(int first, int last, int copies);
 
     TQRPreview* QRPreview;

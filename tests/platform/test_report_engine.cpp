@@ -2,6 +2,7 @@
 // child bands, data-bound texts, right-to-left text, all read back from the written PDF.
 #include "platform/report/QRQuery.h"
 #include "platform/report/QuickRep.h"
+#include "PageTextBoxes.h"
 
 #include <QFile>
 #include <QProcess>
@@ -242,6 +243,89 @@ TEST_F(ReportTest, BandsTooLongForThePageMoveToTheNextOne)
     EXPECT_EQ(Squeeze(pages[0]), QStringLiteral("HAUT"));
     EXPECT_EQ(Squeeze(pages[1]), QStringLiteral("GRAND"));
     EXPECT_EQ(Squeeze(pages[2]), QStringLiteral("ENORME"));
+}
+
+// Page, from 0, of each text drawn on the report's pages; -1 when it is not drawn.
+int PageOf(const TQuickRep& report, const QString& text)
+{
+    for (int p = 0; p < report.Pages().PageCount(); ++p)
+        for (const PageTextBox& b : PageTextBoxes(report.Pages(), p))
+            if (b.Text == text)
+                return p;
+    return -1;
+}
+
+TEST_F(ReportTest, ABandTallerThanThePageContinuesBetweenLinesWithItsHeadingsRepeated)
+{
+    // One unbound detail: an identity line, the table's headings, 150 lines, a total; then
+    // a summary. The lines cannot fit one page: the band goes on over the next pages, cut
+    // between lines, each page starting with the headings again.
+    const int lines = 150;
+    mReport.AddBand(TQRBandType::rbPageHeader, 20)
+        ->AddSysData(0, 0, TQRSysDataType::qrsPageNumber, QStringLiteral("Page "));
+    TQRBand* band = mReport.AddBand(TQRBandType::rbDetail, 100);
+    band->AddLabel(0, 0, QStringLiteral("IDENTITE"));
+    band->AddShape(0, 40, 700, 20)->BrushColor = Qt::lightGray;
+    band->AddLabel(10, 40, QStringLiteral("DESIGNATION"), 300, 20);
+    band->AddLabel(500, 40, QStringLiteral("MONTANT"), 200, 20);
+    band->RepeatFrom = 40;
+    band->RepeatTo = 60;
+    TQRMemo* memo = band->AddMemo(10, 64, 600, 0);
+    for (int i = 1; i <= lines; ++i)
+        memo->Add(QStringLiteral("Ligne %1").arg(i));
+    TQRLabel* total = band->AddLabel(10, 0, QStringLiteral("TOTAL"));
+    band->Height = 2600;
+    total->Top = band->Height - 40;
+    band->AddShape(0, 40, 700, band->Height - 40); // the table's frame
+    mReport.AddBand(TQRBandType::rbSummary, 20)->AddLabel(0, 0, QStringLiteral("FIN"));
+
+    const QStringList pages = Render();
+    ASSERT_GE(pages.size(), 3);
+    std::vector<int> all;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1").arg(p + 1)));
+        EXPECT_EQ(pages[p].count(QStringLiteral("DESIGNATION")), 1);
+        EXPECT_EQ(pages[p].contains(QStringLiteral("IDENTITE")), p == 0);
+        const std::vector<int> here = LinesIn(pages[p]);
+        all.insert(all.end(), here.begin(), here.end());
+        // Nothing is drawn past the page's margins: no line is cut or lost at the foot.
+        for (const PageTextBox& b : PageTextBoxes(mReport.Pages(), p)) {
+            EXPECT_GE(b.Box.top(), mReport.Page.TopMargin) << b.Text.toStdString();
+            EXPECT_LE(b.Box.bottom(), mReport.Page.Height - mReport.Page.BottomMargin) << b.Text.toStdString();
+        }
+    }
+    ASSERT_EQ(int(all.size()), lines);
+    for (int i = 0; i < lines; ++i)
+        EXPECT_EQ(all[size_t(i)], i + 1);
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("TOTAL")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("FIN")));
+    EXPECT_LT(pages.last().indexOf(QStringLiteral("TOTAL")), pages.last().indexOf(QStringLiteral("FIN")));
+}
+
+TEST_F(ReportTest, APartKeptTogetherGoesWholeToTheNextPage)
+{
+    // The page holds 1047 pixels of band: "C" (from 1040) cannot end on it.
+    struct Case {
+        const char* name;
+        bool keep;
+        int pageOfB;
+    };
+    for (const Case& c : {Case{"cut anywhere between texts", false, 0}, Case{"B kept with C", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        TQuickRep report;
+        TQRBand* band = report.AddBand(TQRBandType::rbDetail, 1200);
+        band->AddLabel(0, 0, QStringLiteral("A"));
+        band->AddLabel(0, 990, QStringLiteral("B"));
+        band->AddLabel(0, 1040, QStringLiteral("C"));
+        if (c.keep)
+            band->KeepTogether = {{990, 1060}};
+        ASSERT_TRUE(report.Prepare());
+        ASSERT_EQ(report.Pages().PageCount(), 2);
+        EXPECT_EQ(PageOf(report, QStringLiteral("A")), 0);
+        EXPECT_EQ(PageOf(report, QStringLiteral("B")), c.pageOfB);
+        EXPECT_EQ(PageOf(report, QStringLiteral("C")), 1);
+    }
 }
 
 TEST_F(ReportTest, DataBoundTextsPrintNullsAndNullDatesEmpty)

@@ -113,6 +113,21 @@ TEST_F(PagesOutputTest, PrintsTheRangeOnceForEachCopy)
     }
 }
 
+TEST_F(PagesOutputTest, CopiesAskedOfThePrinterDoNotMultiplyTheCopiesPrinted)
+{
+    // 2 copies in the printer's properties and 2 in the range: the job holds each page twice
+    // and asks the printer for one copy of it.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("copies.pdf"));
+    printer.setCopyCount(2);
+    QString error;
+    ASSERT_TRUE(PrintQRPages(mReport.Pages(), printer, 3, 4, 2, &error)) << error.toStdString();
+    EXPECT_EQ(printer.copyCount(), 1);
+    EXPECT_EQ(PdfPageTexts(Path("copies.pdf")),
+              (QStringList{"Feuille 3", "Feuille 4", "Feuille 3", "Feuille 4"}));
+}
+
 TEST_F(PagesOutputTest, PdfRangeAndWriteFailure)
 {
     QString error;

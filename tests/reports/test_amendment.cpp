@@ -114,6 +114,23 @@ TEST_F(AmendmentTest, SheetOfTheLiveComparisonWithBothSituationsAndEveryAmount)
         QRegularExpression(QStringLiteral("00100101000000000112\\s+Agence Oran Centre")).match(p).hasMatch());
 }
 
+TEST_F(AmendmentTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSignature)
+{
+    AddAllowances(55);
+    auto t = Comparaison([](TSituationData& d) { d.echelon = 3; });
+    const std::vector<Row> rows = Rows(*t);
+    const QStringList pages = PrintPages(
+        [&] { PrintFicheModificative(t.get(), 100, 2025, 3, QDate(2025, 3, 10), QStringLiteral("ORAN")); });
+    ASSERT_EQ(pages.size(), 2);
+    // Every line, every section total, the gross and the net, in order over the two pages.
+    ExpectRowsInOrder(pages.join(QLatin1Char('\n')), rows);
+    for (const QString& page : pages)
+        EXPECT_EQ(page.count(QStringLiteral("Eléments du Salaire")), 1) << page.toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("NOUVELLE")));
+    for (const char* text : {"NET A PAYER", "Fait a", "ORAN", "10/03/2025", "LE GESTIONNAIRE", "SIGNATURE"})
+        EXPECT_TRUE(pages[1].contains(QString::fromUtf8(text))) << text << "\n" << pages[1].toStdString();
+}
+
 TEST_F(AmendmentTest, ALineOnlyInTheFormerSituationCountsInTheTotalsOnly)
 {
     // Single now, married with children before: no family allowance in the new column.

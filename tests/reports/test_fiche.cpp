@@ -1,6 +1,7 @@
 // Pay slips written to PDF and read back: sections, totals and identity against the pay
 // calculation of the same employee; one slip per selected employee.
 #include "test_fiche_fixture.h"
+#include "PageTextBoxes.h"
 
 #include "core/UTraitementCumuler.h"
 #include "reports/DocumentInfo.h"
@@ -197,6 +198,108 @@ TEST_F(FichePayeTest, MonthlyAndAnnualSlipShowsEachAmountTimesTwelve)
         EXPECT_TRUE(pages[0].contains(QStringLiteral("MENSUELLE & ANNUELLE")));
         EXPECT_EQ(pages[0].contains(QStringLiteral("AVEC PRIME")), avecPrime == 1);
     }
+}
+
+TEST_F(FichePayeTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSignature)
+{
+    AddAllowances(50);
+    const std::map<int, double> m = Attendus(false);
+    struct Case {
+        const char* name;
+        bool annual;
+        std::function<void()> print;
+    };
+    const Case cases[] = {
+        {"monthly slip", false,
+         [] { PrintFichePaye(100, 2025, 3, QDate(2025, 3, 10), QStringLiteral("ORAN"), 0); }},
+        {"monthly and annual slip", true,
+         [] { PrintFichePayeMensuelleAnnuelle(100, QStringLiteral("ORAN"), QDate(2025, 3, 10), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList pages = PrintPages(c.print);
+        ASSERT_EQ(pages.size(), 2);
+        // Every line, every total and the net, in order over the two pages.
+        ExpectRowsInOrder(pages.join(QLatin1Char('\n')), Rows(m, c.annual));
+        for (const QString& page : pages)
+            EXPECT_EQ(page.count(QStringLiteral("Désignations des Rubriques")), 1) << page.toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("EMPLOYE TEST")));
+        for (const char* text : {"NET A PAYER", "Fait a", "ORAN", "10/03/2025", "LE GESTIONNAIRE", "SIGNATURE"})
+            EXPECT_TRUE(pages[1].contains(QString::fromUtf8(text))) << text << "\n" << pages[1].toStdString();
+    }
+    // Several employees: each one's slip starts on a page of its own and goes on to the next.
+    mDb->SelectedMatricules = {QStringLiteral("15"), QStringLiteral("12")};
+    const QStringList pages = PrintPages(cases[0].print);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("DOUZE EMPLOYE")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("QUINZE EMPLOYE")));
+    for (int p : {1, 3})
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("NET A PAYER")) && pages[p].contains(QStringLiteral("SIGNATURE")))
+            << pages[p].toStdString();
+}
+
+TEST_F(FichePayeTest, LongIdentityValuesKeepInsideTheirCells)
+{
+    // The two longest grade designations of the template database, and an account whose
+    // agency has a long name.
+    const QString agence = QStringLiteral("Agence Alger Hydra Centre Commercial Sidi Yahia Bir Mourad Rais");
+    const QString ref = mDir.filePath(QStringLiteral("long.ref"));
+    QFile f(ref);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringEncoder("windows-1256")
+                .encode(QStringLiteral("[#BV.ATCI.BANK.REF.INFO]\r\nVERSION=20240601\r\n[#BANQUE]\r\n"
+                                       "001;Banque Nationale;BNA;;;\r\n[#BANQUE.AGENCE]\r\n001;00101;") +
+                        agence + QStringLiteral(";;\r\n")));
+    f.close();
+    TBankRef longRef(ref, mDir.filePath(QStringLiteral("none.ref")));
+    BankRef = &longRef;
+
+    for (const char* grade :
+         {"Professeur formateur de l'enseignement secondaire", "Professeur principal de l'enseignement secondaire"}) {
+        SCOPED_TRACE(grade);
+        const QString designation = QString::fromUtf8(grade);
+        mDb->Db().Execute(QStringLiteral("update bv_grades set libelle_fr = %1 where code_grade = 9001")
+                              .arg(SQLQuote(designation)));
+        mModel.reset();
+        mModel = std::make_unique<TPayeInf>(*mDb);
+        TQRPages pages;
+        ScopedPreviewHook hook([&](TPrevForm& form) { pages = form.Pages(); });
+        PrintFichePaye(100, 2025, 3, QDate(2025, 3, 10), QString(), 0);
+        ASSERT_EQ(pages.PageCount(), 1);
+        if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+            WriteQRPagesPdf(pages, QDir(folder).filePath(designation.section(QLatin1Char(' '), 1, 1) + ".pdf"));
+
+        // The texts of the identity frame (38 + 134 to 38 + 134 + 126 on the page).
+        std::vector<PageTextBox> identity;
+        for (const PageTextBox& b : PageTextBoxes(pages, 0))
+            if (b.Box.top() >= 172 && b.Box.bottom() <= 298)
+                identity.push_back(b);
+        ASSERT_GE(identity.size(), 18u);
+        for (size_t i = 0; i < identity.size(); ++i) {
+            const PageTextBox& a = identity[i];
+            EXPECT_GE(a.PixelSize, 8) << a.Text.toStdString();
+            EXPECT_GE(a.Box.left(), 38) << a.Text.toStdString();
+            EXPECT_LE(a.Box.right(), 38 + 718) << a.Text.toStdString();
+            for (size_t j = i + 1; j < identity.size(); ++j) {
+                const PageTextBox& b = identity[j];
+                EXPECT_FALSE(a.Box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(b.Box))
+                    << a.Text.toStdString() << " over " << b.Text.toStdString();
+            }
+        }
+        // The designation fits whole in a smaller font; the account keeps its digits and
+        // loses the end of the agency's name.
+        auto drawn = [&identity](const QString& start) {
+            for (const PageTextBox& b : identity)
+                if (b.Text.startsWith(start))
+                    return b.Text;
+            return QString();
+        };
+        EXPECT_EQ(drawn(designation), designation);
+        const QString rib = drawn(QStringLiteral("00100101000000000112"));
+        EXPECT_TRUE(rib.startsWith(QStringLiteral("00100101000000000112  Agence Alger"))) << rib.toStdString();
+        EXPECT_TRUE(rib.endsWith(QChar(0x2026))) << rib.toStdString();
+    }
+    BankRef = mBankRef.get();
 }
 
 TEST_F(FichePayeTest, TheDocumentMenuPrintsBothSlipsFromItsPanel)

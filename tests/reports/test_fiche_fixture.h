@@ -151,6 +151,23 @@ class FicheTest : public CalculTest
         return Pages(PdfText(mPdf));
     }
 
+    /// Adds `count` fixed allowances (codes 540 up, 100.00 and up) to every employee's pay and
+    /// builds the pay model again: more lines than a document's page holds.
+    void AddAllowances(int count)
+    {
+        QString sql;
+        for (int i = 0; i < count; ++i)
+            sql += QStringLiteral("insert into bv_rubriques values (%1, 'Indemnite supplementaire %2', '', 'IS', "
+                                  "'', 1, 0, 1, 0, 0, 2, %3);")
+                       .arg(540 + i)
+                       .arg(i + 1)
+                       .arg(100 + i);
+        mDb->Db().ExecuteScript(sql);
+        mModel.reset();
+        mModel = std::make_unique<TPayeInf>(*mDb);
+        Refresh();
+    }
+
     /// Reads the data module's tables again after a change made in SQL.
     void Refresh()
     {

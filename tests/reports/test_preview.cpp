@@ -3,6 +3,7 @@
 #include "reports/UQRPreview.h"
 
 #include "common/Clock.h"
+#include "platform/desktop/DesktopPrinters.h"
 #include "platform/report/QRPreview.h"
 #include "platform/report/QuickRep.h"
 #include "reports/UZoom.h"
@@ -231,6 +232,28 @@ TEST(Preview, SavesReopensAndPrintsPages)
     EXPECT_EQ(other.PageCount(), 5);
     EXPECT_FALSE(other.SavePageFile(dir.filePath(QStringLiteral("absent/liste"))));
     EXPECT_EQ(guard.prompter.entries.size(), 2u);
+}
+
+TEST(Preview, PrintingWithoutAnyPrinterSaysSoInsteadOfNamingAnEmptyPrinter)
+{
+    // The print service does not answer: Qt leaves the printer without a name.
+    struct NoService : DesktopPrintSystem {
+        bool HasPrinters() const override { return false; }
+        bool ServiceRunning() const override { return false; }
+        DesktopPrinterStatus Status(const QString&) const override { return {DesktopPrinterState::NoPrintService, {}}; }
+        QString JobRefusal() const override { return {}; }
+    } system;
+    SetPrintSystem(&system);
+    PrompterGuard guard;
+    WithPreview(2, [&](TPrevForm& form) {
+        form.Printer().setPrinterName(QString());
+        EXPECT_FALSE(form.PrintPages(1, 2, 1));
+    });
+    SetPrintSystem(nullptr);
+    ASSERT_EQ(guard.prompter.entries.size(), 1u);
+    EXPECT_EQ(guard.prompter.entries[0].text,
+              QStringLiteral("Le service d'impression ne répond pas : aucune imprimante n'est disponible. "
+                             "Le document n'a pas été imprimé."));
 }
 
 TEST(Preview, ReportThatCannotBePreparedIsReported)

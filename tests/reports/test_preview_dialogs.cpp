@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +97,25 @@ TEST(PrintRange, WindowRefusesAnInvalidRangeWithAMessageAndStaysOpen)
     EXPECT_EQ(dialog.Result().FirstPage, 1);
     EXPECT_EQ(dialog.Result().LastPage, 4);
     EXPECT_EQ(dialog.Result().Copies, 2);
+}
+
+TEST(PrintRange, CopiesChosenInThePrinterPropertiesAreCountedOnce)
+{
+    PrompterGuard guard;
+    QPrinter printer;
+    TFDLGPrint dialog(1, 1, 2, 2, &printer);
+    // The properties dialog set 3 copies on the printer: the window now asks for 3, the
+    // printer for 1.
+    printer.setCopyCount(3);
+    dialog.TakePrinterCopies();
+    EXPECT_EQ(dialog.ECopies->text(), QStringLiteral("3"));
+    EXPECT_EQ(printer.copyCount(), 1);
+    dialog.OkClick();
+    EXPECT_EQ(dialog.Result().Copies, 3);
+    // Left at one copy there, the window keeps its own count.
+    dialog.ECopies->setText(QStringLiteral("2"));
+    dialog.TakePrinterCopies();
+    EXPECT_EQ(dialog.ECopies->text(), QStringLiteral("2"));
 }
 
 TEST(ZoomDialog, ChoicesAndTheirEffect)

@@ -161,6 +161,9 @@ bool PrintQRPages(const TQRPages& pages, QPrinter& printer, int firstPage, int l
     }
     if (printer.docName().isEmpty())
         printer.setDocName(pages.Title);
+    // The copies are the pages printed again below: the printer makes one of each, or the
+    // copies asked in its own properties would multiply them.
+    printer.setCopyCount(1);
     printer.setFullPage(true);
     printer.setPageSize(PageSizeOf(pages));
     printer.setResolution(kPageResolution);

@@ -32,7 +32,8 @@ void PaintQRPage(QPainter& painter, const TQRPages& pages, int index);
 bool WriteQRPagesPdf(const TQRPages& pages, const QString& fileName, QString* error = nullptr, int firstPage = 1,
                      int lastPage = 0);
 
-/// Prints pages `firstPage` to `lastPage` (from 1), `copies` times, in one job. The page
+/// Prints pages `firstPage` to `lastPage` (from 1), `copies` times, in one job of one copy
+/// (whatever copy count the printer was given). The page
 /// range is clamped to the pages there are. False, with the reason, when the printer
 /// cannot be opened or the range holds no page.
 bool PrintQRPages(const TQRPages& pages, QPrinter& printer, int firstPage, int lastPage, int copies,

@@ -68,10 +68,20 @@ constexpr qreal kUnbounded = 100000.0;
 struct TQRPrintContext {
     QPainter& Painter;
     const TQuickRep& Report;
-    QPointF Origin;  // top-left corner of the band on the page
+    QPointF Origin;  // where the band's top-left corner lies on the page
     int PageIndex = 0;
     QDateTime When;
     std::vector<std::pair<int, TextJob>>* PageCounts = nullptr;  // drawn when the count is known
+    // The part of the band that goes on this page (band pixels): a band cut over several
+    // pages draws on each only the texts that start in its part, and its shapes cut to it.
+    qreal From = -kUnbounded;
+    qreal To = kUnbounded;
+    // The part joins the part of the same band drawn just above it (the headings repeated
+    // over a continuation) or just below it: a rectangle stays open there.
+    bool JoinAbove = false;
+    bool JoinBelow = false;
+
+    bool Shows(qreal top) const { return top >= From && top < To; }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -91,6 +101,22 @@ QVariant TQRRowsDataSource::FieldValue(const QString& name) const
 // Elements
 
 TQRCustomText::TQRCustomText() : Font(QStringLiteral("DejaVu Sans"), 10) {}
+
+// A text wider than its element takes a smaller font, down to `minPixelSize`, then loses
+// its end to an ellipsis.
+static void FitToWidth(TextJob& job, qreal width, int minPixelSize)
+{
+    for (;;) {
+        const QFontMetricsF fm(job.Font);
+        if (fm.horizontalAdvance(job.Text) <= width)
+            return;
+        if (job.Font.pixelSize() <= minPixelSize) {
+            job.Text = fm.elidedText(job.Text, Qt::ElideRight, width);
+            return;
+        }
+        job.Font.setPixelSize(job.Font.pixelSize() - 1);
+    }
+}
 
 static TextJob MakeTextJob(const TQRCustomText& e, const TQRPrintContext& ctx, const QString& text)
 {
@@ -114,14 +140,28 @@ static TextJob MakeTextJob(const TQRCustomText& e, const TQRPrintContext& ctx, c
     job.Color = e.Color;
     job.Direction = DirectionOf(e.BiDiMode, text);
     job.Text = text;
+    if (e.FitMinPixelSize > 0 && e.Width > 0 && !text.isEmpty())
+        FitToWidth(job, e.Width, e.FitMinPixelSize);
     return job;
 }
 
 void TQRCustomText::PrintText(TQRPrintContext& ctx, const QString& text) const
 {
-    if (!text.isEmpty())
+    if (!text.isEmpty() && ctx.Shows(Top))
         MakeTextJob(*this, ctx, text).Draw(ctx.Painter);
 }
+
+qreal TQRCustomText::BoxHeight(int lines) const
+{
+    return Height > 0 ? Height : lines * QFontMetricsF(PixelFont(Font)).lineSpacing();
+}
+
+void TQRCustomText::AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const
+{
+    rows.emplace_back(Top, Top + BoxHeight(LineCount()));
+}
+
+qreal TQRCustomText::Bottom() const { return Top + BoxHeight(LineCount()); }
 
 void TQRLabel::Print(TQRPrintContext& ctx) const { PrintText(ctx, Caption); }
 
@@ -140,14 +180,29 @@ void TQRMemo::Print(TQRPrintContext& ctx) const
     const qreal step = QFontMetricsF(job.Font).lineSpacing();
     job.Flags = (job.Flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
     job.Box.setHeight(step);
+    qreal top = Top;
     for (const QString& line : Lines) {
-        if (!line.isEmpty()) {
+        const bool shown = ctx.Shows(top);
+        top += step;
+        if (shown && !line.isEmpty()) {
             job.Text = line;
             job.Direction = DirectionOf(BiDiMode, line);
             job.Draw(ctx.Painter);
         }
         job.Box.translate(0, step);
     }
+}
+
+void TQRMemo::AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const
+{
+    const qreal step = QFontMetricsF(PixelFont(Font)).lineSpacing();
+    for (qsizetype k = 0; k < Lines.size(); ++k)
+        rows.emplace_back(Top + k * step, Top + (k + 1) * step);
+}
+
+qreal TQRMemo::Bottom() const
+{
+    return Top + qMax<qreal>(Height, Lines.size() * QFontMetricsF(PixelFont(Font)).lineSpacing());
 }
 
 QString TQRDBText::DisplayText(const QVariant& value) const
@@ -188,7 +243,8 @@ void TQRSysData::Print(TQRPrintContext& ctx) const
         value = QString::number(ctx.Report.PageNumber());
         break;
     case TQRSysDataType::qrsPageCount:
-        ctx.PageCounts->emplace_back(ctx.PageIndex, MakeTextJob(*this, ctx, Text));
+        if (ctx.Shows(Top))
+            ctx.PageCounts->emplace_back(ctx.PageIndex, MakeTextJob(*this, ctx, Text));
         return;
     case TQRSysDataType::qrsDate:
         value = ctx.When.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -205,20 +261,45 @@ void TQRSysData::Print(TQRPrintContext& ctx) const
 
 void TQRShape::Print(TQRPrintContext& ctx) const
 {
+    // On a band cut over pages, a rectangle closes at each cut and a line stops at it.
+    // A rectangle closed at the foot of a page closes a little below the last line there.
+    constexpr qreal kFootRoom = 3;
+    const qreal top = qMax<qreal>(Top, ctx.From);
+    const qreal bottom = qMin<qreal>(Top + Height, ctx.To < kUnbounded && !ctx.JoinBelow ? ctx.To + kFootRoom : ctx.To);
+    if (bottom <= top && !(Height == 0 && ctx.Shows(Top)))
+        return;
+    if (Shape == TQRShapeType::qrsHorLine && !ctx.Shows(Top + Height / 2.0))
+        return;
     QPainter& p = ctx.Painter;
     p.setPen(QPen(PenColor, PenWidth));
-    const QRectF r(ctx.Origin.x() + Left, ctx.Origin.y() + Top, Width, Height);
+    const QRectF r(ctx.Origin.x() + Left, ctx.Origin.y() + top, Width, Height == 0 ? 0 : bottom - top);
     switch (Shape) {
     case TQRShapeType::qrsRectangle: {
-        p.setBrush(BrushColor.alpha() ? QBrush(BrushColor) : QBrush(Qt::NoBrush));
         const qreal half = PenWidth / 2.0;
-        p.drawRect(r.adjusted(half, half, -half, -half));
-        p.setBrush(Qt::NoBrush);
+        const QRectF edges = r.adjusted(half, half, -half, -half);
+        const bool openTop = ctx.JoinAbove && Top < ctx.From;
+        const bool openBottom = ctx.JoinBelow && Top + Height > ctx.To;
+        if (!openTop && !openBottom) {
+            p.setBrush(BrushColor.alpha() ? QBrush(BrushColor) : QBrush(Qt::NoBrush));
+            p.drawRect(edges);
+            p.setBrush(Qt::NoBrush);
+            break;
+        }
+        if (BrushColor.alpha())
+            p.fillRect(r, BrushColor);
+        p.drawLine(edges.topLeft(), edges.bottomLeft());
+        p.drawLine(edges.topRight(), edges.bottomRight());
+        if (!openTop)
+            p.drawLine(edges.topLeft(), edges.topRight());
+        if (!openBottom)
+            p.drawLine(edges.bottomLeft(), edges.bottomRight());
         break;
     }
-    case TQRShapeType::qrsHorLine:
-        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+    case TQRShapeType::qrsHorLine: {
+        const qreal y = ctx.Origin.y() + Top + Height / 2.0;
+        p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
         break;
+    }
     case TQRShapeType::qrsVertLine:
         p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
         break;
@@ -236,18 +317,39 @@ bool TQRRichText::LoadFromFile(const QString& fileName)
     return true;
 }
 
+// The text laid out at the element's width.
+static void LayOut(const TQRRichText& e, QTextDocument& doc)
+{
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(PixelFont(e.Font));
+    if (Qt::mightBeRichText(e.Text))
+        doc.setHtml(e.Text);
+    else
+        doc.setPlainText(e.Text);
+    doc.setTextWidth(e.Width > 0 ? e.Width : kUnbounded);
+}
+
+void TQRRichText::AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const
+{
+    if (!Text.isEmpty())
+        rows.emplace_back(Top, Bottom());
+}
+
+qreal TQRRichText::Bottom() const
+{
+    if (Height > 0 || Text.isEmpty())
+        return Top + Height;
+    QTextDocument doc;
+    LayOut(*this, doc);
+    return Top + doc.size().height();
+}
+
 void TQRRichText::Print(TQRPrintContext& ctx) const
 {
-    if (Text.isEmpty())
+    if (Text.isEmpty() || !ctx.Shows(Top))
         return;
     QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(PixelFont(Font));
-    if (Qt::mightBeRichText(Text))
-        doc.setHtml(Text);
-    else
-        doc.setPlainText(Text);
-    doc.setTextWidth(Width > 0 ? Width : kUnbounded);
+    LayOut(*this, doc);
     QPainter& p = ctx.Painter;
     p.save();
     p.translate(ctx.Origin.x() + Left, ctx.Origin.y() + Top);
@@ -349,7 +451,13 @@ private:
     // detail, summary) move to a new page when they must; headers and footers never do.
     bool PrintBand(TQRBand& band, bool body);
     void PrintDetailRow(const std::vector<TQRBand*>& details);
-    void Draw(TQRBand& band);
+    // Bottom of the room for body bands on the page.
+    int Limit() const;
+    // Draws the part [from, to) of a band at the layout's position.
+    void Draw(TQRBand& band, qreal from = -kUnbounded, qreal to = kUnbounded, bool joinAbove = false,
+              bool joinBelow = false);
+    // Draws a band taller than the room left, over as many pages as it needs.
+    void DrawOverPages(TQRBand& band);
     void DrawPageCounts();
 
     TQuickRep& mRep;
@@ -473,17 +581,17 @@ bool TQuickRepPrinter::PrintBand(TQRBand& band, bool body)
         band.BeforePrint(band, print);
     if (!print)
         return false;
-    if (body && mBodyOnPage) {
-        // A band taller than a whole page is printed where it starts rather than pushed on
-        // from page to page.
-        const int limit = mRep.Page.Height - mRep.Page.BottomMargin - mFooterHeight;
-        if (band.ForceNewPage || mY + band.Height > limit) {
-            EndPage();
-            StartPage();
-        }
+    if (body && mBodyOnPage && (band.ForceNewPage || mY + band.Height > Limit())) {
+        EndPage();
+        StartPage();
     }
-    Draw(band);
-    mY += band.Height;
+    // A band still too tall for the room starts where it is and goes on over the next pages.
+    if (body && mY + band.Height > Limit()) {
+        DrawOverPages(band);
+    } else {
+        Draw(band);
+        mY += band.Height;
+    }
     if (body)
         mBodyOnPage = true;
     for (TQRChildBand* child : band.ChildBands())
@@ -491,13 +599,75 @@ bool TQuickRepPrinter::PrintBand(TQRBand& band, bool body)
     return true;
 }
 
-void TQuickRepPrinter::Draw(TQRBand& band)
+int TQuickRepPrinter::Limit() const { return mRep.Page.Height - mRep.Page.BottomMargin - mFooterHeight; }
+
+void TQuickRepPrinter::Draw(TQRBand& band, qreal from, qreal to, bool joinAbove, bool joinBelow)
 {
-    TQRPrintContext ctx{mPainter, mRep, QPointF(mRep.Page.LeftMargin, mY), mRep.mPageNumber - 1, mWhen,
-                        &mPageCounts};
+    const qreal top = from > -kUnbounded ? mY - from : mY;
+    TQRPrintContext ctx{mPainter, mRep, QPointF(mRep.Page.LeftMargin, top), mRep.mPageNumber - 1, mWhen,
+                        &mPageCounts, from, to, joinAbove, joinBelow};
     for (const auto& item : band.Items())
         if (item->Enabled)
             item->Print(ctx);
+}
+
+namespace {
+
+// Where to cut a band between `from` and at most `limit`: the lowest place that cuts no row
+// of text and no part kept together; `limit` itself when there is none (a text taller than
+// a page).
+qreal CutBetween(const std::vector<std::pair<qreal, qreal>>& rows, qreal from, qreal limit)
+{
+    auto cuts = [&rows](qreal y) {
+        for (const auto& [top, bottom] : rows)
+            if (top < y && y < bottom)
+                return true;
+        return false;
+    };
+    qreal best = cuts(limit) ? from : limit;
+    for (const auto& [top, bottom] : rows)
+        if (top > best && top <= limit && !cuts(top))
+            best = top;
+    return best > from ? best : limit;
+}
+
+}  // namespace
+
+void TQuickRepPrinter::DrawOverPages(TQRBand& band)
+{
+    std::vector<std::pair<qreal, qreal>> rows;
+    qreal bottom = 0;
+    for (const auto& item : band.Items()) {
+        if (!item->Enabled)
+            continue;
+        item->AddTextRows(rows);
+        bottom = qMax(bottom, item->Bottom());
+    }
+    for (const auto& [top, end] : band.KeepTogether)
+        rows.emplace_back(top, end);
+    const bool repeats = band.RepeatTo > band.RepeatFrom;
+
+    qreal from = 0;
+    bool joined = false;  // the part drawn last on the page is the repeated headings
+    for (;;) {
+        // At least one pixel of the band per page, so that the layout always moves on.
+        const qreal limit = from + qMax(1, Limit() - mY);
+        const qreal to = CutBetween(rows, from, limit);
+        if (bottom <= to) {
+            Draw(band, from, kUnbounded, joined);
+            mY += qMax(0, qCeil(band.Height - from));
+            return;
+        }
+        Draw(band, from, to, joined);
+        EndPage();
+        StartPage();
+        joined = repeats && to >= band.RepeatTo;
+        if (joined) {
+            Draw(band, band.RepeatFrom, band.RepeatTo, false, true);
+            mY += band.RepeatTo - band.RepeatFrom;
+        }
+        from = to;
+    }
 }
 
 void TQuickRepPrinter::DrawPageCounts()

@@ -95,6 +95,11 @@ protected:
     friend class TQRBand;
     friend class TQuickRepPrinter;
     virtual void Print(TQRPrintContext& ctx) const = 0;
+    /// The rows of text of the element (top, bottom in band pixels), which a page break
+    /// must not cut; none for shapes.
+    virtual void AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const { Q_UNUSED(rows); }
+    /// Bottom of what the element draws, in band pixels.
+    virtual qreal Bottom() const { return Top + Height; }
     TQRBand* mBand = nullptr;
 };
 
@@ -108,9 +113,18 @@ public:
     /// rectangle. Left and right are absolute, also for right-to-left text.
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
     TQRBiDiMode BiDiMode = TQRBiDiMode::Auto;
+    /// When above 0 (and the element has a width), a one-line text wider than the element prints in
+    /// a smaller font, down to this size in pixels, and what still does not fit is cut
+    /// with an ellipsis: the text never runs over what lies beside it.
+    int FitMinPixelSize = 0;
 
 protected:
     void PrintText(TQRPrintContext& ctx, const QString& text) const;
+    void AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const override;
+    qreal Bottom() const override;
+    /// Height of the element's text box: its height, or its lines when it has none.
+    qreal BoxHeight(int lines) const;
+    virtual int LineCount() const { return 1; }
 };
 
 /// A fixed caption.
@@ -120,6 +134,7 @@ public:
 
 protected:
     void Print(TQRPrintContext& ctx) const override;
+    int LineCount() const override { return int(Caption.count(QLatin1Char('\n'))) + 1; }
 };
 
 /// Several lines, one under the other at the font's line spacing, each aligned on its own.
@@ -134,6 +149,8 @@ public:
 
 protected:
     void Print(TQRPrintContext& ctx) const override;
+    void AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const override;
+    qreal Bottom() const override;
 };
 
 /// The named field of the current row of the report's data set. A NULL or missing value,
@@ -186,6 +203,8 @@ public:
 
 protected:
     void Print(TQRPrintContext& ctx) const override;
+    void AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const override;
+    qreal Bottom() const override;
 };
 
 enum class TQRShapeType { qrsRectangle, qrsHorLine, qrsVertLine };
@@ -220,6 +239,15 @@ public:
     int Height;
     /// Start this band on a new page (unless nothing but the page's headers is printed yet).
     bool ForceNewPage = false;
+    /// A title, detail, child or summary band taller than the room left on its page is cut
+    /// between lines of text and goes on over the next pages. The part of the band from
+    /// RepeatFrom to RepeatTo (a table's headings) prints again at the top of each page it
+    /// goes on to, when the cut lies below that part; nothing repeats when they are equal.
+    int RepeatFrom = 0;
+    int RepeatTo = 0;
+    /// Parts of the band (from, to) that a page break never cuts: they go whole to the
+    /// next page (a section title with its first line, a total with its last lines).
+    std::vector<std::pair<int, int>> KeepTogether;
     bool Enabled = true;
     int Tag = 0;
     /// Called before each printing of the band; setting `printBand` to false skips that
