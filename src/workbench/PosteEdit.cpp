@@ -230,8 +230,9 @@ QString TPosteEdit::CheckAccount(const QString& bank, const QString& agency, con
                                  const QString& key)
 {
     QString number = account;
-    // A postal current account is often written without its leading zeros.
-    if (bank == QLatin1String("000") && number.size() < 10)
+    // A postal current account is often written without its leading zeros (but not without
+    // its number).
+    if (bank == QLatin1String("000") && number.size() < 10 && !Trimmed(number).isEmpty())
         number = PadLeft(number, 10, QStringLiteral("0"));
     QString message = TBankRef::CheckRIB(bank, agency, number, key);
     if (message.isEmpty() && BankRef && BankRef->HasAgencies() && !BankRef->AgencyExists(bank + agency))
