@@ -150,6 +150,8 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
 {
     setWindowTitle(QStringLiteral("Configuration des Postes"));
     Chooser = [] { return ChooseRubriques(); };
+    // A field that cannot be typed in (the code of a saved grade) looks it.
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #404040; }"));
     QStyle* st = style();
 
     LTitle = new QLabel(QStringLiteral("Configuration des Postes"));
@@ -348,7 +350,16 @@ void TFConfig_Grades::FieldEdited(QLineEdit*, const QString& column, const QStri
 
 void TFConfig_Grades::LoadFields()
 {
-    EditCode->setReadOnly(mSession.CodeReadOnly());
+    if (EditCode->isReadOnly() != mSession.CodeReadOnly()) {
+        EditCode->setReadOnly(mSession.CodeReadOnly());
+        EditCode->setToolTip(EditCode->isReadOnly()
+                                 ? QStringLiteral("Le code d'un grade enregistré ne se modifie pas : ses rubriques et "
+                                                  "ses postes y sont rattachés.")
+                                 : QString());
+        // The style sheet reads the property again.
+        EditCode->style()->unpolish(EditCode);
+        EditCode->style()->polish(EditCode);
+    }
     for (const auto& [edit, column] : mFields) {
         const QString text = mSession.GradeText(column);
         if (edit->text() == text)
