@@ -14,6 +14,7 @@
 #include "reports/UFPRNMENU.h"
 #include "workbench/PosteHooks.h"
 #include "workbench/StartupPrompter.h"
+#include "workbench/StartupTranslations.h"
 #include "workbench/UFConfigGrades.h"
 #include "workbench/UFConvertDatabase.h"
 #include "workbench/UFPoste_Liste.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTranslator>
 
 #include <memory>
 
@@ -67,6 +69,10 @@ int main(int argc, char** argv)
     TBVLibScope library;
 
     QApplication app(argc, argv);
+    // Qt's standard dialogs and buttons speak French like the rest of the program.
+    const std::unique_ptr<QTranslator> qtFrench = LoadQtFrenchTranslations();
+    if (qtFrench)
+        QApplication::installTranslator(qtFrench.get());
     InstallMessageBoxPrompter();
     InstallProgressWindow();
     InstallUserDialogs();

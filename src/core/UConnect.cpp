@@ -1,5 +1,6 @@
 #include "core/UConnect.h"
 
+#include "common/EngineFailure.h"
 #include "common/BVLib.h"
 #include "common/BVLibFiles.h"
 #include "common/Clock.h"
@@ -144,11 +145,10 @@ bool ApplySQLUpdates(Database& db, const QString& updateMask)
             transaction.Commit();
         } catch (const DbError& e) {
             // Later files build on this one: stop here; the file runs again next time.
-            ShowMessageBox(QStringLiteral("Mise à jour"),
-                           QStringLiteral("La mise à jour %1 n'a pas pu être enregistrée ; elle a été "
-                                          "annulée, ainsi que les suivantes.\n%2")
-                               .arg(QFileInfo(path).fileName(), e.message()),
-                           MsgIcon::Error);
+            ShowEngineFailure(QStringLiteral("La mise à jour %1 n'a pas pu être enregistrée ; elle a été annulée, "
+                                             "ainsi que les suivantes.")
+                                  .arg(QFileInfo(path).fileName()),
+                              e.message(), QStringLiteral("Mise à jour"));
             return false;
         }
     }
@@ -227,7 +227,8 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
             ProgressStep(1);
     }
     if (!errors.isEmpty())
-        ShowMessage(errors.join(QStringLiteral("\n------------\n")));
+        ShowMessage(EngineFailureText(QStringLiteral("Certaines tables de la base de données n'ont pas pu être ouvertes."),
+                                      errors.join(QStringLiteral("\n------------\n"))));
     if (withProgress)
         ProgressClose();
     return CONNECT_OK;

@@ -2,6 +2,7 @@
 
 #include "common/BVLib.h"
 #include "common/Clock.h"
+#include "common/EngineFailure.h"
 #include "common/Prompter.h"
 #include "core/UPayeType.h"
 
@@ -58,6 +59,12 @@ Tfdb::Tfdb()
 
     db_bv_personne.OnNewRecord = [this](KeyedTable& t) { db_bv_personneNewRecord(t); };
     db_bv_enfants.OnNewRecord = [this](KeyedTable& t) { db_bv_enfantsNewRecord(t); };
+    db_bv_enfants.OnBeforePost = [](KeyedTable& t) {
+        // A child counts for the family allowances from its birth date: none, none valid.
+        QDate birth;
+        if (!t.Read(QStringLiteral("date_naissance"), birth))
+            throw DbError(QStringLiteral("La date de naissance de l'enfant manque ou n'est pas valide."));
+    };
     db_bv_enfants.OnAfterPost = [this](KeyedTable& t) { db_bv_enfantsAfterPost(t); };
     db_bv_enfants.OnAfterDelete = [this](KeyedTable& t) { db_bv_enfantsAfterPost(t); };
 
@@ -78,6 +85,7 @@ Tfdb::~Tfdb()
 
 bool Tfdb::SaveDataSet(KeyedTable& dataSet, bool doPost)
 {
+    static const QString kNotSaved = QStringLiteral("Les modifications n'ont pas pu être enregistrées.");
     if (mDatabase.IsReadOnly())
         return false;
     bool result = doPost;
@@ -89,9 +97,9 @@ bool Tfdb::SaveDataSet(KeyedTable& dataSet, bool doPost)
         try {
             dataSet.Post();
         } catch (const DbError& e) {
-            ShowMessage(QStringLiteral(" --- :") + e.message());
+            ShowMessage(EngineFailureText(kNotSaved, e.message()));
         } catch (const std::exception& e) {
-            ShowMessage(QStringLiteral(" --- :") + QString::fromUtf8(e.what()));
+            ShowMessage(EngineFailureText(kNotSaved, QString::fromUtf8(e.what())));
         }
     }
     if (editing()) {

@@ -25,7 +25,7 @@ public:
 
     /// Posts (when `doPost`) or cancels the pending edit of `dataSet`, then refreshes it.
     /// Returns true only when the row was posted. A failed post is shown to the operator
-    /// (" --- :" and the error text) and cancelled. A read-only connection returns false
+    /// (what failed in French, then the engine's text) and cancelled. A read-only connection returns false
     /// without touching the data set.
     bool SaveDataSet(KeyedTable& dataSet, bool doPost);
 

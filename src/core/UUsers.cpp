@@ -1,5 +1,6 @@
 #include "core/UUsers.h"
 
+#include "common/EngineFailure.h"
 #include "common/BVLib.h"
 #include "common/Prompter.h"
 #include "platform/db/Database.h"
@@ -256,9 +257,8 @@ bool ChangeUserPassword(Database& db)
         changed = db.Execute(QStringLiteral("update users set password=") + SQLQuote(password)
                              + QStringLiteral(" where username=") + SQLQuote(CurrentUserName));
     } catch (const DbError& e) {
-        ShowMessageBox(QStringLiteral("Mot de Passe"),
-                       QStringLiteral("Le mot de passe n'a pas pu être enregistré :\n%1").arg(e.message()),
-                       MsgIcon::Error);
+        ShowEngineFailure(QStringLiteral("Le mot de passe n'a pas pu être enregistré."), e.message(),
+                          QStringLiteral("Mot de Passe"));
         return false;
     }
     if (changed != 1) {
@@ -291,11 +291,8 @@ bool ManageUsers(Database& db)
                        + QStringLiteral(",") + SQLQuote(users->Priorities.value(i)) + QStringLiteral(")"));
         transaction.Commit();
     } catch (const DbError& e) {
-        ShowMessageBox(QStringLiteral("Utilisateurs"),
-                       QStringLiteral("La liste des utilisateurs n'a pas pu être enregistrée ; "
-                                      "elle reste telle qu'elle était.\n%1")
-                           .arg(e.message()),
-                       MsgIcon::Error);
+        ShowEngineFailure(QStringLiteral("La liste des utilisateurs n'a pas pu être enregistrée."), e.message(),
+                          QStringLiteral("Utilisateurs"));
         return false;
     }
     return true;

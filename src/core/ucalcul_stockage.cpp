@@ -3,6 +3,7 @@
 #include "core/ucalcul.h"
 
 #include "common/BVLib.h"
+#include "common/EngineFailure.h"
 #include "common/Prompter.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
@@ -334,7 +335,10 @@ bool TTraitement::Enregistrer()
             Situation2->FromDefault = defaut[2];
         RafraichirTables();
         const auto* dbError = dynamic_cast<const DbError*>(&e);
-        ShowMessage(dbError ? dbError->message() : QString::fromLocal8Bit(e.what()));
+        ShowMessage(EngineFailureText(QStringLiteral("Le calcul « %1 » du poste %2 n'a pas pu être enregistré.")
+                                          .arg(NomPaye(TypePaye))
+                                          .arg(matricule),
+                                      dbError ? dbError->message() : QString::fromLocal8Bit(e.what())));
         return false;
     }
     IsNew = false;
@@ -368,7 +372,10 @@ bool TTraitement::Supprimer()
         transaction.Commit();
     } catch (const DbError& e) {
         RafraichirTables();
-        ShowMessage(QStringLiteral("Suppression impossible : ") + e.message());
+        ShowMessage(EngineFailureText(QStringLiteral("Le calcul « %1 » du poste %2 n'a pas pu être supprimé.")
+                                          .arg(NomPaye(TypePaye))
+                                          .arg(matricule),
+                                      e.message()));
         return false;
     }
     IsNew = true;

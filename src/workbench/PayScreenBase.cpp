@@ -1,5 +1,6 @@
 #include "workbench/PayScreenBase.h"
 
+#include "common/EngineFailure.h"
 #include "common/BVLib.h"
 #include "common/Prompter.h"
 #include "common/ui/BVLibUi.h"
@@ -887,7 +888,8 @@ void TPayScreenBase::LibereTraitement(bool enregistrer)
         try {
             mTraitement->Enregistrer();
         } catch (const std::exception& e) {
-            ShowMessageBox(QStringLiteral("Enregistrer"), QString::fromUtf8(e.what()), MsgIcon::Error);
+            ShowEngineFailure(QStringLiteral("Le calcul n'a pas pu être enregistré."), QString::fromUtf8(e.what()),
+                              QStringLiteral("Enregistrer"));
         }
     }
     // The grid lets go of the lines before they are freed.
@@ -950,7 +952,8 @@ void TPayScreenBase::Navigue(int sens)
         default: t->Last(); break;
         }
     } catch (const std::exception& e) {
-        ShowMessageBox(windowTitle(), QString::fromUtf8(e.what()), MsgIcon::Error);
+        ShowEngineFailure(QStringLiteral("Le passage à un autre poste n'a pas pu se faire."), QString::fromUtf8(e.what()),
+                          windowTitle());
     }
     // The move builds the next calculation; build it when the row did not change.
     if (!mTraitement)

@@ -24,6 +24,8 @@ const char* const kDateColumns[] = {"date_n", "DATE_RECRU"};
 
 void Refuse(const QString& text) { ShowMessageBox(QStringLiteral("Poste"), text, MsgIcon::Warning); }
 
+const QString kPosteNotSaved = QStringLiteral("Le poste n'a pas pu être enregistré.");
+
 } // namespace
 
 const QStringList TPosteEdit::EtatItems{QStringLiteral("ACTIVE"), QStringLiteral("BLOQUE SAUF PF"),
@@ -49,7 +51,8 @@ bool TPosteEdit::Begin()
             return false;
     } catch (const std::exception&) {
     }
-    if (!ShowErrors([&] { mTransaction = std::make_unique<Transaction>(mDb.Database1()); }))
+    if (!ShowErrors(QStringLiteral("Le poste n'a pas pu être ouvert en modification."),
+                    [&] { mTransaction = std::make_unique<Transaction>(mDb.Database1()); }))
         return false;
     mBegun = true;
     IgnoreErrors([&] { p.Edit(); });
@@ -95,7 +98,7 @@ bool TPosteEdit::Finish(bool saved)
     IgnoreErrors([&] { Enfants().Cancel(); });
     bool result = mDb.SaveDataSet(p, saved);
     if (result)
-        result = ShowErrors([&] { mTransaction->Commit(); });
+        result = ShowErrors(kPosteNotSaved, [&] { mTransaction->Commit(); });
     if (!result) {
         // Whatever was posted while the editor was open (the employee, its children and
         // their counters) is taken back; the rows read meanwhile are stale.
@@ -180,7 +183,8 @@ bool TPosteEdit::SetText(const QString& column, const QString& text)
             p.Edit();
         p.SetValue(column, value);
     } catch (const DbError& e) {
-        Refuse(e.message());
+        Refuse(EngineFailureText(QStringLiteral("La valeur de « %1 » n'a pas été prise.").arg(ColumnCaption(column)),
+                                 e.message()));
         return false;
     }
     return true;
@@ -226,8 +230,9 @@ QString TPosteEdit::CheckAccount(const QString& bank, const QString& agency, con
                                  const QString& key)
 {
     QString number = account;
-    // A postal current account is often written without its leading zeros.
-    if (bank == QLatin1String("000") && number.size() < 10)
+    // A postal current account is often written without its leading zeros (but not without
+    // its number).
+    if (bank == QLatin1String("000") && number.size() < 10 && !Trimmed(number).isEmpty())
         number = PadLeft(number, 10, QStringLiteral("0"));
     QString message = TBankRef::CheckRIB(bank, agency, number, key);
     if (message.isEmpty() && BankRef && BankRef->HasAgencies() && !BankRef->AgencyExists(bank + agency))
@@ -307,7 +312,7 @@ bool TPosteEdit::PostPoste(QString* column)
         Refuse(message);
         return false;
     }
-    return ShowErrors([&] { p.Post(); });
+    return ShowErrors(kPosteNotSaved, [&] { p.Post(); });
 }
 
 bool TPosteEdit::EnterChildren(QString* column)
@@ -323,7 +328,7 @@ bool TPosteEdit::AppendChild()
 {
     if (!EnterChildren())
         return false;
-    return ShowErrors([&] { Enfants().Append(); });
+    return ShowErrors(QStringLiteral("L'enfant n'a pas pu être ajouté."), [&] { Enfants().Append(); });
 }
 
 bool TPosteEdit::PostChild()
@@ -335,7 +340,14 @@ bool TPosteEdit::PostChild()
     // which posts the employee's pending changes: they are checked first.
     if (!PostPoste())
         return false;
-    return ShowErrors([&] { e.Post(); });
+    // A child counts for the family allowances from its birth date: none, none valid.
+    QDate birth;
+    if (!e.Read(QStringLiteral("date_naissance"), birth)) {
+        Refuse(QStringLiteral("L'enfant n'est pas enregistré sans une date de naissance valide.\n"
+                              "Saisissez sa date de naissance sous la forme jj/mm/aaaa, ou annulez la ligne."));
+        return false;
+    }
+    return ShowErrors(QStringLiteral("L'enfant n'a pas pu être enregistré."), [&] { e.Post(); });
 }
 
 void TPosteEdit::CancelChild() { IgnoreErrors([&] { Enfants().Cancel(); }); }
@@ -351,7 +363,7 @@ bool TPosteEdit::DeleteChild()
         return false;
     if (!AskOkCancel(QStringLiteral("Confirmation"), QStringLiteral("Supprimer l'enregistrement ?")))
         return false;
-    return ShowErrors([&] { e.Delete(); });
+    return ShowErrors(QStringLiteral("L'enfant n'a pas pu être supprimé."), [&] { e.Delete(); });
 }
 
 bool TPosteEdit::CanFinish(QString* column)

@@ -70,7 +70,7 @@ public:
     QString RIBMessage() const;
     /// Message on an account: the length and key check; then, when a bank reference with
     /// agencies is loaded, "Coordonnée Bancaire Invalide" for an unknown agency. A postal
-    /// account (bank "000") shorter than 10 digits is checked padded with "0" on the left.
+    /// account (bank "000") shorter than 10 digits is checked padded with "0" on the left; an empty one is refused.
     static QString CheckAccount(const QString& bank, const QString& agency, const QString& account,
                                 const QString& key);
 

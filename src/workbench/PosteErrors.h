@@ -1,7 +1,7 @@
 #pragma once
 // Database steps of the position windows: an error either changes nothing for the operator
-// and is ignored, or is shown as the database engine words it.
-#include "common/Prompter.h"
+// and is ignored, or is told: what could not be done, then the database engine's words.
+#include "common/EngineFailure.h"
 #include "platform/db/Database.h"
 
 #include <exception>
@@ -18,15 +18,16 @@ void IgnoreErrors(F&& step)
     }
 }
 
-/// Runs `step`; a database error is shown (" --- :" and the engine's text) and gives false.
+/// Runs `step`; a database error is shown (`what`, a French sentence saying what could not
+/// be done, then the engine's text) and gives false.
 template <class F>
-bool ShowErrors(F&& step)
+bool ShowErrors(const QString& what, F&& step)
 {
     try {
         step();
         return true;
     } catch (const DbError& e) {
-        ShowMessage(QStringLiteral(" --- :") + e.message());
+        ShowEngineFailure(what, e.message());
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "workbench/PosteListe.h"
 
+#include "common/EngineFailure.h"
 #include "common/Prompter.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
@@ -80,9 +81,8 @@ bool TPosteListe::Add(int gradeItem, const std::function<bool(int)>& editor)
             kept = true;
         }
     } catch (const DbError& e) {
-        ShowMessageBox(QStringLiteral("Nouveau Poste"),
-                       QStringLiteral("Le poste %1 n'a pas pu être ajouté : %2").arg(*matricule).arg(e.message()),
-                       MsgIcon::Error);
+        ShowEngineFailure(QStringLiteral("Le poste %1 n'a pas pu être ajouté.").arg(*matricule), e.message(),
+                          QStringLiteral("Nouveau Poste"));
     }
     if (!kept) {
         // The transaction is rolled back: the rows read since then are stale.
@@ -134,9 +134,8 @@ bool TPosteListe::DeletePoste(int matricule)
         tr.Commit();
         done = true;
     } catch (const DbError& e) {
-        ShowMessageBox(QStringLiteral("Supprimer le Poste"),
-                       QStringLiteral("Le poste %1 n'a pas été supprimé : %2").arg(matricule).arg(e.message()),
-                       MsgIcon::Error);
+        ShowEngineFailure(QStringLiteral("Le poste %1 n'a pas pu être supprimé.").arg(matricule), e.message(),
+                          QStringLiteral("Supprimer le Poste"));
     }
     RefreshTables();
     return done;

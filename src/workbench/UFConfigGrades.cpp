@@ -1,6 +1,7 @@
 #include "workbench/UFConfigGrades.h"
 
 #include "common/BVLib.h"
+#include "common/EngineFailure.h"
 #include "common/Prompter.h"
 #include "common/ui/BVLibUi.h"
 #include "core/UDB.h"
@@ -83,7 +84,12 @@ private:
     TConfigGrades& mSession;
 };
 
-void ShowEngineError(const QString& message) { ShowMessage(QStringLiteral(" --- :") + message); }
+void ShowEngineError(const QString& message)
+{
+    ShowEngineFailure(QStringLiteral("La valeur saisie n'a pas pu être enregistrée."), message);
+}
+
+const QString kMoveFailed = QStringLiteral("La liste des grades n'a pas pu être parcourue.");
 
 } // namespace
 
@@ -144,6 +150,8 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
 {
     setWindowTitle(QStringLiteral("Configuration des Postes"));
     Chooser = [] { return ChooseRubriques(); };
+    // A field that cannot be typed in (the code of a saved grade) looks it.
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #404040; }"));
     QStyle* st = style();
 
     LTitle = new QLabel(QStringLiteral("Configuration des Postes"));
@@ -342,6 +350,16 @@ void TFConfig_Grades::FieldEdited(QLineEdit*, const QString& column, const QStri
 
 void TFConfig_Grades::LoadFields()
 {
+    if (EditCode->isReadOnly() != mSession.CodeReadOnly()) {
+        EditCode->setReadOnly(mSession.CodeReadOnly());
+        EditCode->setToolTip(EditCode->isReadOnly()
+                                 ? QStringLiteral("Le code d'un grade enregistré ne se modifie pas : ses rubriques et "
+                                                  "ses postes y sont rattachés.")
+                                 : QString());
+        // The style sheet reads the property again.
+        EditCode->style()->unpolish(EditCode);
+        EditCode->style()->polish(EditCode);
+    }
     for (const auto& [edit, column] : mFields) {
         const QString text = mSession.GradeText(column);
         if (edit->text() == text)
@@ -383,27 +401,25 @@ void TFConfig_Grades::Navigate(int button)
     KeyedTable& grades = mSession.Grades;
     switch (button) {
     case 0:
-        poste::ShowErrors([&] { grades.First(); });
+        poste::ShowErrors(kMoveFailed, [&] { grades.First(); });
         break;
     case 1:
-        poste::ShowErrors([&] { grades.Prior(); });
+        poste::ShowErrors(kMoveFailed, [&] { grades.Prior(); });
         break;
     case 2:
-        poste::ShowErrors([&] { grades.Next(); });
+        poste::ShowErrors(kMoveFailed, [&] { grades.Next(); });
         break;
     case 3:
-        poste::ShowErrors([&] { grades.Last(); });
+        poste::ShowErrors(kMoveFailed, [&] { grades.Last(); });
         break;
     case 4:
         mSession.AppendGrade();
         break;
     case 5:
-        if (grades.RecordCount() > 0
-            && AskOkCancel(windowTitle(), QStringLiteral("Supprimer l'enregistrement ?"), MsgAnswer::Cancel))
-            poste::ShowErrors([&] { grades.Delete(); });
+        mSession.DeleteGrade();
         break;
     case 6:
-        poste::ShowErrors([&] { grades.Edit(); });
+        poste::ShowErrors(QStringLiteral("Le grade n'a pas pu être mis en modification."), [&] { grades.Edit(); });
         break;
     case 7:
         mSession.PostGrade();
@@ -413,7 +429,7 @@ void TFConfig_Grades::Navigate(int button)
         break;
     case 9:
         if (mSession.PostGrade())
-            poste::ShowErrors([&] { grades.Refresh(); });
+            poste::ShowErrors(QStringLiteral("La liste des grades n'a pas pu être relue."), [&] { grades.Refresh(); });
         break;
     default:
         break;
@@ -434,7 +450,22 @@ void TFConfig_Grades::Terminer()
         accept();
 }
 
-void TFConfig_Grades::reject() { Terminer(); }
+void TFConfig_Grades::reject()
+{
+    if (mSession.Finish()) {
+        accept();
+        return;
+    }
+    // Closing stays possible: the grade that cannot be saved is dropped, when the operator agrees.
+    if (!AskYesNo(windowTitle(), QStringLiteral("Le grade en cours ne peut pas être enregistré.\n"
+                                                "Fermer la fenêtre sans l'enregistrer ?"),
+                  MsgAnswer::No))
+        return;
+    mSession.CancelGrade();
+    poste::IgnoreErrors([&] { mSession.Rubriques.Cancel(); });
+    if (mSession.Finish())
+        accept();
+}
 
 bool TFConfig_Grades::eventFilter(QObject* watched, QEvent* event)
 {

@@ -41,8 +41,8 @@ private:
 QStringList ChooseRubriques();
 
 /// The window over one configuration session (which must be open and outlive it).
-/// "Terminer", Escape and closing finish the session; the window stays open while an
-/// edit cannot be saved.
+/// "Terminer", Escape and closing finish the session. "Terminer" stays open while an edit
+/// cannot be saved; closing then offers to drop it (an empty new grade is dropped unasked).
 class TFConfig_Grades : public QDialog {
     Q_OBJECT
 public:
@@ -57,7 +57,8 @@ public:
     void LoadFields();
     /// "Terminer": finishes the session and closes when it may.
     void Terminer();
-    /// Escape and closing the window: as "Terminer".
+    /// Escape and closing the window: as "Terminer", but a grade that cannot be saved is
+    /// dropped when the operator agrees, so that the window can always be closed.
     void reject() override;
     /// "Ajouter des Rubriques".
     void AjouterRubriques();

@@ -1,6 +1,7 @@
 #include "workbench/UFConfigGradesLogic.h"
 
 #include "common/BVLib.h"
+#include "common/EngineFailure.h"
 #include "common/Prompter.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
@@ -16,6 +17,8 @@ const QStringList TConfigGrades::StatusItems{QStringLiteral("Activé"), QStringL
 namespace {
 
 const QString kActiveOnly = QStringLiteral("visible=1");
+const QString kTitle = QStringLiteral("Configuration des Postes");
+const QString kGradeNotSaved = QStringLiteral("Le grade n'a pas pu être enregistré.");
 
 bool Is(const QString& column, const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 
@@ -91,7 +94,7 @@ TConfigGrades::~TConfigGrades()
 
 bool TConfigGrades::Open()
 {
-    return ShowErrors([&] {
+    return ShowErrors(QStringLiteral("La configuration des grades n'a pas pu être ouverte."), [&] {
         mTransaction = std::make_unique<Transaction>(mDb.Database1());
         Grades.SetFilter(mShowDisabled ? QString() : kActiveOnly);
         Grades.Open();
@@ -119,13 +122,17 @@ void TConfigGrades::FollowGrade()
 
 bool TConfigGrades::Post(KeyedTable& table)
 {
-    return !Editing(table) || ShowErrors([&] { table.Post(); });
+    const QString what = &table == &Grades ? kGradeNotSaved
+                                           : QStringLiteral("Le montant de la rubrique n'a pas pu être enregistré.");
+    return !Editing(table) || ShowErrors(what, [&] { table.Post(); });
 }
 
 bool TConfigGrades::Finish()
 {
     if (mFinished)
         return true;
+    if (IsEmptyNewGrade())
+        CancelGrade();
     if (!PostGrade() || !Post(Rubriques))
         return false;
     mFinished = true;
@@ -135,9 +142,8 @@ bool TConfigGrades::Finish()
         mTransaction->Commit();
     } catch (const DbError& e) {
         mTransaction->Rollback();
-        ShowMessageBox(QStringLiteral("Configuration des Postes"),
-                       QStringLiteral("Les modifications n'ont pas pu être enregistrées : %1").arg(e.message()),
-                       MsgIcon::Error);
+        ShowEngineFailure(QStringLiteral("Les modifications de la configuration des grades n'ont pas pu être enregistrées."),
+                          e.message(), kTitle);
     }
     mTransaction.reset();
     return true;
@@ -193,6 +199,8 @@ QString TConfigGrades::GradeText(const QString& column) const
 
 bool TConfigGrades::SetGradeText(const QString& column, const QString& text)
 {
+    if (Is(column, "code_grade") && CodeReadOnly())
+        return false;
     QVariant value = text;
     if (IsIntegerColumn(column)) {
         const QString t = Trimmed(text);
@@ -207,10 +215,14 @@ bool TConfigGrades::SetGradeText(const QString& column, const QString& text)
         if (!Editing(Grades))
             Grades.Edit();
     });
-    return ShowErrors([&] { Grades.SetValue(column, value); });
+    return ShowErrors(QStringLiteral("La valeur saisie n'a pas pu être prise dans le grade."),
+                      [&] { Grades.SetValue(column, value); });
 }
 
-bool TConfigGrades::AppendGrade() { return PostGrade() && ShowErrors([&] { Grades.Append(); }); }
+bool TConfigGrades::AppendGrade()
+{
+    return PostGrade() && ShowErrors(QStringLiteral("Le nouveau grade n'a pas pu être commencé."), [&] { Grades.Append(); });
+}
 
 bool TConfigGrades::PostGrade()
 {
@@ -229,6 +241,59 @@ void TConfigGrades::CancelGrade()
     IgnoreErrors([&] { Grades.Cancel(); });
 }
 
+bool TConfigGrades::CodeReadOnly() const { return Grades.GetState() != KeyedTable::State::Insert; }
+
+bool TConfigGrades::IsEmptyNewGrade() const
+{
+    return Grades.GetState() == KeyedTable::State::Insert && GradeText(QStringLiteral("CODE_GRADE")).isEmpty()
+           && Trimmed(GradeText(QStringLiteral("libelle_fr"))).isEmpty()
+           && Trimmed(GradeText(QStringLiteral("libelle_ar"))).isEmpty();
+}
+
+int TConfigGrades::HoldersOf(int code) const
+{
+    const QString held = QStringLiteral("%1 in (situation_grade_origine, situation_grade_actuel, situation_grade_fonction)").arg(code);
+    auto q = mDb.Database1().OpenQuery(QStringLiteral("select count(*) from (select matricule from bv_personne where %1 "
+                                                      "union select matricule from bv_situations where %1)")
+                                           .arg(held));
+    return q && !q->Eof() ? q->Value(0).toInt() : 0;
+}
+
+bool TConfigGrades::DeleteGrade()
+{
+    if (Grades.GetState() == KeyedTable::State::Insert) {
+        CancelGrade();
+        return true;
+    }
+    int code = 0;
+    if (!Grades.IsOpen() || Grades.IsEmpty() || !Grades.Read(QStringLiteral("CODE_GRADE"), code))
+        return false;
+    if (const int holders = HoldersOf(code); holders > 0) {
+        ShowMessageBox(kTitle,
+                       QStringLiteral("Le grade %1 est attribué à %2 poste%3 : il ne peut pas être supprimé.\n"
+                                      "Changez d'abord le grade de ces postes, ou désactivez ce grade.")
+                           .arg(code)
+                           .arg(holders)
+                           .arg(holders > 1 ? QStringLiteral("s") : QString()),
+                       MsgIcon::Warning);
+        return false;
+    }
+    if (!AskOkCancel(kTitle, QStringLiteral("Supprimer l'enregistrement ?"), MsgAnswer::Cancel))
+        return false;
+    Database& db = mDb.Database1();
+    const bool deleted = ShowErrors(QStringLiteral("Le grade %1 n'a pas pu être supprimé.").arg(code), [&] {
+        // The amounts paid by grade go with their grade.
+        Transaction tx(db);
+        db.Execute(QStringLiteral("delete from bv_rub_grades where code_grade=%1").arg(code));
+        Grades.Delete();
+        tx.Commit();
+    });
+    if (!deleted)
+        IgnoreErrors([&] { Grades.Refresh(); });
+    IgnoreErrors([&] { Rubriques.Refresh(); });
+    return deleted;
+}
+
 bool TConfigGrades::SetShowDisabled(bool show)
 {
     if (show == mShowDisabled)
@@ -236,7 +301,8 @@ bool TConfigGrades::SetShowDisabled(bool show)
     if (!PostGrade())
         return false;
     mShowDisabled = show;
-    return ShowErrors([&] { Grades.SetFilter(show ? QString() : kActiveOnly); });
+    return ShowErrors(QStringLiteral("La liste des grades n'a pas pu être relue."),
+                      [&] { Grades.SetFilter(show ? QString() : kActiveOnly); });
 }
 
 QStringList TConfigGrades::ChooserLines(const TRubriqueDefs* defs)
@@ -272,7 +338,7 @@ bool TConfigGrades::AddRubriques(const QStringList& codes)
     if (grade <= 0 || !defs)
         return true;
     Database& db = mDb.Database1();
-    const bool added = ShowErrors([&] {
+    const bool added = ShowErrors(QStringLiteral("Les rubriques n'ont pas pu être ajoutées au grade."), [&] {
         Transaction tx(db);
         for (const QString& text : codes) {
             bool ok = false;
@@ -298,7 +364,17 @@ bool TConfigGrades::DeleteRubrique()
 {
     if (!Rubriques.IsOpen() || Rubriques.IsEmpty())
         return false;
-    return ShowErrors([&] { Rubriques.Delete(); });
+    const int code = Rubriques.Int(QStringLiteral("CODE_RUB"), 0);
+    const TRubrique_Def* def = DefinitionOf(Rubriques);
+    const QString label = def && !Trimmed(def->libelle_fr).isEmpty() ? QStringLiteral(" (%1)").arg(Trimmed(def->libelle_fr)) : QString();
+    if (!AskOkCancel(kTitle,
+                     QStringLiteral("Retirer la rubrique %1%2 du grade %3 ?")
+                         .arg(code)
+                         .arg(label)
+                         .arg(Rubriques.Int(QStringLiteral("CODE_GRADE"), 0)),
+                     MsgAnswer::Cancel))
+        return false;
+    return ShowErrors(QStringLiteral("La rubrique n'a pas pu être retirée du grade."), [&] { Rubriques.Delete(); });
 }
 
 bool TConfigGrades::SetRubriqueAmount(int row, const QString& column, const QString& text)
@@ -306,7 +382,7 @@ bool TConfigGrades::SetRubriqueAmount(int row, const QString& column, const QStr
     double amount = 0.0;
     if (!LireMontantSaisi(text, amount))
         return false;
-    const bool written = ShowErrors([&] {
+    const bool written = ShowErrors(QStringLiteral("Le montant de la rubrique n'a pas pu être enregistré."), [&] {
         Rubriques.MoveTo(row);
         Rubriques.Edit();
         Rubriques.SetValue(column, amount);

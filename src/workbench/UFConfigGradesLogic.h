@@ -78,6 +78,18 @@ public:
     bool PostGrade();
     /// Drops the edit of the grade.
     void CancelGrade();
+    /// The code of a saved grade is what its pay items and employees point at: it can be
+    /// typed only into a new grade, until it is saved.
+    bool CodeReadOnly() const;
+    /// A new grade given neither a code nor a label: closing the window drops it.
+    bool IsEmptyNewGrade() const;
+    /// Number of employees holding the grade `code` (original, current or function grade,
+    /// in the employee row or in a stored situation).
+    int HoldersOf(int code) const;
+    /// The navigator's delete: refused, saying how many, while employees hold the grade;
+    /// otherwise asks, then deletes the grade with its pay items in one step. A new grade is
+    /// only dropped. True when the grade is gone.
+    bool DeleteGrade();
 
     /// "Afficher les grades désactivés": lists every grade, or the active ones only. The
     /// grade being edited is posted first; false (nothing changed) when it cannot be.
@@ -96,7 +108,7 @@ public:
     /// skipped. Nothing is added to a grade without code. False, with a message, when the
     /// grade cannot be posted or the items cannot be written (none is then added).
     bool AddRubriques(const QStringList& codes);
-    /// "Supprimer": deletes the current pay item of the grade; a failure is told.
+    /// "Supprimer": asks, then deletes the current pay item of the grade; a failure is told.
     bool DeleteRubrique();
     /// An amount typed into the pay item of row `row` (VALEUR2008 or VALEUR2007): "."
     /// decimal, 0 to 21 767 823.35; written at once. False, with a message, when refused

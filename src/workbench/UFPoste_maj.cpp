@@ -1,6 +1,7 @@
 #include "workbench/UFPoste_maj.h"
 
 #include "common/BVLibEnv.h"
+#include "common/EngineFailure.h"
 #include "common/Prompter.h"
 #include "common/ui/BVLibUi.h"
 #include "core/UDB.h"
@@ -291,7 +292,9 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
     });
     connect(NavCancel, &QToolButton::clicked, this, [this] { mSession.CancelChild(); });
     connect(ChildModel, &KeyedTableModel::editFailed, this,
-            [](const QString& message) { ShowMessage(QStringLiteral(" --- :") + message); });
+            [](const QString& message) {
+                ShowEngineFailure(QStringLiteral("La date de naissance n'a pas pu être prise."), message);
+            });
     connect(qApp, &QApplication::focusChanged, this, &TFPoste_maj::FocusChanged);
 
     mListener = mSession.Personne().AddListener([this](KeyedTable&, KeyedTable::Change) {
@@ -486,7 +489,7 @@ void TFPoste_maj::NavMove(int which)
     KeyedTable& e = mSession.Enfants();
     static void (KeyedTable::*const moves[])() = {&KeyedTable::First, &KeyedTable::Prior, &KeyedTable::Next,
                                                   &KeyedTable::Last};
-    poste::ShowErrors([&] { (e.*moves[which])(); });
+    poste::ShowErrors(QStringLiteral("La liste des enfants n'a pas pu être parcourue."), [&] { (e.*moves[which])(); });
 }
 
 bool TFPoste_maj::eventFilter(QObject* watched, QEvent* event)

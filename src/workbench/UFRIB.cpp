@@ -175,8 +175,9 @@ QString CompleteCode(const QString& code, int width)
 QString CompleteAccount(const QString& bank, const QString& account)
 {
     const QString b = Trimmed(bank);
+    // A postal account is written without its leading zeros; one without a number stays empty.
     if (b == kPostal)
-        return PadLeft(account, kAccountWidth, QStringLiteral("0"));
+        return Trimmed(account).isEmpty() ? account : PadLeft(account, kAccountWidth, QStringLiteral("0"));
     // Treasury-central accounts are written short: the zeros belong after the third digit.
     if (b == kTreasuryCentral && account.size() >= 4 && account.size() <= 9)
         return account.left(3) + QString(kAccountWidth - account.size(), u'0') + account.mid(3);

@@ -66,7 +66,7 @@ TRIBCheck CheckRIBFields(const TRIBFields& typed, bool autoKey, const TBankRef* 
 /// Completion of a bank (width 3) or agency (width 5) code on leaving its field: a code of
 /// another length is padded with "0" on the left; an empty code stays empty.
 QString CompleteCode(const QString& code, int width);
-/// Completion of the account on leaving its field: a postal account ("000") is padded with
+/// Completion of the account on leaving its field: a postal account ("000") with a number is padded with
 /// "0" on the left to 10; a treasury-central account ("008") of 4 to 9 characters gets the
 /// zeros after its third character (1234567 → 1230004567); others stay as typed.
 QString CompleteAccount(const QString& bank, const QString& account);

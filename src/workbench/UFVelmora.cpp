@@ -17,11 +17,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 TVelmoraWindows VelmoraWindows;
 
 namespace {
 
 const QString kCaption = QStringLiteral("Velmora version 1.20");
+/// Pixels a tool-bar button keeps beyond its longest label line.
+constexpr int kToolLabelRoom = 14;
 
 /// A long caption on two lines of about the same length under its tool-bar icon.
 QString ToolBarText(QString caption)
@@ -190,15 +195,25 @@ void TFVelmora::BuildClientArea()
     ToolBar1->setAutoFillBackground(true);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(28, 28));
-    // Twelve buttons side by side still fit a screen 1024 pixels wide.
+    // Twelve buttons side by side still fit a screen 1024 pixels wide. A whole point size: with
+    // a fractional one a label measured to fit its button can be a pixel too wide when drawn.
     QFont toolFont = ToolBar1->font();
-    toolFont.setPointSizeF(toolFont.pointSizeF() * 0.9);
+    toolFont.setPointSize(std::max(1, int(std::lround(toolFont.pointSizeF() * 0.9))));
     ToolBar1->setFont(toolFont);
     ToolBar1->layout()->setSpacing(0);
     for (QAction* a : {Action_connect, Action_disconnect, Action_save_database, Action_restore_database,
                        Action_personnel, Action_Config_grades, Action_default, Action_update_password,
-                       Action_calc, Action_options, Action_aide, Action_quitter})
+                       Action_calc, Action_options, Action_aide, Action_quitter}) {
         ToolBar1->addAction(a);
+        // The style cuts a label that does not fit its button (the rest goes to a line that is
+        // not shown): each button keeps room around its longest line, whatever squeezes the bar.
+        if (QWidget* button = ToolBar1->widgetForAction(a)) {
+            int longest = 0;
+            for (const QString& line : a->iconText().split(QLatin1Char('\n')))
+                longest = std::max(longest, button->fontMetrics().horizontalAdvance(line));
+            button->setMinimumWidth(std::max(button->sizeHint().width(), longest + kToolLabelRoom));
+        }
+    }
     layout->addWidget(ToolBar1);
 
     // The blue panel fills the client area while a database is connected; black shows otherwise.

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QVBoxLayout>
 
@@ -31,11 +32,39 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" * ");
 
-/// One piece of a result line: trimmed, upper-cased; line breaks become blanks so that the
-/// line stays one line of the results file.
+/// The results file is in code page 1256, which has é, è and ü but not É, È and Ü: a letter
+/// it lacks becomes its plain letter (accents dropped, a ligature split), so that the file
+/// gives back what the list shows. A character with no such form is left to the encoder.
+QString FoldToCodePage(const QString& text)
+{
+    static const QString known = [] {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        return QStringDecoder("windows-1256").decode(all);
+    }();
+    QString folded;
+    folded.reserve(text.size());
+    for (const QChar c : text) {
+        if (known.contains(c)) {
+            folded += c;
+            continue;
+        }
+        QString plain;
+        for (const QChar d : c.decomposition())
+            if (d.category() != QChar::Mark_NonSpacing)
+                plain += d;
+        const bool usable = !plain.isEmpty() && std::all_of(plain.begin(), plain.end(), [](QChar p) { return known.contains(p); });
+        folded += usable ? plain : QString(c);
+    }
+    return folded;
+}
+
+/// One piece of a result line: trimmed, upper-cased as the results file can hold it; line
+/// breaks become blanks so that the line stays one line of the results file.
 QString LinePiece(const QString& text)
 {
-    QString piece = Trimmed(text).toUpper();
+    QString piece = FoldToCodePage(Trimmed(text).toUpper());
     piece.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return piece;
 }
@@ -75,7 +104,8 @@ QString FindResultLine(const Query& row)
 
 QStringList FindWords(const QString& text)
 {
-    QString pattern = Trimmed(text).toUpper();
+    // Words are compared with lines folded to the code page: folded the same way.
+    QString pattern = FoldToCodePage(Trimmed(text).toUpper());
     QStringList words;
     while (!pattern.isEmpty()) {
         const QString word = Trimmed(NextToken(pattern, QLatin1Char('+')));
@@ -108,7 +138,7 @@ bool TFindResults::Save(const QString& path, QString* error) const
     const QStringList lines = QStringList{Total, Count, QString::number(Selected), Text} + Lines;
     QString body;
     for (const QString& line : lines)
-        body += line + QLatin1Char('\n');
+        body += FoldToCodePage(line) + QLatin1Char('\n');
     QStringEncoder encoder("windows-1256");
     const QByteArray bytes = encoder.encode(body);
     QSaveFile file(path);

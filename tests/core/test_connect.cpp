@@ -242,6 +242,9 @@ TEST_F(ConnectTest, DataSetsOpenedWithProgressAndOneMessage)
     const QString text = mPrompts.prompter.entries[0].text;
     EXPECT_TRUE(text.contains("absente1") && text.contains("absente2")) << text.toStdString();
     EXPECT_TRUE(text.contains("\n------------\n"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Certaines tables de la base de données n'ont pas pu être ouvertes. "
+                                               "Rien n'a été modifié dans la base de données.")))
+        << text.toStdString();
     EXPECT_EQ(progress.events, (QStringList{"create", "start 4 Ouverture de la base de données… s.v.p patientez",
                                             "step 1", "step 1", "step 1", "step 1", "close"}));
 }

@@ -412,8 +412,13 @@ TEST_F(StoredTest, FailedSaveLeavesEverythingAsItWas)
     EXPECT_TRUE(t->GetSituation(1)->FromDefault);
     EXPECT_EQ(t->FindDetail(7)->FindLigne(799)->Montant[1], 77.0);
     EXPECT_EQ(Messages(), 1);
-    EXPECT_TRUE(mPrompter.prompter.entries.back().text.startsWith(QStringLiteral("8888888888888 ")));
-    EXPECT_TRUE(mPrompter.prompter.entries.back().text.contains(QStringLiteral("disque plein")));
+    // What failed in French first; the engine's words after, for support.
+    const QString message = mPrompter.prompter.entries.back().text;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Le calcul « Rappel » du poste %1 n'a pas pu être enregistré. "
+                                                  "Rien n'a été modifié dans la base de données.")
+                                       .arg(t->matricule)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("8888888888888 disque plein")));
 
     // Once the cause is gone the same calculation saves whole.
     mDb->Db().Execute(QStringLiteral("drop trigger panne"));

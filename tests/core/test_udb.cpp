@@ -296,7 +296,9 @@ TEST_F(UdbTest, SaveDataSetPostsOrCancelsAndReportsAFailedPost)
     EXPECT_FALSE(mDb.SaveDataSet(t, true));
     EXPECT_EQ(t.GetState(), KeyedTable::State::Browse);
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(QStringLiteral(" --- :")));
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(
+        QStringLiteral("Les modifications n'ont pas pu être enregistrées. Rien n'a été modifié dans la base de données.")))
+        << mPrompts.prompter.entries[0].text.toStdString();
     EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(QStringLiteral("refusé")));
     EXPECT_EQ(TextOf(QStringLiteral("select nom_fr from bv_personne where matricule=800")), QStringLiteral("ENREGISTRE"));
 }

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -184,6 +185,7 @@ TEST_F(ConfigGradesTest, AddedItemsStartAtTheItemsValueAndKeepExistingAmounts)
     EXPECT_EQ(Amounts(408, 1101), QStringLiteral("150.5/21767823.35"));
 
     s.Rubriques.MoveTo(row408);
+    mPrompts.prompter.Answer(MsgAnswer::Ok);
     EXPECT_TRUE(s.DeleteRubrique());
     EXPECT_EQ(Amounts(408, 1101), QStringLiteral("<none>"));
     EXPECT_EQ(s.Rubriques.RecordCount(), 2);
@@ -221,7 +223,9 @@ TEST_F(ConfigGradesTest, SessionReachesTheDatabaseWholeAtTerminer)
     ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1102")));
     EXPECT_FALSE(s.Finish());
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].startsWith(QLatin1String(" --- :")));
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Le grade n'a pas pu être enregistré. Rien n'a été modifié")))
+        << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].contains(QLatin1String("UNIQUE")));
     EXPECT_EQ(Committed(visible), QStringLiteral("1"));
 
     s.CancelGrade();
@@ -274,6 +278,7 @@ TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)
     ASSERT_EQ(items->rowCount(), 3);
     EXPECT_EQ(items->index(1, 0).data().toString(), QStringLiteral("408"));
     form.DBGrid2->setCurrentIndex(items->index(1, 0));
+    mPrompts.prompter.Answer(MsgAnswer::Ok);
     form.BtnSupprimer->click();
     EXPECT_EQ(items->rowCount(), 2);
     EXPECT_EQ(items->index(1, 0).data().toString(), QStringLiteral("502"));
@@ -325,7 +330,191 @@ TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)
     EXPECT_EQ(Committed(QStringLiteral("select visible from bv_grades where code_grade=1201")), QStringLiteral("0"));
     EXPECT_EQ(Committed(QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=502 and code_grade=1101")),
               QStringLiteral("1234.5"));
-    EXPECT_TRUE(Messages().size() == 1) << Messages().join(QLatin1Char('\n')).toStdString();  // the refused "12a"
+    // The refused "12a" and the question before the pay item was removed.
+    EXPECT_TRUE(Messages().size() == 2) << Messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ConfigGradesTest, SavedGradeKeepsItsCode)
+{
+    // Pay items and employees point at a grade by its code: once saved it cannot be retyped.
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    ASSERT_TRUE(s.Grades.FindKey({1101}));
+    EXPECT_TRUE(form.EditCode->isReadOnly());
+    EXPECT_FALSE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1199")));
+    EXPECT_EQ(s.GradeText(QStringLiteral("CODE_GRADE")), QStringLiteral("1101"));
+    ASSERT_TRUE(s.Finish());
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where code_grade=1199")), 0);
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101")), 2);
+
+    // A new grade takes its code until it is saved.
+    TConfigGrades n(mDb);
+    ASSERT_TRUE(n.Open());
+    TFConfig_Grades newForm(n);
+    ASSERT_TRUE(n.AppendGrade());
+    EXPECT_FALSE(newForm.EditCode->isReadOnly());
+    ASSERT_TRUE(n.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1701")));
+    ASSERT_TRUE(n.PostGrade());
+    EXPECT_TRUE(newForm.EditCode->isReadOnly());
+    EXPECT_FALSE(n.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1702")));
+}
+
+TEST_F(ConfigGradesTest, DeletingAGradeRefusedWhileHeldAndTakesItsItemsAlong)
+{
+    // 1101 is held by two employees (one as former grade only), 1102 by a stored back-pay situation.
+    Exec(QStringLiteral("insert into bv_personne (MATRICULE, SITUATION_GRADE_ACTUEL) values(1, 1101)"));
+    Exec(QStringLiteral("insert into bv_personne (MATRICULE, SITUATION_GRADE_ORIGINE, SITUATION_GRADE_ACTUEL) "
+                        "values(2, 1101, 1201)"));
+    Exec(QStringLiteral("insert into bv_situations (matricule, num_situation, situation_grade_actuel) values(3, 2, 1102)"));
+    struct Case {
+        int grade;
+        const char* refusal;  // empty: deleted
+    };
+    const Case cases[] = {{1101, "Le grade 1101 est attribué à 2 postes"},
+                          {1102, "Le grade 1102 est attribué à 1 poste"},
+                          {1103, ""}};
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grade);
+        mPrompts.prompter.entries.clear();
+        ASSERT_TRUE(s.Grades.FindKey({c.grade}));
+        const bool refused = *c.refusal != 0;
+        if (!refused)
+            mPrompts.prompter.Answer(MsgAnswer::Ok);
+        EXPECT_EQ(s.DeleteGrade(), !refused);
+        ASSERT_FALSE(Messages().isEmpty());
+        if (refused) {
+            EXPECT_TRUE(Messages()[0].startsWith(QString::fromUtf8(c.refusal))) << Messages()[0].toStdString();
+            EXPECT_EQ(mPrompts.prompter.entries[0].buttons, MsgButtons::Ok);  // refused before any question
+        }
+        EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where code_grade=%1").arg(c.grade)), refused);
+        EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=%1").arg(c.grade)),
+                  refused ? 2 : 0);
+    }
+    EXPECT_FALSE(s.Grades.FindKey({1103}));
+
+    // Cancelled: nothing goes.
+    ASSERT_TRUE(s.Grades.FindKey({1202}));
+    mPrompts.prompter.Answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(s.DeleteGrade());
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1202")), 2);
+
+    // The grade and its items go together or not at all.
+    Exec(QStringLiteral("create trigger refus before delete on bv_grades begin select raise(abort, 'refusé'); end"));
+    mPrompts.prompter.entries.clear();
+    mPrompts.prompter.Answer(MsgAnswer::Ok);
+    EXPECT_FALSE(s.DeleteGrade());
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where code_grade=1202")), 1);
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1202")), 2);
+    ASSERT_EQ(Messages().size(), 2);
+    EXPECT_TRUE(Messages()[1].startsWith(QStringLiteral("Le grade 1202 n'a pas pu être supprimé. Rien n'a été modifié")))
+        << Messages()[1].toStdString();
+    EXPECT_TRUE(Messages()[1].contains(QStringLiteral("refusé")));
+    Exec(QStringLiteral("drop trigger refus"));
+
+    ASSERT_TRUE(s.Finish());
+    EXPECT_EQ(Committed(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1103")), QStringLiteral("0"));
+    EXPECT_EQ(Committed(QStringLiteral("select count(*) from bv_grades where code_grade=1101")), QStringLiteral("1"));
+}
+
+TEST_F(ConfigGradesTest, WindowAlwaysCloses)
+{
+    // An empty grade list: choosing "Status" starts a new grade, which closing drops.
+    Exec(QStringLiteral("delete from bv_rub_grades"));
+    Exec(QStringLiteral("delete from bv_grades"));
+    {
+        TConfigGrades s(mDb);
+        ASSERT_TRUE(s.Open());
+        TFConfig_Grades form(s);
+        form.show();
+        emit form.CBStatus->activated(0);
+        ASSERT_EQ(s.Grades.GetState(), KeyedTable::State::Insert);
+        form.reject();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(s.IsFinished());
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades")), 0);
+
+    // A new grade with a label but no code: closing asks, and "No" keeps the window open.
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    form.show();
+    form.NavInsert->click();
+    ASSERT_TRUE(s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("Intendant")));
+    mPrompts.prompter.Answer(MsgAnswer::No);
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(Messages().size(), 2);
+    EXPECT_EQ(Messages()[0], QStringLiteral("Le code du grade est obligatoire."));
+    EXPECT_EQ(mPrompts.prompter.entries[1].buttons, MsgButtons::YesNo);
+    mPrompts.prompter.Answer(MsgAnswer::Yes);
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(s.IsFinished());
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades")), 0);
+}
+
+TEST_F(ConfigGradesTest, RemovingAPayItemAsksFirst)
+{
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    ASSERT_TRUE(s.Grades.FindKey({1101}));
+    form.DBGrid2->setCurrentIndex(form.RubriquesModel()->index(1, 0));
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
+        mPrompts.prompter.Answer(answer);
+        form.BtnSupprimer->click();
+    }
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+    for (const auto& e : mPrompts.prompter.entries) {
+        EXPECT_EQ(e.buttons, MsgButtons::OkCancel);
+        EXPECT_EQ(e.text, QStringLiteral("Retirer la rubrique 502 (Indemnité de documentation) du grade 1101 ?"));
+    }
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101 and code_rub=502")), 0);
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101 and code_rub=407")), 1);
+}
+
+TEST_F(ConfigGradesTest, RefusedStepsSayWhatFailedInFrench)
+{
+    // Each step refused by the engine is told by a French sentence first, the engine's words after.
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    ASSERT_TRUE(s.Grades.FindKey({1101}));
+    Exec(QStringLiteral("create trigger r1 before update on bv_rub_grades begin select raise(abort, 'montant refusé'); end"));
+    Exec(QStringLiteral("create trigger r2 before insert on bv_rub_grades begin select raise(abort, 'ajout refusé'); end"));
+    Exec(QStringLiteral("create trigger r3 before update on bv_grades begin select raise(abort, 'grade refusé'); end"));
+    struct Case {
+        const char* step;
+        std::function<void()> run;
+        const char* sentence;
+        const char* engine;
+    };
+    const Case cases[] = {
+        {"montant", [&] { form.RubriquesModel()->setData(form.RubriquesModel()->index(1, 3), QStringLiteral("12")); },
+         "Le montant de la rubrique n'a pas pu être enregistré.", "montant refusé"},
+        {"ajout", [&] { s.AddRubriques({QStringLiteral("408")}); }, "Les rubriques n'ont pas pu être ajoutées au grade.",
+         "ajout refusé"},
+        {"grade", [&] {
+             s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("X"));
+             form.NavPost->click();
+         },
+         "Le grade n'a pas pu être enregistré.", "grade refusé"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        mPrompts.prompter.entries.clear();
+        c.run();
+        ASSERT_EQ(Messages().size(), 1);
+        const QString expected = QString::fromUtf8(c.sentence) + QStringLiteral(" Rien n'a été modifié dans la base de données.");
+        EXPECT_TRUE(Messages()[0].startsWith(expected)) << Messages()[0].toStdString();
+        EXPECT_TRUE(Messages()[0].contains(QString::fromUtf8(c.engine)));
+    }
+    s.CancelGrade();
 }
 
 } // namespace

@@ -122,6 +122,29 @@ TEST_F(FindTest, AnEmployeeIsListedOnceWhenAnyWordMatchesAnyPiece)
     EXPECT_EQ(search.TotalText(), QStringLiteral("Total = 4"));
 }
 
+TEST_F(FindTest, CapitalsMissingFromTheCodePageAreReadBackAsShown)
+{
+    // Code page 1256 holds é, è and ü but not É, È and Ü: the upper-cased line shows the plain
+    // letter, the search still finds the accented name, and the results file gives it back.
+    AddEmployee(14, 1101, QStringLiteral("zoé élève"));
+    Exec(QStringLiteral("update bv_personne set adresse='place de l''église, Müller' where matricule=14"));
+    const QStringList lines = Scan(QStringLiteral("élève"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.at(0), QStringLiteral("0000000014 * ZOE ELEVE * PLACE DE L'EGLISE, MULLER * RIB=") + QString(20, u'?'));
+    EXPECT_EQ(Scan(QStringLiteral("ÉGLISE")).size(), 1);
+
+    TFindResults results;
+    results.Total = QStringLiteral("Total = 5");
+    results.Count = QStringLiteral("Nombre = 1 enregistrements listés.");
+    results.Text = QStringLiteral("élève");
+    results.Lines = lines + QStringList{QStringLiteral("ÉLÈVE Ü Œ ﻻ")};
+    ASSERT_TRUE(results.Save(FindResultsFile()));
+    TFindResults back;
+    ASSERT_TRUE(back.Load(FindResultsFile()));
+    EXPECT_EQ(back.Text, QStringLiteral("élève"));
+    EXPECT_EQ(back.Lines, (QStringList{lines.at(0), QStringLiteral("ELEVE U Œ لا")}));
+}
+
 TEST_F(FindTest, StopKeepsWhatWasListedAndAnUnreadableTableKeepsTheCounters)
 {
     TFindSearch search(mDb);

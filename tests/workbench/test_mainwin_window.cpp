@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLabel>
 #include <QToolBar>
 
@@ -86,6 +87,24 @@ TEST_F(MainWindowTest, StartsConnectedToANewDatabaseFromTheTemplate)
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
         EXPECT_TRUE(w.ToolBar1->rect().contains(button->geometry())) << a->text().toStdString();
+    }
+
+    // No label is cut: each shown button leaves room on both sides of its longest line, in a
+    // window of the smallest screen and in a narrower one (buttons that do not fit go to the
+    // bar's overflow menu whole).
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+        EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("main_window.png"))));
+    for (const int width : {1024, 700}) {
+        w.resize(width, 700);
+        QApplication::processEvents();
+        for (QAction* a : w.ToolBar1->actions()) {
+            QWidget* button = w.ToolBar1->widgetForAction(a);
+            if (!button->isVisible())
+                continue;
+            for (const QString& line : a->iconText().split(QLatin1Char('\n')))
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(line) + 12, button->width())
+                    << width << " " << line.toStdString();
+        }
     }
 
     w.close();

@@ -228,6 +228,7 @@ TEST(PosteAccountCheck, LengthsKeyPostalPaddingAndKnownAgencies)
         {"000", "00000", "123", QStringLiteral("28"), false, ""},  // checked as 0000000123
         {"000", "00000", "0000000123", QStringLiteral("28"), false, ""},
         {"000", "00000", "123", QStringLiteral("27"), false, "Clé de Contrôle erronée"},
+        {"000", "00000", "", key("000", "00000", "0000000000"), false, "Numéro du compte erroné"},
         {"01", "00101", "0000000001", QStringLiteral("00"), true, "Code Banque erroné"},
         {"001", "0010", "0000000001", QStringLiteral("00"), true, "Code Agence erroné"},
         {"001", "00101", "123", QStringLiteral("00"), true, "Numéro du compte erroné"},

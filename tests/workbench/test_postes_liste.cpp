@@ -185,7 +185,10 @@ TEST_F(PosteListeTest, FailedDeleteKeepsEverything)
     EXPECT_EQ(Rows(QStringLiteral("bv_personne"), 30), 1);
     EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 30), 1);
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(QStringLiteral("n'a pas été supprimé")));
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(
+        QStringLiteral("Le poste 30 n'a pas pu être supprimé. Rien n'a été modifié dans la base de données.")))
+        << mPrompts.prompter.entries[0].text.toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(QStringLiteral("refusé")));
 }
 
 } // namespace

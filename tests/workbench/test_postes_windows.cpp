@@ -283,4 +283,50 @@ TEST_F(PostesWindowTest, NewEmployeeEditorAddsChildrenAndEscapeTakesThemBack)
     EXPECT_EQ(Field(14, "situation_nea"), 0);
 }
 
+TEST_F(PostesWindowTest, ChildIsSavedOnlyWithAValidBirthDate)
+{
+    TPosteEdit session(mDb, 10, false);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    form.show();
+    ASSERT_EQ(form.ChildModel->rowCount(), 1);
+    auto typeBirthDate = [&](const QString& text) {
+        QLineEdit editor;
+        editor.setText(text);
+        const QModelIndex cell = form.ChildModel->index(form.ChildModel->CurrentRow(), 1);
+        form.DBGrid1->itemDelegateForColumn(1)->setModelData(&editor, form.ChildModel, cell);
+    };
+    // A refused date, no date at all, a date that is not one: the child is not saved.
+    for (const char* typed : {"31/02/2015", "", "99/99/2015"}) {
+        SCOPED_TRACE(typed);
+        mPrompts.prompter.entries.clear();
+        form.NavInsert->click();
+        ASSERT_EQ(form.ChildModel->rowCount(), 2);
+        typeBirthDate(QLatin1String(typed));
+        if (*typed == '9')  // stored as typed by another path
+            mDb.db_bv_enfants.SetValue(QStringLiteral("date_naissance"), QLatin1String(typed));
+        form.NavPost->click();
+        EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
+        EXPECT_EQ(Field(10, "SITUATION_NEA"), 1);
+        ASSERT_FALSE(mPrompts.prompter.Texts().isEmpty());
+        EXPECT_TRUE(mPrompts.prompter.Texts().last().startsWith(QStringLiteral("L'enfant n'est pas enregistré sans une date de naissance valide")))
+            << mPrompts.prompter.Texts().last().toStdString();
+        // "Terminer" does not close on it either.
+        form.BtnTerminer->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
+        form.NavCancel->click();
+        EXPECT_EQ(form.ChildModel->rowCount(), 1);
+    }
+    mPrompts.prompter.entries.clear();
+    form.NavInsert->click();
+    typeBirthDate(QStringLiteral("01/03/2015"));
+    form.NavPost->click();
+    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 2);
+    EXPECT_EQ(Field(10, "SITUATION_NEA"), 2);
+    form.BtnTerminer->click();
+    EXPECT_TRUE(session.Finish(form.Saved()));
+}
+
 } // namespace

@@ -193,7 +193,7 @@ TEST_F(RIBTest, CompletionOfTypedCodesAndNewReferenceCodes)
         const char* account;
         const char* completed;
     } accounts[] = {
-        {"000", "1234567", "0001234567"}, {"000", "", "0000000000"},      {"008", "1234567", "1230004567"},
+        {"000", "1234567", "0001234567"}, {"000", "", ""}, {"000", "  ", "  "},      {"008", "1234567", "1230004567"},
         {"008", "1234", "1230000004"},    {"008", "123", "123"},          {"008", "1234567890", "1234567890"},
         {"001", "1234567", "1234567"},
     };
@@ -307,6 +307,16 @@ TEST_F(RIBTest, WindowHandlesPostalTreasuryAndShortTreasuryCentralAccounts)
     };
     ASSERT_TRUE(EditRIB(rib, true));
     EXPECT_EQ(rib, QStringLiteral("TRS123456789012"));
+
+    // A postal account without its number is refused, however the fields are left.
+    {
+        TFRIB postal(mRef.get(), QString(), true);
+        postal.E1->setText(QStringLiteral("000"));
+        Leave(postal.E3);
+        EXPECT_TRUE(postal.E3->text().isEmpty());
+        EXPECT_FALSE(postal.BtnOk->isEnabled());
+        EXPECT_EQ(postal.LError->text(), QStringLiteral("Numéro du compte erroné"));
+    }
 
     // Leaving treasury for a bank keeps the long account whole, and the check refuses it.
     TFRIB form(mRef.get(), QStringLiteral("TRS12345678901234567"), false);

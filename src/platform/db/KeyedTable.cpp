@@ -541,6 +541,8 @@ void KeyedTable::Post()
     RequireOpen();
     if (mState != State::Edit && mState != State::Insert)
         return;
+    if (OnBeforePost)
+        OnBeforePost(*this);
     QStringList names;
     QVariantList params;
     for (size_t i = 0; i < mColumns.size(); ++i) {

@@ -119,6 +119,9 @@ public:
     void RemoveListener(int id);
 
     std::function<void(KeyedTable&)> OnNewRecord;
+    /// Called by Post before anything is written; throwing (a DbError) refuses the post and
+    /// leaves the row being edited.
+    std::function<void(KeyedTable&)> OnBeforePost;
     std::function<void(KeyedTable&)> OnAfterPost;
     std::function<void(KeyedTable&)> OnAfterDelete;
     /// Called whenever the row set or the current row changes (not on each SetValue).

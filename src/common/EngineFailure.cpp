@@ -1,0 +1,19 @@
+#include "common/EngineFailure.h"
+
+QString EngineFailureText(const QString& what, const QString& engineText)
+{
+    QString text = what.trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    text += QStringLiteral(" Rien n'a été modifié dans la base de données.");
+    const QString detail = engineText.trimmed();
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n\nMessage du moteur de base de données : ") + detail;
+    return text;
+}
+
+void ShowEngineFailure(const QString& what, const QString& engineText, const QString& title)
+{
+    ShowMessageBox(title.isEmpty() ? QStringLiteral("Velmora") : title, EngineFailureText(what, engineText),
+                   MsgIcon::Error);
+}
