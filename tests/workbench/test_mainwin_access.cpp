@@ -2,7 +2,14 @@
 // be read, or is no payroll database, leaves the file, the databases folder and the open
 // database as they were, and the operator reads why.
 #include "core/UConnect.h"
+#include "core/UConvertAccess.h"
+#include "core/UConvertDatabase.h"
 #include "core/UPayeType.h"
+#include "workbench/UFConvertDatabase.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
 #include "test_mainwin_fixture.h"
 
 #include <QFileInfo>
@@ -79,6 +86,41 @@ TEST_F(MainWinAccessTest, RestoringAnUnreadableAccessFileKeepsTheOpenDatabase)
     EXPECT_TRUE(session.IsConnected());
     EXPECT_EQ(session.DatabaseFile(), FirstDatabase());
     EXPECT_EQ(Entries(DatabasesFolder()), QStringList{"DBBVPaye.mdb"});
+}
+
+TEST_F(MainWinAccessTest, TheConversionWindowShowsTheTablesAndRowsBeingRead)
+{
+    const QString fixtures = AccessFixturesDir();
+    if (fixtures.isEmpty())
+        GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here";
+    ProgressSink* previous = ConvertProgressSink();
+    RegisterConvertDatabase();
+    const QString access = mOther.filePath("Commerce.mdb");
+    ASSERT_TRUE(QFile::copy(QDir(fixtures).filePath("nwind.mdb"), access));
+    // Looked at while the reading lets the window messages run.
+    QString caption;
+    int value = 0, maximum = 0;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (FConvertDatabase && FConvertDatabase->isVisible() && caption.isEmpty() &&
+            FConvertDatabase->LFichier->text().contains("Order Details") && FConvertDatabase->ProgressBar1->value() > 0) {
+            caption = FConvertDatabase->LFichier->text();
+            value = FConvertDatabase->ProgressBar1->value();
+            maximum = FConvertDatabase->ProgressBar1->maximum();
+            if (qEnvironmentVariableIsSet("VELMORA_SCREENSHOTS"))
+                FConvertDatabase->grab().save(QDir::temp().filePath("velmora-lecture-access.png"));
+        }
+    });
+    look.start();
+    EXPECT_FALSE(ConvertAccessDatabase(access, TemplateFile()));
+    look.stop();
+    SetConvertProgressSink(previous);
+    EXPECT_EQ(caption, QDir::toNativeSeparators(access) + "\nLecture de la table 1 sur 9 : Order Details (2155 lignes)");
+    EXPECT_GT(value, 0);
+    EXPECT_LT(value, 2155);
+    EXPECT_EQ(maximum, 4032);
+    EXPECT_EQ(FConvertDatabase, nullptr); // closed at the end
 }
 
 } // namespace
