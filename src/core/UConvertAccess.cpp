@@ -162,9 +162,9 @@ QStringList TemplateTables(const QString& templateFile)
     Database db;
     if (!db.Open(templateFile, nullptr, true))
         return tables;
-    auto q = db.OpenQuery(
-        QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape "
-                       "'\\' order by rowid"));
+    auto q = db.OpenQuery(QStringLiteral(
+        "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape "
+        "'\\' order by rowid"));
     if (!q)
         return tables;
     for (q->First(); !q->Eof(); q->Next())
@@ -210,7 +210,8 @@ void TAccessConversion::Fail(const QString& reason) const
 
 bool TAccessConversion::Read(const QString& workFolder)
 {
-    mFolder = std::make_unique<QTemporaryDir>(QDir(workFolder).filePath(QStringLiteral(".velmora-conversion-XXXXXX")));
+    mFolder = std::make_unique<QTemporaryDir>(
+        QDir(workFolder).filePath(QStringLiteral(".velmora-conversion-XXXXXX")));
     if (!mFolder->isValid()) {
         Fail(QStringLiteral("Le dossier %1 n'est pas accessible en écriture (%2).")
                  .arg(Native(workFolder), mFolder->errorString()));
@@ -223,7 +224,8 @@ bool TAccessConversion::Read(const QString& workFolder)
         ConvertDisplay display;
         ReadProgress progress(mAccessFile);
         read = ReadAccessDatabase(
-            mAccessFile, mWorkingFile, [&progress](const AccessReadProgress& p) { progress.Show(p); }, &error);
+            mAccessFile, mWorkingFile, [&progress](const AccessReadProgress& p) { progress.Show(p); },
+            &error);
     }
     if (!read)
         Fail(QStringLiteral("Il ne peut pas être lu : %1.").arg(error));
@@ -250,8 +252,8 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     TConvertRecordProc onRecord;
     if (Key(version) == Key(DATABASE_VERSION)) {
         tables = TemplateTables(templateFile);
-        onRecord = [&pump](TConvertRecord&, const Query&, const QString&, const QStringList&, const QStringList&,
-                           const QString&) { pump(); };
+        onRecord = [&pump](TConvertRecord&, const Query&, const QString&, const QStringList&,
+                           const QStringList&, const QString&) { pump(); };
     } else {
         for (const TUpgradeSource& source : UpgradeSources())
             if (Key(source.Version) == Key(version))
@@ -268,7 +270,8 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
         for (const TUpgradeSource& source : UpgradeSources())
             known << source.Version;
         Fail(QStringLiteral("Sa version (%1) n'est pas connue ; versions prises en charge : %2.")
-                 .arg(version.isEmpty() ? QStringLiteral("inconnue") : version, known.join(QStringLiteral(", "))));
+                 .arg(version.isEmpty() ? QStringLiteral("inconnue") : version,
+                      known.join(QStringLiteral(", "))));
         return false;
     }
 
@@ -310,8 +313,8 @@ bool TAccessConversion::Install(const QString& target)
     if (backup.isEmpty())
         return false;
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(mWorkingFile).toStdString(), QFile::encodeName(target).toStdString(),
-                            ec);
+    std::filesystem::rename(QFile::encodeName(mWorkingFile).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
     if (ec) {
         QFile::remove(backup);
         Fail(QStringLiteral("La base convertie n'a pas pu prendre la place du fichier (%1).")

@@ -83,16 +83,19 @@ class ConvertAccessTest : public testing::Test
     /// What the folder of the Access file holds.
     QStringList Folder() const
     {
-        return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(mDir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     void ExpectConvertedWithBackup()
     {
-        EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join("\n").toStdString();
+        EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty())
+            << mPrompts.prompter.Texts().join("\n").toStdString();
         EXPECT_EQ(Folder(), (QStringList{"Paie.mdb", "Paie.mdb.bak.1"}));
         EXPECT_EQ(FileBytes(mAccess + ".bak.1"), mOriginal);
         EXPECT_EQ(Rows("select version from version"), QStringList{DATABASE_VERSION});
         fdb = &mModule;
-        EXPECT_EQ(ConnectDatabase(&mModule, "DBVELMORA", mAccess, DATABASE_VERSION, false, false, {}), CONNECT_OK);
+        EXPECT_EQ(ConnectDatabase(&mModule, "DBVELMORA", mAccess, DATABASE_VERSION, false, false, {}),
+                  CONNECT_OK);
     }
     void ExpectRefused(const QString& reason)
     {
@@ -150,7 +153,8 @@ TEST_F(ConvertAccessTest, TheCurrentVersionIsCarriedOverAsItIs)
               QStringList{"101|30|01/01/2010|real|12.5"});
     // As it is: no upgrade of the period (0 would become 7), the office's own pay items.
     EXPECT_EQ(Rows("select periode_bareme from bv_personne_traitement_detail"), QStringList{"0"});
-    EXPECT_EQ(Rows("select libelle_fr from bv_rubriques where code_rub = 401"), QStringList{"LIBELLE DU BUREAU"});
+    EXPECT_EQ(Rows("select libelle_fr from bv_rubriques where code_rub = 401"),
+              QStringList{"LIBELLE DU BUREAU"});
     EXPECT_EQ(Rows("select sqlfile from UPDATESQLFILEHIST"), QStringList{"UPDATEVELMORABV.2010.03.01.BV"});
     Database db;
     ASSERT_TRUE(db.Open(mAccess, nullptr, true));
@@ -170,13 +174,15 @@ TEST_P(ConvertAccessEachVersion, AnEarlierVersionIsConvertedAsToday)
     ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
     ExpectConvertedWithBackup();
     EXPECT_EQ(Rows("select count(*) from bv_personne"), QStringList{"3"});
-    EXPECT_EQ(Rows("select count(*) from bv_rubriques where libelle_fr = 'ANCIENNE DEFINITION'"), QStringList{"0"});
+    EXPECT_EQ(Rows("select count(*) from bv_rubriques where libelle_fr = 'ANCIENNE DEFINITION'"),
+              QStringList{"0"});
     // The upgrade's adjustments: period 0 became 7, notes became numbers.
     EXPECT_EQ(Rows("select matricule, num_situation, periode_bareme from bv_personne_traitement_detail "
                    "order by 1, 2, 3"),
               (QStringList{"101|0|7", "101|1|3", "101|1|7", "102|0|7"}));
-    EXPECT_EQ(Rows("select typeof(note) from bv_personne_traitement where matricule = 101 and num_situation = 0"),
-              QStringList{"real"});
+    EXPECT_EQ(
+        Rows("select typeof(note) from bv_personne_traitement where matricule = 101 and num_situation = 0"),
+        QStringList{"real"});
     Database db;
     ASSERT_TRUE(db.Open(mAccess, nullptr, true));
     for (const OldDetail& d : OldDetails()) {
@@ -202,8 +208,9 @@ TEST_F(ConvertAccessTest, NoPayrollDatabaseOfAKnownVersionIsConverted)
         QString reason;
     } cases[] = {
         {"no version table", {}, "Ce n'est pas une base de données de paye : la table version est absente."},
-        {"unknown version", "PAYE2007-01-01", "Sa version (PAYE2007-01-01) n'est pas connue ; versions prises en "
-                                              "charge : PAYE2010-02-27, PAYE2008-03-19"},
+        {"unknown version", "PAYE2007-01-01",
+         "Sa version (PAYE2007-01-01) n'est pas connue ; versions prises en "
+         "charge : PAYE2010-02-27, PAYE2008-03-19"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +239,8 @@ TEST_F(ConvertAccessTest, AFailedCopyNamesTheAccessFileAndLeavesItAsItWas)
         Database db;
         ASSERT_TRUE(db.Open(mWorking));
         db.Execute("drop table bv_enfants");
-        db.Execute("create table bv_enfants (matricule integer, num_enfant smallint, date_naissance datetime)");
+        db.Execute(
+            "create table bv_enfants (matricule integer, num_enfant smallint, date_naissance datetime)");
         db.Execute("insert into bv_enfants values (101, 1, '05/06/2001'), (101, 1, '17/02/2004')");
     }
     EXPECT_FALSE(ConvertAndInstall());
@@ -246,7 +254,8 @@ TEST_F(ConvertAccessTest, AnUnreadableAccessFileIsLeftAsItWasWithItsReason)
         QByteArray bytes;
         QString reason;
     } cases[] = {
-        {"cut short", AccessHead(0) + QByteArray(3000, 'x'), "Il ne peut pas être lu : le fichier est tronqué"},
+        {"cut short", AccessHead(0) + QByteArray(3000, 'x'),
+         "Il ne peut pas être lu : le fichier est tronqué"},
         {"unknown format", AccessHead(9) + QByteArray(4075, 'x'),
          "Il ne peut pas être lu : son format Access (version 9) est inconnu"},
         {"damaged", AccessHead(0) + QByteArray(2 * 2048 - 21, '\0'),
@@ -278,8 +287,9 @@ TEST_F(ConvertAccessTest, ReadingShowsTheTablesAndRowsOfAGenuineFile)
     const QString file = QDir::toNativeSeparators(mAccess);
     ASSERT_GE(progress.events.size(), 3);
     EXPECT_EQ(progress.events[0], "create");
-    EXPECT_EQ(progress.events[1],
-              QStringLiteral("start 4032 %1\nLecture de la table 1 sur 9 : Order Details (2155 lignes)").arg(file));
+    EXPECT_EQ(
+        progress.events[1],
+        QStringLiteral("start 4032 %1\nLecture de la table 1 sur 9 : Order Details (2155 lignes)").arg(file));
     EXPECT_TRUE(progress.events.contains(
         QStringLiteral("start 4032 %1\nLecture de la table 9 sur 9 : %2 (830 lignes)")
             .arg(file, QStringDecoder("windows-1256")(QByteArray("Ums\xE4tze")).operator QString())));

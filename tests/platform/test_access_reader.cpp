@@ -98,19 +98,20 @@ TEST_F(AccessReaderTest, EveryTableKeepsItsNameRowsColumnsAndTypes)
         {"DateTestDatabase.mdb",
          "DateTest",
          6,
-         {"IDCol integer", "DateTimeCol datetime", "DateCol datetime", "TimeCol datetime", "LongTextCol longtext",
-          "ShortTextCol varchar(255)"}},
+         {"IDCol integer", "DateTimeCol datetime", "DateCol datetime", "TimeCol datetime",
+          "LongTextCol longtext", "ShortTextCol varchar(255)"}},
         {"nwind.mdb",
          "Order Details",
          2155,
-         {"OrderID integer", "ProductID integer", "UnitPrice currency", "Quantity smallint", "Discount real"}},
+         {"OrderID integer", "ProductID integer", "UnitPrice currency", "Quantity smallint",
+          "Discount real"}},
         {"nwind.mdb", "Orders", 830, {}},
         {"nwind.mdb",
          "Products",
          77,
          {"ProductID integer", "ProductName varchar(40)", "SupplierID integer", "CategoryID integer",
-          "QuantityPerUnit varchar(20)", "UnitPrice currency", "UnitsInStock smallint", "UnitsOnOrder smallint",
-          "ReorderLevel smallint", "Discontinued bit"}},
+          "QuantityPerUnit varchar(20)", "UnitPrice currency", "UnitsInStock smallint",
+          "UnitsOnOrder smallint", "ReorderLevel smallint", "Discontinued bit"}},
         {"nwind.mdb", "Shippers", 3, {"ShipperID integer", "CompanyName varchar(40)", "Phone varchar(24)"}},
         {"nwind.mdb",
          "Categories",
@@ -152,7 +153,8 @@ TEST_F(AccessReaderTest, EveryTableKeepsItsNameRowsColumnsAndTypes)
         ASSERT_TRUE(q);
         QStringList columns;
         for (q->First(); !q->Eof(); q->Next())
-            columns << q->Str("name") + QLatin1Char(' ') + q->Str("type").toLower(); // the engine may upper-case it
+            columns << q->Str("name") + QLatin1Char(' ') +
+                           q->Str("type").toLower(); // the engine may upper-case it
         EXPECT_EQ(columns, c.columns);
     }
     checkTableList();
@@ -176,9 +178,10 @@ TEST_F(AccessReaderTest, Jet4ValuesComeAsThePayrollDatabasesStoreThem)
          "01/01/1898|01/01/1899|01/01/1900"},
         {"years before 1000", "select DateTimeCol, DateCol, TimeCol from DateTest where IDCol = 4",
          "01/01/0632|01/01/0633|01/01/0634"},
-        {"stored dates read back", "select year(DateCol), month(DateCol), day(DateCol) from DateTest where IDCol = 3",
-         "1899|1|1"},
-        {"long and short text", "select LongTextCol, ShortTextCol from DateTest where IDCol = 2", "Year 9999|Year 1999"},
+        {"stored dates read back",
+         "select year(DateCol), month(DateCol), day(DateCol) from DateTest where IDCol = 3", "1899|1|1"},
+        {"long and short text", "select LongTextCol, ShortTextCol from DateTest where IDCol = 2",
+         "Year 9999|Year 1999"},
         {"line breaks kept", "select LongTextCol, typeof(IDCol) from DateTest where IDCol = 6",
          "New line\r\nin field|integer"},
     };
@@ -195,14 +198,18 @@ TEST_F(AccessReaderTest, Jet3ValuesComeAsThePayrollDatabasesStoreThem)
     const ValueCase cases[] = {
         // French letters are the same bytes in code page 1256; the file's other Western
         // letters are read as that code page has them (0xE1 is an Arabic lam there).
-        {"accented text", "select CompanyName from Customers where CustomerID = 'PARIS'", "Paris spécialités"},
+        {"accented text", "select CompanyName from Customers where CustomerID = 'PARIS'",
+         "Paris spécialités"},
         {"accented text", "select CompanyName from Customers where CustomerID = 'SUPRD'", "Suprêmes délices"},
         {"code page 1256", "select CompanyName from Customers where CustomerID = 'OCEAN'",
-         Cp1256("Oc\xE9" "ano Atl\xE1ntico Ltda.")},
-        {"table name with an umlaut", "select count(*), OrderDate, CustomerID from \"" + Cp1256("Ums\xE4tze") + "\" where OrderID = 10330",
+         Cp1256("Oc\xE9"
+                "ano Atl\xE1ntico Ltda.")},
+        {"table name with an umlaut",
+         "select count(*), OrderDate, CustomerID from \"" + Cp1256("Ums\xE4tze") + "\" where OrderID = 10330",
          "1|16/11/1994|LILAS"},
         {"empty value is NULL", "select count(*) from Customers where Region is null", "60"},
-        {"currency exact", "select UnitPrice, Quantity from \"Order Details\" where OrderID = 10248 and ProductID = 42",
+        {"currency exact",
+         "select UnitPrice, Quantity from \"Order Details\" where OrderID = 10248 and ProductID = 42",
          "9.8|10"},
         {"single as typed", "select typeof(Discount), count(*) from \"Order Details\" where Discount = 0.15",
          "real|157"},
@@ -213,8 +220,9 @@ TEST_F(AccessReaderTest, Jet3ValuesComeAsThePayrollDatabasesStoreThem)
         {"birth dates", "select BirthDate from Employees where EmployeeID = 4", "19/09/1937"},
         {"memo", "select length(Notes), substr(Notes, 1, 34) from Employees where EmployeeID = 9",
          "95|Anne has a BA degree in English fr"},
-        {"OLE picture as bytes", "select typeof(Picture), length(Picture), hex(substr(Picture, 1, 2)) "
-                                 "from Categories where CategoryID = 1",
+        {"OLE picture as bytes",
+         "select typeof(Picture), length(Picture), hex(substr(Picture, 1, 2)) "
+         "from Categories where CategoryID = 1",
          "blob|10746|151C"},
     };
     for (const ValueCase& c : cases) {
@@ -228,8 +236,9 @@ TEST_F(AccessReaderTest, ProgressCountsTheTablesAndTheRowsRead)
     SKIP_WITHOUT_FIXTURES();
     std::vector<AccessReadProgress> reports;
     QString error;
-    ASSERT_TRUE(ReadAccessDatabase(QDir(mFixtures).filePath("nwind.mdb"), Working(),
-                                   [&reports](const AccessReadProgress& p) { reports.push_back(p); }, &error))
+    ASSERT_TRUE(ReadAccessDatabase(
+        QDir(mFixtures).filePath("nwind.mdb"), Working(),
+        [&reports](const AccessReadProgress& p) { reports.push_back(p); }, &error))
         << error.toStdString();
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front().table, 1);
@@ -261,13 +270,15 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
     constexpr int page = 2048;
     const RefusalCase cases[] = {
         {"cut inside a page", [](QByteArray b) { return b.left(700 * page + 100); }, "tronqué"},
-        {"cut at a page", [](QByteArray b) { return b.left(700 * page); }, "liste de ses tables est illisible"},
+        {"cut at a page", [](QByteArray b) { return b.left(700 * page); },
+         "liste de ses tables est illisible"},
         {"lost data page", // page 418 holds rows of Order Details
          [](QByteArray b) { return b.replace(418 * page, page, QByteArray(page, '\0')); },
          "la table Order Details annonce 2155 lignes mais 2077 ont pu être lues"},
         {"lost catalogue", [](QByteArray b) { return b.replace(2 * page, page, QByteArray(page, '\0')); },
          "liste de ses tables est illisible"},
-        {"unknown version", [](QByteArray b) { return b.replace(0x14, 1, "\x09"); }, "version 9) est inconnu"},
+        {"unknown version", [](QByteArray b) { return b.replace(0x14, 1, "\x09"); },
+         "version 9) est inconnu"},
         {"not an Access file", [](QByteArray) { return QByteArray("SQLite format 3\0 and more", 25); },
          "ce n'est pas un fichier Microsoft Access"},
         {"empty file", [](QByteArray) { return QByteArray(); }, "ce n'est pas un fichier Microsoft Access"},

@@ -7,10 +7,10 @@
 #include "core/UPayeType.h"
 #include "workbench/UFConvertDatabase.h"
 
+#include "test_mainwin_fixture.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
-#include "test_mainwin_fixture.h"
 
 #include <QFileInfo>
 
@@ -32,13 +32,14 @@ class MainWinAccessTest : public MainWinTest
     {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-    void ExpectToldAndUntouched(const RecordingPrompter& prompter, const QString& file, const QByteArray& bytes,
-                                const QString& reason)
+    void ExpectToldAndUntouched(const RecordingPrompter& prompter, const QString& file,
+                                const QByteArray& bytes, const QString& reason)
     {
         ASSERT_EQ(prompter.entries.size(), 1u) << prompter.Texts().join("\n").toStdString();
         const QString text = prompter.entries[0].text;
-        EXPECT_TRUE(text.contains(QStringLiteral("Le fichier Access %1 n'a pas été converti ; il n'a pas été modifié.")
-                                      .arg(QDir::toNativeSeparators(file))))
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("Le fichier Access %1 n'a pas été converti ; il n'a pas été modifié.")
+                .arg(QDir::toNativeSeparators(file))))
             << text.toStdString();
         EXPECT_TRUE(text.contains(reason)) << text.toStdString();
         EXPECT_EQ(ReadTextFile(file), bytes);
@@ -104,7 +105,8 @@ TEST_F(MainWinAccessTest, TheConversionWindowShowsTheTablesAndRowsBeingRead)
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (FConvertDatabase && FConvertDatabase->isVisible() && caption.isEmpty() &&
-            FConvertDatabase->LFichier->text().contains("Order Details") && FConvertDatabase->ProgressBar1->value() > 0) {
+            FConvertDatabase->LFichier->text().contains("Order Details") &&
+            FConvertDatabase->ProgressBar1->value() > 0) {
             caption = FConvertDatabase->LFichier->text();
             value = FConvertDatabase->ProgressBar1->value();
             maximum = FConvertDatabase->ProgressBar1->maximum();
@@ -116,7 +118,8 @@ TEST_F(MainWinAccessTest, TheConversionWindowShowsTheTablesAndRowsBeingRead)
     EXPECT_FALSE(ConvertAccessDatabase(access, TemplateFile()));
     look.stop();
     SetConvertProgressSink(previous);
-    EXPECT_EQ(caption, QDir::toNativeSeparators(access) + "\nLecture de la table 1 sur 9 : Order Details (2155 lignes)");
+    EXPECT_EQ(caption, QDir::toNativeSeparators(access) +
+                           "\nLecture de la table 1 sur 9 : Order Details (2155 lignes)");
     EXPECT_GT(value, 0);
     EXPECT_LT(value, 2155);
     EXPECT_EQ(maximum, 4032);

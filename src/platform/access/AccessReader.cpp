@@ -86,8 +86,8 @@ FileFormat CheckFile(const QString& file)
         throw ReadFailure{QStringLiteral("ce n'est pas un fichier Microsoft Access")};
     const FileFormat format = FormatOf(quint8(head[kVersionOffset]));
     if (format.name.isEmpty())
-        throw ReadFailure{QStringLiteral("son format Access (version %1) est inconnu")
-                              .arg(quint8(head[kVersionOffset]))};
+        throw ReadFailure{
+            QStringLiteral("son format Access (version %1) est inconnu").arg(quint8(head[kVersionOffset]))};
     if (f.size() < 2 * format.pageSize || f.size() % format.pageSize != 0)
         throw ReadFailure{QStringLiteral("le fichier est tronqué : sa taille (%1 octets) n'est pas un nombre "
                                          "entier de pages de %2 octets")
@@ -213,8 +213,7 @@ double SingleValue(float f)
     return std::strtod(buffer, nullptr);
 }
 
-template <typename T>
-T Raw(const unsigned char* page, int start)
+template <typename T> T Raw(const unsigned char* page, int start)
 {
     T value;
     std::memcpy(&value, page + start, sizeof value);
@@ -250,8 +249,7 @@ class TableReader
     }
 
     /// Reads every row, handing each to `write`; `tick` after every row. Returns the rows read.
-    template <typename Write, typename Tick>
-    qint64 ReadRows(Write write, Tick tick)
+    template <typename Write, typename Tick> qint64 ReadRows(Write write, Tick tick)
     {
         mdb_rewind_table(mTable);
         std::vector<MdbField> fields(mColumns.size());
@@ -264,7 +262,8 @@ class TableReader
             size_t size = 0;
             if (mTable->cur_row == 0 || mdb_find_row(mMdb, int(mTable->cur_row) - 1, &start, &size) != 0 ||
                 mdb_crack_row(mTable, start & kRowOffsetMask, size, fields.data()) < 0)
-                throw ReadFailure{QStringLiteral("la ligne %1 de la table %2 est illisible").arg(rows + 1).arg(mName)};
+                throw ReadFailure{
+                    QStringLiteral("la ligne %1 de la table %2 est illisible").arg(rows + 1).arg(mName)};
             for (size_t i = 0; i < mColumns.size(); ++i) {
                 const MdbField& field = fields[i];
                 if (field.colnum < 0 || size_t(field.colnum) >= mColumns.size())
@@ -401,7 +400,8 @@ class TableReader
         }
         col->bind_ptr = nullptr;
         if (bytes.size() != length)
-            Damaged(col, row, QStringLiteral("est incomplète (%1 octets lus sur %2)").arg(bytes.size()).arg(length));
+            Damaged(col, row,
+                    QStringLiteral("est incomplète (%1 octets lus sur %2)").arg(bytes.size()).arg(length));
         return bytes;
     }
 
@@ -447,8 +447,9 @@ class Inserter
         QStringList marks;
         for (int i = 1; i <= columns; ++i)
             marks << QStringLiteral("?%1").arg(i);
-        const QByteArray sql =
-            QStringLiteral("insert into %1 values (%2)").arg(Quoted(table), marks.join(QLatin1Char(','))).toUtf8();
+        const QByteArray sql = QStringLiteral("insert into %1 values (%2)")
+                                   .arg(Quoted(table), marks.join(QLatin1Char(',')))
+                                   .toUtf8();
         mDb = db.Handle();
         if (sqlite3_prepare_v2(mDb, sql.constData(), -1, &mStmt, nullptr) != SQLITE_OK)
             throw ReadFailure{QStringLiteral("la copie de travail refuse la table %1 (%2)")
@@ -465,8 +466,8 @@ class Inserter
         const int rc = sqlite3_step(mStmt);
         sqlite3_reset(mStmt);
         if (rc != SQLITE_DONE)
-            throw ReadFailure{
-                QStringLiteral("la copie de travail n'a pas pu être écrite (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc)))};
+            throw ReadFailure{QStringLiteral("la copie de travail n'a pas pu être écrite (%1)")
+                                  .arg(QString::fromUtf8(sqlite3_errstr(rc)))};
     }
 
   private:
@@ -477,8 +478,9 @@ class Inserter
 /// The user tables of the file, in the order of its catalogue.
 std::vector<MdbCatalogEntry*> UserTables(MdbHandle* mdb)
 {
-    const QString unreadable = QStringLiteral("la liste de ses tables est illisible : le fichier est endommagé, ou "
-                                              "chiffré par un mot de passe que cette lecture ne sait pas ouvrir");
+    const QString unreadable =
+        QStringLiteral("la liste de ses tables est illisible : le fichier est endommagé, ou "
+                       "chiffré par un mot de passe que cette lecture ne sait pas ouvrir");
     if (!mdb_read_catalog(mdb, MDB_ANY))
         throw ReadFailure{unreadable};
     std::vector<MdbCatalogEntry*> tables;
@@ -532,33 +534,37 @@ void ReadInto(const QString& accessFile, Database& target, const AccessProgressF
         try {
             target.Execute(reader.CreateStatement());
         } catch (const DbError& e) {
-            throw ReadFailure{QStringLiteral("la table %1 n'a pas pu être créée dans la copie de travail (%2)")
-                                  .arg(table.name, e.message())};
+            throw ReadFailure{
+                QStringLiteral("la table %1 n'a pas pu être créée dans la copie de travail (%2)")
+                    .arg(table.name, e.message())};
         }
         Inserter insert(target, table.name, int(reader.ColumnNames().size()));
         const qint64 before = state.rows;
-        const qint64 rows = reader.ReadRows([&insert](const std::vector<QVariant>& values) { insert.Insert(values); },
-                                            [&](qint64 read) {
-                                                if (read % kProgressEvery == 0 && progress) {
-                                                    state.rows = before + read;
-                                                    progress(state);
-                                                }
-                                            });
+        const qint64 rows =
+            reader.ReadRows([&insert](const std::vector<QVariant>& values) { insert.Insert(values); },
+                            [&](qint64 read) {
+                                if (read % kProgressEvery == 0 && progress) {
+                                    state.rows = before + read;
+                                    progress(state);
+                                }
+                            });
         state.rows = before + rows;
         // A page that cannot be read ends libmdb's walk early: the count the table keeps tells.
         if (rows != qint64(table.def->num_rows))
-            throw ReadFailure{QStringLiteral("la table %1 annonce %2 lignes mais %3 ont pu être lues : le fichier "
-                                             "est endommagé")
-                                  .arg(table.name)
-                                  .arg(table.def->num_rows)
-                                  .arg(rows)};
+            throw ReadFailure{
+                QStringLiteral("la table %1 annonce %2 lignes mais %3 ont pu être lues : le fichier "
+                               "est endommagé")
+                    .arg(table.name)
+                    .arg(table.def->num_rows)
+                    .arg(rows)};
         if (progress)
             progress(state);
     }
     try {
         transaction.Commit();
     } catch (const DbError& e) {
-        throw ReadFailure{QStringLiteral("la copie de travail n'a pas pu être enregistrée (%1)").arg(e.message())};
+        throw ReadFailure{
+            QStringLiteral("la copie de travail n'a pas pu être enregistrée (%1)").arg(e.message())};
     }
 }
 
@@ -574,8 +580,8 @@ bool IsAccessFile(const QString& file)
     return signature == "Standard Jet DB" || signature == "Standard ACE DB";
 }
 
-bool ReadAccessDatabase(const QString& accessFile, const QString& targetFile, const AccessProgressFn& progress,
-                        QString* error)
+bool ReadAccessDatabase(const QString& accessFile, const QString& targetFile,
+                        const AccessProgressFn& progress, QString* error)
 {
     if (QFileInfo::exists(targetFile) || QFileInfo(targetFile).isSymLink()) {
         if (error)

@@ -12,12 +12,12 @@ bool IsAccessFile(const QString& file);
 
 /// Where a reading stands; reported when a table starts and every few hundred rows.
 struct AccessReadProgress {
-    int table = 0;         ///< number of the table being read, from 1
-    int tables = 0;        ///< user tables of the file
+    int table = 0;  ///< number of the table being read, from 1
+    int tables = 0; ///< user tables of the file
     QString tableName;
-    qint64 tableRows = 0;  ///< rows the table announces
-    qint64 rows = 0;       ///< rows read so far, all tables together
-    qint64 totalRows = 0;  ///< rows all tables announce
+    qint64 tableRows = 0; ///< rows the table announces
+    qint64 rows = 0;      ///< rows read so far, all tables together
+    qint64 totalRows = 0; ///< rows all tables announce
 };
 using AccessProgressFn = std::function<void(const AccessReadProgress&)>;
 
@@ -31,5 +31,5 @@ using AccessProgressFn = std::function<void(const AccessReadProgress&)>;
 /// files were written in. A table whose rows cannot all be read, a value out of the file's
 /// range, a file cut short or in an unknown format fails the reading: false, the reason in
 /// French in `error`, and the target removed.
-bool ReadAccessDatabase(const QString& accessFile, const QString& targetFile, const AccessProgressFn& progress,
-                        QString* error);
+bool ReadAccessDatabase(const QString& accessFile, const QString& targetFile,
+                        const AccessProgressFn& progress, QString* error);
