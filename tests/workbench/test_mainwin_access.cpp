@@ -6,8 +6,12 @@
 #include "core/UConvertDatabase.h"
 #include "core/UPayeType.h"
 #include "workbench/UFConvertDatabase.h"
+#include "workbench/UFVelmora.h"
 
 #include "test_mainwin_fixture.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -124,6 +128,26 @@ TEST_F(MainWinAccessTest, TheConversionWindowShowsTheTablesAndRowsBeingRead)
     EXPECT_LT(value, 2155);
     EXPECT_EQ(maximum, 4032);
     EXPECT_EQ(FConvertDatabase, nullptr); // closed at the end
+}
+
+TEST_F(MainWinAccessTest, TheOpenDialogNamesTheFilesItOpens)
+{
+    TBVLibScope library(mExe.path());
+    TFVelmora window(QStringList{});
+    QStringList filters;
+    QTimer::singleShot(0, [&filters] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        if (qEnvironmentVariableIsSet("VELMORA_SCREENSHOTS"))
+            dialog->grab().save(QDir::temp().filePath("velmora-ouvrir.png"));
+        dialog->reject();
+    });
+    EXPECT_EQ(window.Session().ChooseDatabaseFile(mOther.path()), "");
+    EXPECT_EQ(filters,
+              (QStringList{"Bases de paye et fichiers Microsoft Access (*.mdb *.MDB *.accdb *.ACCDB)",
+                           "Tous les Fichiers (*)"}));
 }
 
 } // namespace
