@@ -111,8 +111,10 @@ class MdbFile
         const char* from = jet3 ? "ISO-8859-1" : "UTF-16LE";
         mMdb->iconv_in = iconv_open(to, from);
         mMdb->iconv_out = iconv_open(from, to);
-        if (mMdb->iconv_in == iconv_t(-1) || mMdb->iconv_out == iconv_t(-1))
+        if (mMdb->iconv_in == iconv_t(-1) || mMdb->iconv_out == iconv_t(-1)) {
+            mdb_close(mMdb);
             throw ReadFailure{QStringLiteral("la conversion de son texte n'est pas disponible")};
+        }
     }
     ~MdbFile() { mdb_close(mMdb); }
     MdbFile(const MdbFile&) = delete;
