@@ -4,6 +4,7 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "core/UConnect.h"
+#include "core/UConvertAccess.h"
 #include "core/UConvertDatabase.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
@@ -325,7 +326,12 @@ bool TVelmoraSession::DoConnect()
     const QString file = ResolveDatabaseFile();
     if (file.isEmpty())
         return false;
-    int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, true, UpdateMask());
+    // An office's Access file is converted in place first, then opened without the progress
+    // window, as after any conversion.
+    const bool fromAccess = IsAccessDatabase(file);
+    if (fromAccess && !ConvertAccessDatabase(file, TemplateFile()))
+        return false;  // the conversion told the operator why
+    int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, !fromAccess, UpdateMask());
     if (status == CONNECT_VERSION_MISMATCH) {
         // A database of an earlier version is converted, then opened again without the
         // progress window; the pay flags are rebuilt below as at every connection.
@@ -482,7 +488,13 @@ bool TVelmoraSession::RestoreDatabase()
         return refuse(QStringLiteral("%1 est déjà dans le dossier des bases de données : un fichier ne peut "
                                      "pas être restauré sur lui-même. Ouvrez-le par « Connect ».")
                           .arg(nativeSource));
-    const QString problem = CheckPayrollDatabase(source);
+    // An Access file is converted first, while the open database stays connected.
+    TAccessConversion access(source);
+    const bool fromAccess = IsAccessDatabase(source);
+    QDir().mkpath(DatabasesFolder());
+    if (fromAccess && !access.ReadAndConvert(DatabasesFolder(), TemplateFile()))
+        return false;  // told
+    const QString problem = fromAccess ? QString() : CheckPayrollDatabase(source);
     if (!problem.isEmpty())
         return refuse(QStringLiteral("%1 ne peut pas être restauré : %2.\nLa base de données ouverte reste "
                                      "connectée.")
@@ -500,21 +512,26 @@ bool TVelmoraSession::RestoreDatabase()
 
     // The copy is made and checked while the current database is still connected, so that a
     // failed copy changes nothing.
-    QDir().mkpath(DatabasesFolder());
     DatabaseCopy copy(target);
     QString error;
     {
         Database in;
-        if (!in.Open(source, &error, true) || !copy.Fill(in.Handle(), &error))
+        if (!in.Open(fromAccess ? access.WorkingFile() : source, &error, true) || !copy.Fill(in.Handle(), &error))
             return refuse(QStringLiteral("La restauration de %1 a échoué : %2.\nLa base de données ouverte "
                                          "reste connectée.")
                               .arg(nativeSource, error),
                           MsgIcon::Error);
     }
+    // The Access file stays beside its restored conversion as its next ".bak." copy.
+    const QString accessBackup = fromAccess ? access.KeepAccessFile(target) : QString();
+    if (fromAccess && accessBackup.isEmpty())
+        return false;  // told
 
     DoDisconnect();
     ProcessPendingMessages();
     if (!copy.Commit(&error)) {
+        if (!accessBackup.isEmpty())
+            QFile::remove(accessBackup);
         refuse(QStringLiteral("La copie restaurée n'a pas pu remplacer %1 : %2.\nLa base de données %3 va être "
                               "connectée de nouveau.")
                    .arg(QDir::toNativeSeparators(target), error, QDir::toNativeSeparators(current)),

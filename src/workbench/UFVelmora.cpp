@@ -301,7 +301,11 @@ QString TFVelmora::ChooseDatabaseFile(const QString& folder)
     FrenchLabels(dialog, QStringLiteral("Ouvrir"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters({QStringLiteral("Microsoft Access (*.mdb *.MDB)"), QStringLiteral("Tous les Fichiers (*)")});
+    // Our own payroll databases and the Access files of an office, both known by their content;
+    // the patterns would not fit the list's width.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters({QStringLiteral("Bases de paye et fichiers Microsoft Access (*.mdb *.MDB *.accdb *.ACCDB)"),
+                           QStringLiteral("Tous les Fichiers (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

@@ -31,6 +31,16 @@ QString TestDataPath(const QString& name)
     return QDir(QStringLiteral(VELMORA_TEST_DATA)).filePath(name);
 }
 
+QString AccessFixturesDir()
+{
+    for (const char* up : {"..", "../.."}) {
+        const QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/%1/shared/fixtures/access").arg(QLatin1String(up)));
+        if (dir.exists())
+            return dir.absolutePath();
+    }
+    return {};
+}
+
 QString TemplateDatabasePath() { return QDir(BinDir()).filePath(QStringLiteral("DBModele.new")); }
 
 QString CopyTemplateDatabase(const QTemporaryDir& dir, const QString& name)

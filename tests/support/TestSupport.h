@@ -54,6 +54,9 @@ struct RecordingProgress : ProgressSink {
 QString BinDir();
 /// Path of a fixture file under tests/data.
 QString TestDataPath(const QString& name);
+/// The folder of the genuine Access test files (../shared/fixtures/access beside the project,
+/// or beside the folder of its work trees); empty when there is none.
+QString AccessFixturesDir();
 /// Path of the template database of the build.
 QString TemplateDatabasePath();
 /// Copies the template database into `dir` under `name`; returns the copy's path.

@@ -1,0 +1,332 @@
+#include "core/UConvertAccess.h"
+
+#include "common/BVLib.h"
+#include "common/BVLibFiles.h"
+#include "common/Progress.h"
+#include "common/Prompter.h"
+#include "core/UConnect.h"
+#include "core/UConvertDatabase.h"
+#include "platform/access/AccessReader.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+namespace
+{
+
+const QString kTitle = QStringLiteral("Conversion de la base de données");
+constexpr int kPumpEvery = 200; // rows copied between two looks at the window messages
+
+QString Key(const QString& s)
+{
+    return Trimmed(s).toUpper();
+}
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+/// The progress display of a conversion: the conversion's own when the program set one.
+class ConvertDisplay
+{
+  public:
+    ConvertDisplay()
+    {
+        if (ProgressSink* sink = ConvertProgressSink())
+            mScope = std::make_unique<ScopedProgressSink>(*sink);
+    }
+
+  private:
+    std::unique_ptr<ScopedProgressSink> mScope;
+};
+
+/// Shows the tables and rows read: the bar counts the rows of the whole file, the caption
+/// names the file and the table being read.
+class ReadProgress
+{
+  public:
+    explicit ReadProgress(QString file) : mFile(std::move(file)) { ProgressCreate(); }
+    ~ReadProgress() { ProgressClose(); }
+    ReadProgress(const ReadProgress&) = delete;
+    ReadProgress& operator=(const ReadProgress&) = delete;
+
+    void Show(const AccessReadProgress& p)
+    {
+        if (p.table != mTable) {
+            mTable = p.table;
+            ProgressStart(int(std::clamp<qint64>(p.totalRows, 1, INT_MAX)),
+                          QStringLiteral("%1\nLecture de la table %2 sur %3 : %4 (%5 lignes)")
+                              .arg(Native(mFile))
+                              .arg(p.table)
+                              .arg(p.tables)
+                              .arg(p.tableName)
+                              .arg(p.tableRows));
+            mShown = 0;
+        }
+        if (p.rows > mShown)
+            ProgressStep(int(p.rows - mShown));
+        mShown = p.rows;
+        ProcessPendingMessages();
+    }
+
+  private:
+    QString mFile;
+    int mTable = 0;
+    qint64 mShown = 0;
+};
+
+/// Passes the conversion's progress on under the Access file's name, not the working copy's.
+class RenamingSink : public ProgressSink
+{
+  public:
+    RenamingSink(ProgressSink* target, QString caption) : mTarget(target), mCaption(std::move(caption)) {}
+    void Create() override
+    {
+        if (mTarget)
+            mTarget->Create();
+    }
+    void Start(int max, const QString&) override
+    {
+        if (mTarget)
+            mTarget->Start(max, mCaption);
+    }
+    void Step(int delta) override
+    {
+        if (mTarget)
+            mTarget->Step(delta);
+    }
+    void Close() override
+    {
+        if (mTarget)
+            mTarget->Close();
+    }
+    void ProcessMessages() override
+    {
+        if (mTarget)
+            mTarget->ProcessMessages();
+    }
+
+  private:
+    ProgressSink* mTarget;
+    QString mCaption;
+};
+
+/// Passes the conversion's messages on, naming the Access file instead of the working copy.
+class RenamingPrompter : public Prompter
+{
+  public:
+    RenamingPrompter(QString from, QString to)
+        : mPrevious(&AppPrompter()), mFrom(std::move(from)), mTo(std::move(to))
+    {
+        SetAppPrompter(this);
+    }
+    ~RenamingPrompter() override { SetAppPrompter(mPrevious); }
+    RenamingPrompter(const RenamingPrompter&) = delete;
+    RenamingPrompter& operator=(const RenamingPrompter&) = delete;
+
+    MsgAnswer Ask(MsgIcon icon, const QString& title, const QString& text, MsgButtons buttons,
+                  MsgAnswer defaultAnswer) override
+    {
+        return mPrevious->Ask(icon, title, QString(text).replace(mFrom, mTo), buttons, defaultAnswer);
+    }
+
+  private:
+    Prompter* mPrevious;
+    QString mFrom;
+    QString mTo;
+};
+
+/// The version marker of a database file; empty when table version holds no single row. False
+/// in `isPayroll` when the table is missing.
+QString VersionOf(const QString& file, bool& isPayroll)
+{
+    Database db;
+    isPayroll = db.Open(file, nullptr, true) && db.TableExists(QStringLiteral("version"));
+    if (!isPayroll)
+        return {};
+    auto q = db.OpenQuery(QStringLiteral("select * from version"));
+    return q && q->RecordCount() == 1 ? Trimmed(q->Str(QStringLiteral("version"))) : QString();
+}
+
+/// Every table of the template but its version marker: what the current version carries over.
+QStringList TemplateTables(const QString& templateFile)
+{
+    QStringList tables;
+    Database db;
+    if (!db.Open(templateFile, nullptr, true))
+        return tables;
+    auto q = db.OpenQuery(QStringLiteral(
+        "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape "
+        "'\\' order by rowid"));
+    if (!q)
+        return tables;
+    for (q->First(); !q->Eof(); q->Next())
+        if (Key(q->Str(QStringLiteral("name"))) != QLatin1String("VERSION"))
+            tables << q->Str(QStringLiteral("name"));
+    return tables;
+}
+
+/// The first free backup name of `file`: ".bak." and 1, 2, ...
+QString BackupName(const QString& file)
+{
+    for (int n = 1;; ++n) {
+        const QString name = file + QStringLiteral(".bak.") + QString::number(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+} // namespace
+
+bool IsAccessDatabase(const QString& file)
+{
+    return IsAccessFile(file);
+}
+
+TAccessConversion::TAccessConversion(QString accessFile) : mAccessFile(std::move(accessFile)) {}
+
+TAccessConversion::~TAccessConversion() = default;
+
+void TAccessConversion::Fail(const QString& reason) const
+{
+    ShowMessageBox(kTitle,
+                   QStringLiteral("Le fichier Access %1 n'a pas été converti ; il n'a pas été modifié.\n%2")
+                       .arg(Native(mAccessFile), reason),
+                   MsgIcon::Error);
+}
+
+bool TAccessConversion::Read(const QString& workFolder)
+{
+    mFolder = std::make_unique<QTemporaryDir>(
+        QDir(workFolder).filePath(QStringLiteral(".velmora-conversion-XXXXXX")));
+    if (!mFolder->isValid()) {
+        Fail(QStringLiteral("Le dossier %1 n'est pas accessible en écriture (%2).")
+                 .arg(Native(workFolder), mFolder->errorString()));
+        return false;
+    }
+    mWorkingFile = mFolder->filePath(QFileInfo(mAccessFile).fileName());
+    QString error;
+    bool read = false;
+    {
+        ConvertDisplay display;
+        ReadProgress progress(mAccessFile);
+        read = ReadAccessDatabase(
+            mAccessFile, mWorkingFile, [&progress](const AccessReadProgress& p) { progress.Show(p); },
+            &error);
+    }
+    if (!read)
+        Fail(QStringLiteral("Il ne peut pas être lu : %1.").arg(error));
+    return read;
+}
+
+bool TAccessConversion::Convert(const QString& workingFile, const QString& templateFile)
+{
+    mWorkingFile = workingFile;
+    bool isPayroll = false;
+    const QString version = VersionOf(workingFile, isPayroll);
+    if (!isPayroll) {
+        Fail(QStringLiteral("Ce n'est pas une base de données de paye : la table version est absente."));
+        return false;
+    }
+
+    // Whatever the version, the window keeps answering while the rows are copied.
+    int rows = 0;
+    auto pump = [&rows] {
+        if (++rows % kPumpEvery == 0)
+            ProcessPendingMessages();
+    };
+    QStringList tables;
+    TConvertRecordProc onRecord;
+    if (Key(version) == Key(DATABASE_VERSION)) {
+        tables = TemplateTables(templateFile);
+        onRecord = [&pump](TConvertRecord&, const Query&, const QString&, const QStringList&,
+                           const QStringList&, const QString&) { pump(); };
+    } else {
+        for (const TUpgradeSource& source : UpgradeSources())
+            if (Key(source.Version) == Key(version))
+                tables = source.Tables;
+        onRecord = [&pump](TConvertRecord& destination, const Query& source, const QString& target,
+                           const QStringList& destinationFields, const QStringList& sourceFields,
+                           const QString& sourceVersion) {
+            UpgradeRecord(destination, source, target, destinationFields, sourceFields, sourceVersion);
+            pump();
+        };
+    }
+    if (tables.isEmpty()) {
+        QStringList known{DATABASE_VERSION};
+        for (const TUpgradeSource& source : UpgradeSources())
+            known << source.Version;
+        Fail(QStringLiteral("Sa version (%1) n'est pas connue ; versions prises en charge : %2.")
+                 .arg(version.isEmpty() ? QStringLiteral("inconnue") : version,
+                      known.join(QStringLiteral(", "))));
+        return false;
+    }
+
+    ConvertDisplay display;
+    RenamingSink renaming(AppProgressSink(), Native(mAccessFile));
+    ProgressSink* previousSink = ConvertProgressSink();
+    SetConvertProgressSink(&renaming);
+    RenamingPrompter prompter(Native(workingFile), Native(mAccessFile));
+    const ConvertStatus status =
+        ConvertDatabase(workingFile, templateFile, onRecord, tables, version, DATABASE_VERSION);
+    SetConvertProgressSink(previousSink);
+    if (status == ConvertStatus::OtherVersion) // cannot happen: the marker was read above
+        Fail(QStringLiteral("Sa version (%1) a changé pendant la conversion.").arg(version));
+    return status == ConvertStatus::Converted;
+}
+
+bool TAccessConversion::ReadAndConvert(const QString& workFolder, const QString& templateFile)
+{
+    return Read(workFolder) && Convert(mWorkingFile, templateFile);
+}
+
+QString TAccessConversion::KeepAccessFile(const QString& target)
+{
+    const QString backup = BackupName(target);
+    std::error_code ec;
+    if (SameFile(mAccessFile, target))
+        std::filesystem::create_hard_link(QFile::encodeName(mAccessFile).toStdString(),
+                                          QFile::encodeName(backup).toStdString(), ec);
+    if ((!SameFile(mAccessFile, target) || ec) && !CopyFileOver(mAccessFile, backup)) {
+        Fail(QStringLiteral("Sa copie de sauvegarde %1 n'a pas pu être écrite.").arg(Native(backup)));
+        return {};
+    }
+    return backup;
+}
+
+bool TAccessConversion::Install(const QString& target)
+{
+    const QString backup = KeepAccessFile(target);
+    if (backup.isEmpty())
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(mWorkingFile).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
+    if (ec) {
+        QFile::remove(backup);
+        Fail(QStringLiteral("La base convertie n'a pas pu prendre la place du fichier (%1).")
+                 .arg(QString::fromLocal8Bit(ec.message().c_str())));
+        return false;
+    }
+    return true;
+}
+
+bool ConvertAccessDatabase(const QString& accessFile, const QString& templateFile)
+{
+    TAccessConversion conversion(accessFile);
+    return conversion.ReadAndConvert(QFileInfo(accessFile).absolutePath(), templateFile) &&
+           conversion.Install(accessFile);
+}

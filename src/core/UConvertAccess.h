@@ -1,0 +1,60 @@
+#pragma once
+// The payroll databases that offices keep in Microsoft Access files: read into a SQLite working
+// database, which the conversion then carries over into a fresh copy of the template (the
+// current version as it is, the earlier ones as their upgrade says). The result takes the
+// Access file's name; the Access file stays beside it, unchanged, as its next ".bak." copy.
+// All or nothing: a file that cannot be read or converted leaves everything as it was and the
+// operator is told why.
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
+/// Whether `file` is a Microsoft Access database (by its signature, not its name).
+bool IsAccessDatabase(const QString& file);
+
+/// One Access file on its way to becoming a payroll database of the current version.
+class TAccessConversion
+{
+  public:
+    explicit TAccessConversion(QString accessFile);
+    ~TAccessConversion();
+    TAccessConversion(const TAccessConversion&) = delete;
+    TAccessConversion& operator=(const TAccessConversion&) = delete;
+
+    /// Reads the Access file into a working database, in a private folder made inside
+    /// `workFolder` (removed with this object). Progress: the tables and rows read, through the
+    /// conversion's progress display. False when the file cannot be read (the operator was told).
+    bool Read(const QString& workFolder);
+    /// Converts `workingFile` (the database Read made, or one shaped like it) from `templateFile`:
+    /// the current version's tables carried over as they are, an earlier version's as its upgrade
+    /// says. False when it is no payroll database of a known version or the conversion failed
+    /// (the operator was told; the Access file is untouched).
+    bool Convert(const QString& workingFile, const QString& templateFile);
+    /// Read, then Convert.
+    bool ReadAndConvert(const QString& workFolder, const QString& templateFile);
+
+    /// The database Read made (converted in place by Convert).
+    QString WorkingFile() const { return mWorkingFile; }
+
+    /// Copies the Access file beside `target` as target's first free ".bak.N" (when `target` is
+    /// the Access file itself, the backup is that very file, linked under the new name where the
+    /// disk allows). Returns the backup's name, empty when it could not be written (told).
+    QString KeepAccessFile(const QString& target);
+    /// Puts the converted database at `target` (replaced in one step) after KeepAccessFile.
+    /// False when it could not (told); then nothing changed.
+    bool Install(const QString& target);
+
+  private:
+    void Fail(const QString& reason) const;
+
+    QString mAccessFile;
+    QString mWorkingFile;
+    std::unique_ptr<QTemporaryDir> mFolder;
+};
+
+/// Converts the Access file `accessFile` in place into a payroll database of the current version
+/// (template `templateFile`); the Access file becomes its ".bak.N". False when it was not
+/// converted; the operator was told why and nothing changed.
+bool ConvertAccessDatabase(const QString& accessFile, const QString& templateFile);

@@ -1,0 +1,35 @@
+#pragma once
+// Microsoft Access database files (Jet 3, Jet 4 and the later ACE format), read through
+// libmdb into a new SQLite database: what the Windows database engine's Access driver did for
+// the payroll files that offices already have. Read only: the Access file is never written.
+#include <QString>
+
+#include <functional>
+
+/// Whether `file` begins like an Access database: "Standard Jet DB" or "Standard ACE DB" at
+/// byte 4. The extension does not count.
+bool IsAccessFile(const QString& file);
+
+/// Where a reading stands; reported when a table starts and every few hundred rows.
+struct AccessReadProgress {
+    int table = 0;  ///< number of the table being read, from 1
+    int tables = 0; ///< user tables of the file
+    QString tableName;
+    qint64 tableRows = 0; ///< rows the table announces
+    qint64 rows = 0;      ///< rows read so far, all tables together
+    qint64 totalRows = 0; ///< rows all tables announce
+};
+using AccessProgressFn = std::function<void(const AccessReadProgress&)>;
+
+/// Reads every user table of the Access file `accessFile` into the SQLite database
+/// `targetFile`, created here (a file already there is refused). Each table keeps its name and
+/// its columns' names and order; values are written as the payroll databases store them:
+/// date/time values as "dd/mm/yyyy" text (followed by " hh:mm:ss" when they carry a time),
+/// numbers as numbers (currency exact to the ten-thousandth, yes/no as 1 or 0), text as text,
+/// OLE and binary values as bytes, an empty value as NULL. Jet 4 and later text is Unicode;
+/// Jet 3 text (names included) is decoded from code page 1256, the code page the payroll
+/// files were written in. A table whose rows cannot all be read, a value out of the file's
+/// range, a file cut short or in an unknown format fails the reading: false, the reason in
+/// French in `error`, and the target removed.
+bool ReadAccessDatabase(const QString& accessFile, const QString& targetFile,
+                        const AccessProgressFn& progress, QString* error);

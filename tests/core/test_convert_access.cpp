@@ -1,0 +1,308 @@
+// Access payroll files converted through their working database: the current version carried
+// over as it is, the earlier ones as their upgrade says, the result under the Access file's name
+// with the Access file beside it as its backup; a file that cannot be read or is no payroll
+// database of a known version is left as it was, with a French message naming it.
+#include "TestSupport.h"
+#include "common/Progress.h"
+#include "core/UConnect.h"
+#include "core/UConvertAccess.h"
+#include "core/UConvertDatabase.h"
+#include "core/UDB.h"
+#include "test_convert_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+/// The first bytes of an Access file; what follows them does not matter until it is read.
+QByteArray AccessHead(char version)
+{
+    QByteArray head("\0\1\0\0Standard Jet DB\0", 20);
+    head += version;
+    return head;
+}
+
+class ConvertAccessTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_TRUE(mWork.isValid());
+        mOldOdbcIni = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(mWork.filePath("odbc.ini")));
+        mAccess = mDir.filePath("Paie.mdb");
+        mWorking = mWork.filePath("Paie.mdb");
+        // Stands for the office's Access file: only its place and its bytes count here.
+        WriteAccess(AccessHead(0) + QByteArray(4000, 'x'));
+    }
+    void TearDown() override
+    {
+        mModule.Db().Close();
+        fdb = nullptr;
+        qputenv("ODBCINI", mOldOdbcIni);
+    }
+
+    void WriteAccess(const QByteArray& bytes)
+    {
+        QFile f(mAccess);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        mOriginal = bytes;
+    }
+
+    /// Converts the working database the way the Access path does, and installs the result.
+    bool ConvertAndInstall()
+    {
+        TAccessConversion conversion(mAccess);
+        return conversion.Convert(mWorking, TemplateDatabasePath()) && conversion.Install(mAccess);
+    }
+
+    QStringList Rows(const QString& sql) const
+    {
+        Database db;
+        EXPECT_TRUE(db.Open(mAccess, nullptr, true));
+        QStringList rows;
+        auto q = db.OpenQuery(sql);
+        EXPECT_TRUE(q) << sql.toStdString();
+        for (q->First(); q && !q->Eof(); q->Next()) {
+            QStringList values;
+            for (int c = 0; c < q->Columns().size(); ++c)
+                values << q->Value(c).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    /// What the folder of the Access file holds.
+    QStringList Folder() const
+    {
+        return QDir(mDir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    void ExpectConvertedWithBackup()
+    {
+        EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty())
+            << mPrompts.prompter.Texts().join("\n").toStdString();
+        EXPECT_EQ(Folder(), (QStringList{"Paie.mdb", "Paie.mdb.bak.1"}));
+        EXPECT_EQ(FileBytes(mAccess + ".bak.1"), mOriginal);
+        EXPECT_EQ(Rows("select version from version"), QStringList{DATABASE_VERSION});
+        fdb = &mModule;
+        EXPECT_EQ(ConnectDatabase(&mModule, "DBVELMORA", mAccess, DATABASE_VERSION, false, false, {}),
+                  CONNECT_OK);
+    }
+    void ExpectRefused(const QString& reason)
+    {
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+        EXPECT_EQ(mPrompts.prompter.entries[0].title, "Conversion de la base de données");
+        const QString text = mPrompts.prompter.entries[0].text;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(mAccess))) << text.toStdString();
+        EXPECT_FALSE(text.contains(mWork.path())) << text.toStdString();
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+        EXPECT_EQ(Folder(), QStringList{"Paie.mdb"}); // no backup, no working folder left
+        EXPECT_EQ(FileBytes(mAccess), mOriginal);
+    }
+
+    QTemporaryDir mDir;  // the Access file's folder
+    QTemporaryDir mWork; // where the working database stands
+    QByteArray mOldOdbcIni;
+    QString mAccess;
+    QString mWorking;
+    QByteArray mOriginal;
+    PrompterGuard mPrompts;
+    Tfdb mModule;
+};
+
+TEST_F(ConvertAccessTest, TheCurrentVersionIsCarriedOverAsItIs)
+{
+    // Every packed digit byte, 0xA0 (no-break space in code page 1256) included.
+    QByteArray everyDigit;
+    for (int b = 0x28; b <= 0xFF; ++b)
+        everyDigit += char(b);
+    const QByteArray amounts = PackedAmounts({2176782335, 4523050, 0, 150});
+    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+    QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(mWorking));
+        db.Execute("insert into users values ('ADMIN', 'SECRET', 'A')");
+        db.Execute("insert into bv_personne (matricule, nom_fr, nom_ar, date_n, paye_trait) values "
+                   "(101, 'BENALI KARIM', 'بن علي كريم', '12/03/1975', 1)");
+        db.Execute("insert into bv_enfants values (101, 1, '05/06/2001')");
+        db.Execute("insert into bv_personne_traitement (matricule, num_situation, nj, periode_du, note) "
+                   "values (101, 0, 30, '01/01/2010', 12.5)");
+        db.Execute("insert into bv_personne_traitement_detail values (101, 0, 0, 30, 0, ?1, ?2)",
+                   {PackedBytesToText(everyDigit), PackedBytesToText(amounts)});
+        db.Execute("update bv_rubriques set libelle_fr = 'LIBELLE DU BUREAU' where code_rub = 401");
+        db.Execute("insert into UPDATESQLFILEHIST values ('UPDATEVELMORABV.2010.03.01.BV', '02/03/2010')");
+    }
+    ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    ExpectConvertedWithBackup();
+
+    EXPECT_EQ(Rows("select username, password, priorite from users"), QStringList{"ADMIN|SECRET|A"});
+    EXPECT_EQ(Rows("select matricule, nom_fr, nom_ar, date_n, paye_trait from bv_personne"),
+              QStringList{"101|BENALI KARIM|بن علي كريم|12/03/1975|1"});
+    EXPECT_EQ(Rows("select * from bv_enfants"), QStringList{"101|1|05/06/2001"});
+    EXPECT_EQ(Rows("select matricule, nj, periode_du, typeof(note), note from bv_personne_traitement"),
+              QStringList{"101|30|01/01/2010|real|12.5"});
+    // As it is: no upgrade of the period (0 would become 7), the office's own pay items.
+    EXPECT_EQ(Rows("select periode_bareme from bv_personne_traitement_detail"), QStringList{"0"});
+    EXPECT_EQ(Rows("select libelle_fr from bv_rubriques where code_rub = 401"),
+              QStringList{"LIBELLE DU BUREAU"});
+    EXPECT_EQ(Rows("select sqlfile from UPDATESQLFILEHIST"), QStringList{"UPDATEVELMORABV.2010.03.01.BV"});
+    Database db;
+    ASSERT_TRUE(db.Open(mAccess, nullptr, true));
+    auto q = db.OpenQuery("select rub1, rub2 from bv_personne_traitement_detail");
+    ASSERT_TRUE(q && !q->IsEmpty());
+    EXPECT_EQ(PackedTextToBytes(q->Str("rub1")), everyDigit);
+    EXPECT_EQ(PackedTextToBytes(q->Str("rub2")), amounts);
+}
+
+class ConvertAccessEachVersion : public ConvertAccessTest, public testing::WithParamInterface<OldStructure>
+{
+};
+
+TEST_P(ConvertAccessEachVersion, AnEarlierVersionIsConvertedAsToday)
+{
+    MakeOldDatabase(mWorking, GetParam());
+    ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    ExpectConvertedWithBackup();
+    EXPECT_EQ(Rows("select count(*) from bv_personne"), QStringList{"3"});
+    EXPECT_EQ(Rows("select count(*) from bv_rubriques where libelle_fr = 'ANCIENNE DEFINITION'"),
+              QStringList{"0"});
+    // The upgrade's adjustments: period 0 became 7, notes became numbers.
+    EXPECT_EQ(Rows("select matricule, num_situation, periode_bareme from bv_personne_traitement_detail "
+                   "order by 1, 2, 3"),
+              (QStringList{"101|0|7", "101|1|3", "101|1|7", "102|0|7"}));
+    EXPECT_EQ(
+        Rows("select typeof(note) from bv_personne_traitement where matricule = 101 and num_situation = 0"),
+        QStringList{"real"});
+    Database db;
+    ASSERT_TRUE(db.Open(mAccess, nullptr, true));
+    for (const OldDetail& d : OldDetails()) {
+        auto q = db.OpenQuery("select rub1, rub2 from bv_personne_traitement_detail where matricule=?1 and "
+                              "num_situation=?2 and periode_bareme=?3",
+                              {d.matricule, d.situation, d.periodeAfter});
+        ASSERT_TRUE(q && q->RecordCount() == 1);
+        EXPECT_EQ(PackedTextToBytes(q->Str("rub1")), d.rub1);
+        EXPECT_EQ(PackedTextToBytes(q->Str("rub2")), d.rub2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ConvertAccessEachVersion, testing::ValuesIn(OldStructures()),
+                         [](const testing::TestParamInfo<OldStructure>& info) {
+                             return info.param.version.mid(4).remove('-').toStdString();
+                         });
+
+TEST_F(ConvertAccessTest, NoPayrollDatabaseOfAKnownVersionIsConverted)
+{
+    const struct {
+        const char* what;
+        QString version; ///< empty: no version table
+        QString reason;
+    } cases[] = {
+        {"no version table", {}, "Ce n'est pas une base de données de paye : la table version est absente."},
+        {"unknown version", "PAYE2007-01-01",
+         "Sa version (PAYE2007-01-01) n'est pas connue ; versions prises en "
+         "charge : PAYE2010-02-27, PAYE2008-03-19"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPrompts.prompter.entries.clear();
+        QFile::remove(mWorking);
+        {
+            Database db;
+            ASSERT_TRUE(db.Create(mWorking));
+            db.Execute("create table bv_personne (matricule integer)");
+            if (!c.version.isEmpty()) {
+                db.Execute("create table version (version varchar(20))");
+                db.Execute("insert into version values (?1)", {c.version});
+            }
+        }
+        EXPECT_FALSE(ConvertAndInstall());
+        ExpectRefused(c.reason);
+    }
+}
+
+TEST_F(ConvertAccessTest, AFailedCopyNamesTheAccessFileAndLeavesItAsItWas)
+{
+    // Two rows under one key: the template's table refuses the second.
+    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+    QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(mWorking));
+        db.Execute("drop table bv_enfants");
+        db.Execute(
+            "create table bv_enfants (matricule integer, num_enfant smallint, date_naissance datetime)");
+        db.Execute("insert into bv_enfants values (101, 1, '05/06/2001'), (101, 1, '17/02/2004')");
+    }
+    EXPECT_FALSE(ConvertAndInstall());
+    ExpectRefused("matricule=101, num_enfant=1");
+}
+
+TEST_F(ConvertAccessTest, AnUnreadableAccessFileIsLeftAsItWasWithItsReason)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"cut short", AccessHead(0) + QByteArray(3000, 'x'),
+         "Il ne peut pas être lu : le fichier est tronqué"},
+        {"unknown format", AccessHead(9) + QByteArray(4075, 'x'),
+         "Il ne peut pas être lu : son format Access (version 9) est inconnu"},
+        {"damaged", AccessHead(0) + QByteArray(2 * 2048 - 21, '\0'),
+         "Il ne peut pas être lu : la liste de ses tables est illisible"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPrompts.prompter.entries.clear();
+        WriteAccess(c.bytes);
+        EXPECT_FALSE(ConvertAccessDatabase(mAccess, TemplateDatabasePath()));
+        ExpectRefused(c.reason);
+    }
+}
+
+TEST_F(ConvertAccessTest, ReadingShowsTheTablesAndRowsOfAGenuineFile)
+{
+    const QString fixtures = AccessFixturesDir();
+    if (fixtures.isEmpty())
+        GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here";
+    QFile::remove(mAccess);
+    ASSERT_TRUE(QFile::copy(QDir(fixtures).filePath("nwind.mdb"), mAccess));
+    mOriginal = FileBytes(mAccess);
+    RecordingProgress progress;
+    ScopedProgressSink scope(progress);
+    // Read whole, then refused: a trading database is no payroll database.
+    EXPECT_FALSE(ConvertAccessDatabase(mAccess, TemplateDatabasePath()));
+    ExpectRefused("la table version est absente");
+
+    const QString file = QDir::toNativeSeparators(mAccess);
+    ASSERT_GE(progress.events.size(), 3);
+    EXPECT_EQ(progress.events[0], "create");
+    EXPECT_EQ(
+        progress.events[1],
+        QStringLiteral("start 4032 %1\nLecture de la table 1 sur 9 : Order Details (2155 lignes)").arg(file));
+    EXPECT_TRUE(progress.events.contains(
+        QStringLiteral("start 4032 %1\nLecture de la table 9 sur 9 : %2 (830 lignes)")
+            .arg(file, QStringDecoder("windows-1256")(QByteArray("Ums\xE4tze")).operator QString())));
+    EXPECT_EQ(progress.events.last(), "close");
+    // Each table starts the bar again where the rows read so far put it; it ends full.
+    int position = 0;
+    for (const QString& e : progress.events) {
+        if (e.startsWith("start "))
+            position = 0;
+        if (e.startsWith("step "))
+            position += e.mid(5).toInt();
+    }
+    EXPECT_EQ(position, 4032);
+}
+
+} // namespace

@@ -1,0 +1,330 @@
+// Access files read into a SQLite working database: on two genuine files (Jet 4 and Jet 3)
+// every table with its rows and column types, dates far from today, text in both encodings,
+// NULLs, numbers and long values; and files cut short, damaged or of another kind refused
+// with their reason while the file stays as it was.
+#include "TestSupport.h"
+#include "platform/access/AccessReader.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+/// Jet 3 names and text are read in the payroll files' code page 1256.
+QString Cp1256(const QByteArray& bytes)
+{
+    QStringDecoder decode("windows-1256");
+    return decode(bytes);
+}
+
+class AccessReaderTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        mFixtures = AccessFixturesDir();
+    }
+
+    /// Reads a fixture file into the working database of the test; skips without the fixtures.
+    bool ReadFixture(const QString& name)
+    {
+        const QString file = QDir(mFixtures).filePath(name);
+        mOriginal = Bytes(file);
+        QString error;
+        const bool ok = ReadAccessDatabase(file, Working(), {}, &error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        EXPECT_EQ(Bytes(file), mOriginal) << "the Access file was changed";
+        return ok && mDb.Open(Working(), &error, true);
+    }
+    QString Working() const { return mDir.filePath("lecture.db"); }
+
+    /// The values of the first row of `sql`, joined by "|", each as "type:value".
+    QString Row(const QString& sql) const
+    {
+        auto q = mDb.OpenQuery(sql);
+        EXPECT_TRUE(q && !q->IsEmpty()) << sql.toStdString();
+        if (!q || q->IsEmpty())
+            return {};
+        q->First();
+        QStringList values;
+        for (int c = 0; c < q->Columns().size(); ++c)
+            values << q->Value(c).toString();
+        return values.join(QLatin1Char('|'));
+    }
+
+    QTemporaryDir mDir;
+    QString mFixtures;
+    QByteArray mOriginal;
+    Database mDb;
+};
+
+#define SKIP_WITHOUT_FIXTURES()                                                                              \
+    if (mFixtures.isEmpty())                                                                                 \
+    GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here"
+
+struct TableCase {
+    const char* file;
+    QString table;
+    int rows;
+    QStringList columns; ///< "name type" in their order
+};
+
+TEST_F(AccessReaderTest, EveryTableKeepsItsNameRowsColumnsAndTypes)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QString umsaetze = Cp1256("Ums\xE4tze");
+    const TableCase cases[] = {
+        {"DateTestDatabase.mdb",
+         "DateTest",
+         6,
+         {"IDCol integer", "DateTimeCol datetime", "DateCol datetime", "TimeCol datetime",
+          "LongTextCol longtext", "ShortTextCol varchar(255)"}},
+        {"nwind.mdb",
+         "Order Details",
+         2155,
+         {"OrderID integer", "ProductID integer", "UnitPrice currency", "Quantity smallint",
+          "Discount real"}},
+        {"nwind.mdb", "Orders", 830, {}},
+        {"nwind.mdb",
+         "Products",
+         77,
+         {"ProductID integer", "ProductName varchar(40)", "SupplierID integer", "CategoryID integer",
+          "QuantityPerUnit varchar(20)", "UnitPrice currency", "UnitsInStock smallint",
+          "UnitsOnOrder smallint", "ReorderLevel smallint", "Discontinued bit"}},
+        {"nwind.mdb", "Shippers", 3, {"ShipperID integer", "CompanyName varchar(40)", "Phone varchar(24)"}},
+        {"nwind.mdb",
+         "Categories",
+         8,
+         {"CategoryID integer", "CategoryName varchar(15)", "Description longtext", "Picture longbinary"}},
+        {"nwind.mdb", "Customers", 91, {}},
+        {"nwind.mdb", "Employees", 9, {}},
+        {"nwind.mdb", "Suppliers", 29, {}},
+        {"nwind.mdb", umsaetze, 830, {}},
+    };
+    QString file;
+    QStringList tables;
+    auto checkTableList = [&] {
+        if (file.isEmpty())
+            return;
+        auto q = mDb.OpenQuery("select name from sqlite_master where type = 'table' order by rowid");
+        ASSERT_TRUE(q);
+        QStringList found;
+        for (q->First(); !q->Eof(); q->Next())
+            found << q->Str("name");
+        EXPECT_EQ(found, tables) << file.toStdString(); // the user tables, and nothing else
+    };
+    // In the order of each file's catalogue.
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        if (file != QLatin1String(c.file)) {
+            checkTableList();
+            mDb.Close();
+            QFile::remove(Working());
+            file = QLatin1String(c.file);
+            tables.clear();
+            ASSERT_TRUE(ReadFixture(file));
+        }
+        tables << c.table;
+        EXPECT_EQ(Row(QStringLiteral("select count(*) from \"%1\"").arg(c.table)), QString::number(c.rows));
+        if (c.columns.isEmpty())
+            continue;
+        auto q = mDb.OpenQuery(QStringLiteral("PRAGMA table_info(\"%1\")").arg(c.table));
+        ASSERT_TRUE(q);
+        QStringList columns;
+        for (q->First(); !q->Eof(); q->Next())
+            columns << q->Str("name") + QLatin1Char(' ') +
+                           q->Str("type").toLower(); // the engine may upper-case it
+        EXPECT_EQ(columns, c.columns);
+    }
+    checkTableList();
+}
+
+struct ValueCase {
+    const char* what;
+    QString sql;
+    QString expected; ///< the row's values joined by "|"
+};
+
+TEST_F(AccessReaderTest, Jet4ValuesComeAsThePayrollDatabasesStoreThem)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ASSERT_TRUE(ReadFixture("DateTestDatabase.mdb"));
+    const ValueCase cases[] = {
+        {"dates as text", "select typeof(DateCol), DateCol from DateTest where IDCol = 1", "text|02/12/2021"},
+        {"year 9999", "select DateTimeCol, DateCol, TimeCol from DateTest where IDCol = 2",
+         "01/01/9999|01/01/9999|01/01/9999"},
+        {"years before 1900", "select DateTimeCol, DateCol, TimeCol from DateTest where IDCol = 3",
+         "01/01/1898|01/01/1899|01/01/1900"},
+        {"years before 1000", "select DateTimeCol, DateCol, TimeCol from DateTest where IDCol = 4",
+         "01/01/0632|01/01/0633|01/01/0634"},
+        {"stored dates read back",
+         "select year(DateCol), month(DateCol), day(DateCol) from DateTest where IDCol = 3", "1899|1|1"},
+        {"long and short text", "select LongTextCol, ShortTextCol from DateTest where IDCol = 2",
+         "Year 9999|Year 1999"},
+        {"line breaks kept", "select LongTextCol, typeof(IDCol) from DateTest where IDCol = 6",
+         "New line\r\nin field|integer"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Row(c.sql), c.expected);
+    }
+}
+
+TEST_F(AccessReaderTest, Jet3ValuesComeAsThePayrollDatabasesStoreThem)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ASSERT_TRUE(ReadFixture("nwind.mdb"));
+    const ValueCase cases[] = {
+        // French letters are the same bytes in code page 1256; the file's other Western
+        // letters are read as that code page has them (0xE1 is an Arabic lam there).
+        {"accented text", "select CompanyName from Customers where CustomerID = 'PARIS'",
+         "Paris spécialités"},
+        {"accented text", "select CompanyName from Customers where CustomerID = 'SUPRD'", "Suprêmes délices"},
+        {"code page 1256", "select CompanyName from Customers where CustomerID = 'OCEAN'",
+         Cp1256("Oc\xE9"
+                "ano Atl\xE1ntico Ltda.")},
+        {"table name with an umlaut",
+         "select count(*), OrderDate, CustomerID from \"" + Cp1256("Ums\xE4tze") + "\" where OrderID = 10330",
+         "1|16/11/1994|LILAS"},
+        {"empty value is NULL", "select count(*) from Customers where Region is null", "60"},
+        {"currency exact",
+         "select UnitPrice, Quantity from \"Order Details\" where OrderID = 10248 and ProductID = 42",
+         "9.8|10"},
+        {"single as typed", "select typeof(Discount), count(*) from \"Order Details\" where Discount = 0.15",
+         "real|157"},
+        {"dates", "select OrderDate, RequiredDate, ShippedDate from Orders where OrderID = 10330",
+         "16/11/1994|14/12/1994|28/11/1994"},
+        {"missing date", "select typeof(ShippedDate) from Orders where OrderID = 11008", "null"},
+        {"yes/no as 1 and 0", "select sum(Discontinued), count(*) from Products", "8|77"},
+        {"birth dates", "select BirthDate from Employees where EmployeeID = 4", "19/09/1937"},
+        {"memo", "select length(Notes), substr(Notes, 1, 34) from Employees where EmployeeID = 9",
+         "95|Anne has a BA degree in English fr"},
+        {"OLE picture as bytes",
+         "select typeof(Picture), length(Picture), hex(substr(Picture, 1, 2)) "
+         "from Categories where CategoryID = 1",
+         "blob|10746|151C"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Row(c.sql), c.expected);
+    }
+}
+
+TEST_F(AccessReaderTest, ProgressCountsTheTablesAndTheRowsRead)
+{
+    SKIP_WITHOUT_FIXTURES();
+    std::vector<AccessReadProgress> reports;
+    QString error;
+    ASSERT_TRUE(ReadAccessDatabase(
+        QDir(mFixtures).filePath("nwind.mdb"), Working(),
+        [&reports](const AccessReadProgress& p) { reports.push_back(p); }, &error))
+        << error.toStdString();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().table, 1);
+    EXPECT_EQ(reports.front().tableName, "Order Details");
+    EXPECT_EQ(reports.front().rows, 0);
+    EXPECT_EQ(reports.back().table, 9);
+    EXPECT_EQ(reports.back().tables, 9);
+    EXPECT_EQ(reports.back().rows, 4032);
+    EXPECT_EQ(reports.back().totalRows, 4032);
+    int withinFirstTable = 0;
+    for (size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].rows, reports[i - 1].rows);
+        EXPECT_GE(reports[i].table, reports[i - 1].table);
+        withinFirstTable += reports[i].table == 1 && reports[i].rows > 0 && reports[i].rows < 2155;
+    }
+    EXPECT_GE(withinFirstTable, 5); // a long table reports while it is read
+}
+
+struct RefusalCase {
+    const char* what;
+    std::function<QByteArray(const QByteArray&)> spoil; ///< from the bytes of nwind.mdb
+    QString reason;                                     ///< part of the message
+};
+
+TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReason)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QByteArray nwind = Bytes(QDir(mFixtures).filePath("nwind.mdb"));
+    constexpr int page = 2048;
+    const RefusalCase cases[] = {
+        {"cut inside a page", [](QByteArray b) { return b.left(700 * page + 100); }, "tronqué"},
+        {"cut at a page", [](QByteArray b) { return b.left(700 * page); },
+         "liste de ses tables est illisible"},
+        {"lost data page", // page 418 holds rows of Order Details
+         [](QByteArray b) { return b.replace(418 * page, page, QByteArray(page, '\0')); },
+         "la table Order Details annonce 2155 lignes mais 2077 ont pu être lues"},
+        {"lost catalogue", [](QByteArray b) { return b.replace(2 * page, page, QByteArray(page, '\0')); },
+         "liste de ses tables est illisible"},
+        {"unknown version", [](QByteArray b) { return b.replace(0x14, 1, "\x09"); },
+         "version 9) est inconnu"},
+        {"not an Access file", [](QByteArray) { return QByteArray("SQLite format 3\0 and more", 25); },
+         "ce n'est pas un fichier Microsoft Access"},
+        {"empty file", [](QByteArray) { return QByteArray(); }, "ce n'est pas un fichier Microsoft Access"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = mDir.filePath("Paie.mdb");
+        const QByteArray bytes = c.spoil(nwind);
+        Write(file, bytes);
+        QString error;
+        EXPECT_FALSE(ReadAccessDatabase(file, Working(), {}, &error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Working()));
+        EXPECT_EQ(Bytes(file), bytes);
+    }
+
+    // The working database is always a new file.
+    Write(Working(), "gardé");
+    const QString file = QDir(mFixtures).filePath("nwind.mdb");
+    QString error;
+    EXPECT_FALSE(ReadAccessDatabase(file, Working(), {}, &error));
+    EXPECT_TRUE(error.contains("existe déjà")) << error.toStdString();
+    EXPECT_EQ(Bytes(Working()), "gardé");
+}
+
+TEST_F(AccessReaderTest, AnAccessFileIsKnownByItsSignatureNotItsName)
+{
+    const struct {
+        const char* name;
+        QByteArray head;
+        bool access;
+    } cases[] = {
+        {"jet.mdb", QByteArray("\0\1\0\0Standard Jet DB\0", 20), true},
+        {"ace.accdb", QByteArray("\0\1\0\0Standard ACE DB\0", 20), true},
+        {"paie.dat", QByteArray("\0\1\0\0Standard Jet DB\0", 20), true},
+        {"sqlite.mdb", QByteArray("SQLite format 3\0", 16), false},
+        {"short.mdb", QByteArray("\0\1\0\0Standard Jet", 17), false},
+        {"texte.mdb", QByteArray("Standard Jet DB at byte 0"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = mDir.filePath(QLatin1String(c.name));
+        Write(file, c.head + QByteArray(100, '\0'));
+        EXPECT_EQ(IsAccessFile(file), c.access);
+    }
+    EXPECT_FALSE(IsAccessFile(mDir.filePath("absent.mdb")));
+}
+
+} // namespace
