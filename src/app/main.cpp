@@ -3,7 +3,7 @@
 #include "common/BVLib.h"
 #include "common/BVLibDesktop.h"
 #include "common/ui/UFProgression.h"
-#include "common/ui/UFUsersInstall.h"
+#include "workbench/UFUsersInstall.h"
 #include "core/UDB.h"
 #include "core/Udb2.h"
 #include "reports/Amendment.h"

@@ -14,7 +14,7 @@ extern QString CurrentPassword;
 extern QString CurrentUserPriority;
 
 /// The login, password and user windows, as the user rules reach them. The program
-/// installs the real windows (common/ui/UFUsersInstall.h); tests install scripted ones.
+/// installs the real windows (workbench/UFUsersInstall.h); tests install scripted ones.
 /// Without any installed, every window answers as if cancelled.
 class UserDialogs {
 public:

@@ -82,12 +82,14 @@ TEST(SheetTemplates, EveryWrittenCellIsVisibleOnItsSheet)
                 const bool first = cell.row == m.top && cell.column == m.left;
                 EXPECT_TRUE(!inside || first) << name.toStdString() << " is hidden under " << CellRangeName(m).toStdString();
             }
-            if (t.blockRows > 0)
+            if (t.blockRows > 0) {
                 EXPECT_LE(cell.row, t.blockRows) << name.toStdString();
+            }
         }
         for (const CellRange& m : merges)
-            if (t.blockRows > 0)
+            if (t.blockRows > 0) {
                 EXPECT_LE(m.bottom, t.blockRows) << CellRangeName(m).toStdString() << " leaves the block";
+            }
     }
 }
 

@@ -90,8 +90,9 @@ TEST_F(EtatVirementTest, BonusStatementPaysTheWholeQuarterOverTwoPeriods)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("ETAT DE VIREMENT DES PRIMES DE RENDEMENTS")));
     for (const auto& [name, net] : Rows(pages))
-        if (name == QLatin1String("EMPLOYE TEST"))
+        if (name == QLatin1String("EMPLOYE TEST")) {
             EXPECT_EQ(net, Round2(whole));
+        }
     EXPECT_EQ(Rows(pages).size(), 3u);
 }
 

@@ -126,9 +126,10 @@ TEST_F(ReleveTest, OneBlockPerEmployeeWithItsItemsInTheStatementsOrder)
             EXPECT_DOUBLE_EQ(Number(saved, P1, Cell("K", r)), 0.0);
             EXPECT_EQ(saved.Formula(P1, Cell("M", r)), QStringLiteral("C%1+E%1+G%1+I%1+K%1").arg(r));
         }
-        if (matricules[k] == 100)
+        if (matricules[k] == 100) {
             EXPECT_EQ(attendus, (std::vector<int>{401, 402, 404, 407, 501, 502, 503, 511, 523, 3, 601, 602, 606, 6,
                                                   2, 701, 702, 706, 707, 750, 7, 1}));
+        }
         // The gross, the total deductions and the net close the list; 4 and 5 never get a row.
         EXPECT_EQ(attendus.back(), 1);
         EXPECT_NE(std::find(attendus.begin(), attendus.end(), 750), attendus.end());

@@ -318,8 +318,9 @@ TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)
     emit form.EditLibelleFr->textEdited(form.EditLibelleFr->text());
     EXPECT_EQ(s.Grades.GetState(), KeyedTable::State::Edit);
 
-    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
         EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("config_grades.png"))));
+    }
 
     // Escape finishes the session like "Terminer".
     form.reject();

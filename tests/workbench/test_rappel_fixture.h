@@ -39,9 +39,10 @@ protected:
             SCOPED_TRACE(taille.height());
             f.resize(taille);
             QApplication::processEvents();
-            if (!dossier.isEmpty())
+            if (!dossier.isEmpty()) {
                 EXPECT_TRUE(f.grab().save(QDir(dossier).filePath(
                     QStringLiteral("velmora_%1_%2x%3.png").arg(nom).arg(taille.width()).arg(taille.height()))));
+            }
             EXPECT_LE(f.minimumSizeHint().height(), taille.height());
             EXPECT_LE(f.minimumSizeHint().width(), taille.width());
         }

@@ -302,8 +302,9 @@ TEST_F(EcranSalaire, PictureOfTheScreen)
     // Pictures are written only on request: VELMORA_SCREENSHOTS=<folder>.
     const QString dossier = qEnvironmentVariable("VELMORA_SCREENSHOTS");
     auto photo = [&dossier](QWidget& w, const QString& nom) {
-        if (!dossier.isEmpty())
+        if (!dossier.isEmpty()) {
             EXPECT_TRUE(w.grab().save(QDir(dossier).filePath(nom)));
+        }
     };
     auto f = Ouvre(11);
     ASSERT_TRUE(f->Traitement());

@@ -1,4 +1,4 @@
-#include "common/ui/UFUsers.h"
+#include "workbench/UFUsers.h"
 
 #include "common/BVLib.h"
 #include "common/ui/BVLibUi.h"

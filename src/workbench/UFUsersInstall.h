@@ -2,7 +2,7 @@
 // Puts the login, password and user-list windows behind the user rules of the core.
 // For the program only (it links both the core and the windows): call
 // InstallUserDialogs() once at start-up, after the QApplication exists.
-#include "common/ui/UFUsers.h"
+#include "workbench/UFUsers.h"
 #include "core/UUsers.h"
 
 class WidgetUserDialogs : public UserDialogs {

@@ -1,7 +1,7 @@
 // Login, password and user windows driven directly under the offscreen platform.
 #include "common/BVLib.h"
 #include "common/ui/BVLibUi.h"
-#include "common/ui/UFUsers.h"
+#include "workbench/UFUsers.h"
 #include "TestSupport.h"
 
 #include <QApplication>
