@@ -206,6 +206,10 @@ TPayScreenBase::TPayScreenBase(qint32 typePaye, const QStringList& colonnes, QWi
 
 TPayScreenBase::~TPayScreenBase()
 {
+    // The dialog hides itself only after this destructor, when the screen is already gone;
+    // the focus leaving an input then must not reach the screen's handlers.
+    for (QObject* enfant : findChildren<QObject*>())
+        QObject::disconnect(enfant, nullptr, this, nullptr);
     mArme = false;
     if (KeyedTable* t = TableEmployes(); t && mEcouteur)
         t->RemoveListener(mEcouteur);

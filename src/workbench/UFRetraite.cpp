@@ -210,7 +210,12 @@ TFRetraite::TFRetraite(qint32 aMatricule, QWidget* parent)
     Rafraichir();
 }
 
-TFRetraite::~TFRetraite() = default;
+TFRetraite::~TFRetraite()
+{
+    // The statement is freed before the dialog hides its table: the table must no longer
+    // ask the model, which reads the statement.
+    LV->setModel(nullptr);
+}
 
 QWidget* TFRetraite::BuildInformation()
 {

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 QString FindResFileName;
 
@@ -38,10 +39,11 @@ const QString kSeparator = QStringLiteral(" * ");
 QString FoldToCodePage(const QString& text)
 {
     static const QString known = [] {
-        QByteArray all(256, '\0');
-        for (int b = 0; b < 256; ++b)
+        std::array<char, 256> all{};
+        for (size_t b = 0; b < all.size(); ++b)
             all[b] = char(b);
-        return QStringDecoder("windows-1256").decode(all);
+        QStringDecoder cp1256("windows-1256");
+        return QString(cp1256.decode(QByteArrayView(all.data(), qsizetype(all.size()))));
     }();
     QString folded;
     folded.reserve(text.size());

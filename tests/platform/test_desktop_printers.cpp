@@ -85,8 +85,9 @@ TEST(DesktopPrinting, TheQueueIsAskedBeforeAndAfterTheJob)
         EXPECT_EQ(c.printed ? r.Error.isEmpty() : r.Notice.isEmpty(), true);
         // A printer is never named empty; a refused document says it was not printed.
         EXPECT_FALSE(text.contains(QStringLiteral("«  »")));
-        if (!c.printed && system.JobOk)
+        if (!c.printed && system.JobOk) {
             EXPECT_TRUE(r.Error.endsWith(notPrinted)) << r.Error.toStdString();
+        }
     }
 }
 

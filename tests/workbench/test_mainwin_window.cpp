@@ -92,8 +92,9 @@ TEST_F(MainWindowTest, StartsConnectedToANewDatabaseFromTheTemplate)
     // No label is cut: each shown button leaves room on both sides of its longest line, in a
     // window of the smallest screen and in a narrower one (buttons that do not fit go to the
     // bar's overflow menu whole).
-    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
         EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("main_window.png"))));
+    }
     for (const int width : {1024, 700}) {
         w.resize(width, 700);
         QApplication::processEvents();
@@ -101,9 +102,10 @@ TEST_F(MainWindowTest, StartsConnectedToANewDatabaseFromTheTemplate)
             QWidget* button = w.ToolBar1->widgetForAction(a);
             if (!button->isVisible())
                 continue;
-            for (const QString& line : a->iconText().split(QLatin1Char('\n')))
+            for (const QString& line : a->iconText().split(QLatin1Char('\n'))) {
                 EXPECT_LE(button->fontMetrics().horizontalAdvance(line) + 12, button->width())
                     << width << " " << line.toStdString();
+            }
         }
     }
 

@@ -32,8 +32,9 @@ TEST(QtFrench, StandardDialogsReadInFrench)
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     const std::pair<QMessageBox::StandardButton, const char*> buttons[] = {
         {QMessageBox::Yes, "Oui"}, {QMessageBox::No, "Non"}, {QMessageBox::Cancel, "Annuler"}};
-    for (const auto& [button, caption] : buttons)
+    for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(Caption(box.button(button)), QString::fromUtf8(caption));
+    }
 
     // The file dialog drawn by Qt: its buttons, its file list and the overwrite question.
     QTemporaryDir dir;
@@ -52,8 +53,9 @@ TEST(QtFrench, StandardDialogsReadInFrench)
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nom"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
               QStringLiteral("%1 already exists.\nDo you want to replace it?"));
-    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("file_dialog.png"))));
+    }
     dialog.hide();
 }
 
