@@ -349,6 +349,34 @@ TEST_F(ProprieteRubrique, PerCategoryAmountsAddedOnceAndEdited)
     EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=503 and Categorie=400"), 5.0);
 }
 
+TEST_F(ProprieteRubrique, AmountsSharedByBothSetsAreNotPutBackByTheOtherSet)
+{
+    // The bonus side lowers grade 1101's cap of item 407 from 40 to 30.
+    {
+        auto f = Ouvre(1, 407);
+        const int r = Ligne(*f->VST2->model(), "1101");
+        SaisitValeur(f->VST2, r, "30");
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BOk->click();
+        ASSERT_TRUE(f->Enregistre());
+    }
+    EXPECT_EQ(DoubleOf("select valeur2008 from bv_rub_grades where code_rub=407 and code_grade=1101"), 30.0);
+    EXPECT_EQ(Def(0, 407).GradeBenef->FindByGrade(1101)->valeur2008, 30.0);
+
+    // A label-only save of the same item from the monthly side keeps it.
+    {
+        auto f = Ouvre(0, 407);
+        EXPECT_EQ(f->VST2->model()->index(Ligne(*f->VST2->model(), "1101"), 3).data().toString(), "30.00");
+        f->ELibelle_fr->setText("Prime de rendement (mensuel)");
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BOk->click();
+        ASSERT_TRUE(f->Enregistre());
+    }
+    EXPECT_EQ(TextOf("select libelle_fr from bv_rubriques where code_rub=407"), "Prime de rendement (mensuel)");
+    EXPECT_EQ(DoubleOf("select valeur2008 from bv_rub_grades where code_rub=407 and code_grade=1101"), 30.0);
+    EXPECT_EQ(Def(1, 407).GradeBenef->FindByGrade(1101)->valeur2008, 30.0);
+}
+
 TEST_F(ProprieteRubrique, CancelOrRefusedConfirmationChangesNothing)
 {
     for (const bool annuler : {true, false}) {
