@@ -783,8 +783,11 @@ void TPayScreenBase::ConfigRubriqueChange()
 {
     if (!mTraitement)
         return;
+    // The amounts on screen were computed with the former definition: they are computed
+    // again before anything can be saved or printed (the bonus mark is lowered at once to a
+    // cap the save may have lowered).
+    RecalculeEtAffiche();
     VST2->viewport()->update();
-    mTraitement->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -175,9 +175,9 @@ protected:
     virtual bool NetAvantGrille() const { return false; }
     /// After a grade list changed, before recomputing (the bonus resets its mark).
     virtual void GradeChange() {}
-    /// After the pay-item dialog saved a definition: the monthly salary recomputes; the
-    /// others only repaint and rebuild the rows.
-    virtual void ConfigRubriqueChange();
+    /// After the pay-item dialog saved a definition: the calculation is computed again with
+    /// it and shown.
+    void ConfigRubriqueChange();
 
     // Layout helpers: the shared groups, ready to be placed by the screen.
     QWidget* CreeIdentite();

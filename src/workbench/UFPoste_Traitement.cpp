@@ -132,14 +132,6 @@ void TFPoste_Traitement::Lit(TTraitementEx& t)
     t.Situation1->SetData(d);
 }
 
-void TFPoste_Traitement::ConfigRubriqueChange()
-{
-    if (!mTraitement)
-        return;
-    mTraitement->Calculer();
-    TPayScreenBase::ConfigRubriqueChange();
-}
-
 void TFPoste_Traitement::PeriodeChange()
 {
     const QDate du = LitDate(EPeriode_du, QDate());
