@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QList>
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QButtonGroup;
@@ -25,6 +27,7 @@ class QPushButton;
 class QTreeView;
 class KeyedTable;
 class TSituationInf;
+struct TRegleSaisie;
 class TTraitement_detail;
 class TTraitementEx;
 struct TLigneRubrique;
@@ -224,8 +227,24 @@ protected:
     void LitSituation(TSituationData& d) const;
 
     // Reading inputs.
-    static int LitEntier(const QLineEdit* edit);
     static double LitReel(const QLineEdit* edit, double valeur);
+    /// The value typed into a checked input (a situation value, a day count, the mark);
+    /// `valeur`, the value in force, when the input shows it or holds a refused text.
+    template <class T>
+    T LitValeur(const QLineEdit* edit, T valeur) const
+    {
+        const std::optional<double> v = ValeurSaisie(edit);
+        return v ? T(*v) : valeur;
+    }
+    /// The reason why the text typed into a checked input is refused; empty when nothing
+    /// was typed there since it was shown, when it shows the value in force, or when its rule
+    /// accepts it.
+    QString Refus(const QLineEdit* edit) const;
+    /// Every checked input holds an accepted value; otherwise the operator is told which
+    /// one is refused and that nothing is saved, and false is returned.
+    bool SaisiesAcceptees();
+    /// Refused texts give way to the values in force (another situation or employee shown).
+    void OublieRefus();
     /// The date of a "dd/mm/yyyy" text; `valeur` when the text is not a date.
     static QDate LitDate(const QLineEdit* edit, const QDate& valeur);
     static QString DateCourte(const QDate& d);
@@ -264,11 +283,17 @@ private:
     void ChargeFond();
     static KeyedTable* TableEmployes();
 
+    std::optional<double> ValeurSaisie(const QLineEdit* edit) const;
+    /// The rule that checks an input; none when the input is not checked.
+    std::optional<TRegleSaisie> RegleDe(const QLineEdit* edit) const;
+
     bool mArme = false;          ///< the employee-change handler runs
     bool mNavigation = false;    ///< a move of the employee table is under way
     bool mChangeEnCours = false;
     int mEcouteur = 0;           ///< listener id on the employee table
     QSet<QWidget*> mEdites;      ///< inputs edited since they got the focus
+    QHash<const QLineEdit*, QString> mAffiches;  ///< text of the value in force, per input
+    QSet<const QLineEdit*> mTapees;  ///< inputs whose text the operator typed since it was shown
     QList<QWidget*> mOrdreSaisie;
 };
 
