@@ -815,6 +815,11 @@ void TPayScreenBase::ChangeSaisie(QWidget* sender)
     // A text that is refused is not computed; the operator is told when leaving the input.
     if (const auto* e = qobject_cast<const QLineEdit*>(sender); e && !Refus(e).isEmpty())
         return;
+    // In manual mode a day count is taken when the input is left: a keystroke on the way
+    // (a lone 0, an absence as long as the days) would count no worked day, and a
+    // computation without days clears the amounts the operator typed.
+    if ((sender == ENJ || sender == ENJ_Absence) && mTraitement->Parametres->Data.automatic == 1)
+        return;
     RecalculeEtAffiche();
 }
 

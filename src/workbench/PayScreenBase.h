@@ -256,7 +256,9 @@ protected:
     /// Enter, Up and Down move through `ordre` (EditNavKeyDown).
     void SetOrdreSaisie(const QList<QWidget*>& ordre);
     /// An input changed: when a calculation is live, recompute and redisplay; `sender`
-    /// (may be null) is recomputed once more when left.
+    /// (may be null) is recomputed once more when left. A refused text is not computed (the
+    /// operator is told when leaving it); in manual mode a day count is computed only when
+    /// left.
     void ChangeSaisie(QWidget* sender);
     void QuitteSaisie(QWidget* sender);
     /// Recalculer then Refresh of the live calculation.

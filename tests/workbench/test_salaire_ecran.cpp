@@ -217,6 +217,43 @@ TEST_F(EcranSalaire, RefusedSituationValuesAreNamedAndNothingIsSaved)
     EXPECT_EQ(IntOf("select count(*) from bv_personne_traitement where matricule=11"), 1);
 }
 
+TEST_F(EcranSalaire, ManualAmountsSurviveTheKeystrokesOfADayCount)
+{
+    auto f = Ouvre(11);
+    ASSERT_TRUE(f->Traitement());
+    TTraitementEx& t = *f->Traitement();
+    f->RGautomaticItems->button(1)->click();
+    ASSERT_EQ(t.Parametres->Data.automatic, 1);
+    ASSERT_TRUE(SaisitMontant(*f, 401, "12345.67"));
+    ASSERT_EQ(Montant(*f, 401), 12345.67);
+
+    // 30 becomes 20 one keystroke at a time, through an empty field and a lone 0; the days
+    // are taken when the input is left.
+    const struct {
+        QLineEdit* saisie;
+        QStringList frappes;
+        int nj;
+        int absence;
+    } cas[] = {
+        {f->ENJ, {"3", "", "0", "20"}, 20, 0},
+        {f->ENJ_Absence, {"2", "", "20", "2"}, 20, 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.frappes.join(' ').toStdString());
+        c.saisie->setFocus();
+        for (const QString& frappe : c.frappes) {
+            c.saisie->setText(frappe);
+            emit c.saisie->textEdited(frappe);
+            EXPECT_EQ(Montant(*f, 401), 12345.67) << frappe.toStdString();
+        }
+        emit c.saisie->editingFinished();
+        EXPECT_EQ(t.Parametres->Data.nj, c.nj);
+        EXPECT_EQ(t.Parametres->Data.nj_absence, c.absence);
+        EXPECT_EQ(Montant(*f, 401), 12345.67);
+    }
+    EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
+}
+
 TEST_F(EcranSalaire, PeriodStartAndGradeLists)
 {
     auto f = Ouvre(14);
