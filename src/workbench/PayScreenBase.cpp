@@ -30,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace PayScreenHooks {
 std::function<bool(TRubrique_Def&, int)> ShowConfigRubrique;
@@ -734,13 +733,6 @@ void TPayScreenBase::OublieRefus()
         }
     }
     mTapees.clear();
-}
-
-double TPayScreenBase::LitReel(const QLineEdit* edit, double valeur)
-{
-    bool ok = false;
-    const double v = Trimmed(edit->text()).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : valeur;
 }
 
 QDate TPayScreenBase::LitDate(const QLineEdit* edit, const QDate& valeur)

@@ -222,12 +222,12 @@ protected:
     /// grade for `detail` (empty without one), former category labels, the lists and the
     /// edits of `sit`.
     void AfficheSituation(const TSituationInf& sit, const TTraitement_detail* detail);
-    /// The situation inputs into `d`: grades (unchanged when none chosen), integers (0 when
-    /// not a number), rates (unchanged when not a number), lists; ct 0 when single.
+    /// The situation inputs into `d`: grades (unchanged when none chosen), the typed numbers
+    /// that their rules accept (a refused text leaves its field unchanged), lists; ct 0 when
+    /// single.
     void LitSituation(TSituationData& d) const;
 
     // Reading inputs.
-    static double LitReel(const QLineEdit* edit, double valeur);
     /// The value typed into a checked input (a situation value, a day count, the mark);
     /// `valeur`, the value in force, when the input shows it or holds a refused text.
     template <class T>
