@@ -33,3 +33,16 @@ void TPayeInf::ReloadGradesAndRubriques()
     Rubriques[0] = std::make_unique<TRubriqueDefs>(mDb, 0, *Grades);
     Rubriques[1] = std::make_unique<TRubriqueDefs>(mDb, 1, *Grades);
 }
+
+bool TPayeInf::UpdateRubrique(int set, const TRubrique_Def* def, const TGradeBenef* gradesAvant,
+                              const TCategorieBenef* categoriesAvant)
+{
+    TRubriqueDefs* defs = set >= 0 && set < int(Rubriques.size()) ? Rubriques[size_t(set)].get() : nullptr;
+    if (!defs || !def || !defs->UpdateRubrique(def, gradesAvant, categoriesAvant))
+        return false;
+    // Both sets share the item's per-grade and per-category rows.
+    for (const auto& autre : Rubriques)
+        if (autre && autre.get() != defs)
+            autre->RechargeMontants(def->code_rub);
+    return true;
+}

@@ -25,6 +25,11 @@ public:
 
     /// Reloads the grade list and both definition sets (after the grade configuration).
     void ReloadGradesAndRubriques();
+    /// Saves `def`, a definition of set `set` (TRubriqueDefs::UpdateRubrique with the lists
+    /// as they were when the edit began), then reads the shared per-grade and per-category
+    /// amounts of the same item in the other set again. False when not saved.
+    bool UpdateRubrique(int set, const TRubrique_Def* def, const TGradeBenef* gradesAvant,
+                        const TCategorieBenef* categoriesAvant);
 
     /// Children paid at the full rate by the family allowance (item 601).
     int LimiteEnfants = 5;

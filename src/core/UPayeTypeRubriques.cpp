@@ -6,6 +6,8 @@
 #include "core/UPayeTypeGrades.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 const std::array<QString, 9> ModeCalculLabels = {
     QStringLiteral("Manuel"),
@@ -104,6 +106,46 @@ void TGradeBenef::Save(Database& db, const TListGrades& grades) const
     }
 }
 
+namespace {
+
+/// Both amounts of a grade; none when the grade has no item or two zero amounts (no row).
+std::optional<std::pair<double, double>> MontantsGrade(const TGradeBenefItem* it)
+{
+    if (!it || (it->valeur2007 == 0.0 && it->valeur2008 == 0.0))
+        return std::nullopt;
+    return std::make_pair(it->valeur2007, it->valeur2008);
+}
+
+} // namespace
+
+void TGradeBenef::SaveChanges(Database& db, const TGradeBenef& avant) const
+{
+    QList<int> codes;
+    for (const TGradeBenef* l : {&avant, this})
+        for (int i = 0; i < l->Count(); ++i)
+            if (const TGradeinfo* g = l->GetItem(i)->PGrade; g && !codes.contains(g->code_grade))
+                codes << g->code_grade;
+    const QString code = QString::number(mDef->code_rub);
+    for (const int grade : std::as_const(codes)) {
+        const auto apres = MontantsGrade(FindByGrade(grade));
+        if (apres == MontantsGrade(avant.FindByGrade(grade)))
+            continue;  // not edited: the stored row stays, whatever it holds now
+        db.Execute(QStringLiteral("delete from bv_rub_grades where code_rub=") + code +
+                   QStringLiteral(" and code_grade=") + QString::number(grade));
+        if (apres)
+            db.Execute(QStringLiteral(" insert into bv_rub_grades values(") + code + u',' + QString::number(grade) +
+                       u',' + FormatReal2(apres->first) + u',' + FormatReal2(apres->second) + u')');
+    }
+}
+
+std::unique_ptr<TGradeBenef> TGradeBenef::Copie() const
+{
+    auto c = std::make_unique<TGradeBenef>(mDef);
+    for (const auto& it : mItems)
+        c->Add(std::make_unique<TGradeBenefItem>(*it));
+    return c;
+}
+
 // ---- per-category amounts ----
 
 TCategorieBenefItem* TCategorieBenef::FindByCategorie(int categorie) const
@@ -138,6 +180,37 @@ void TCategorieBenef::Save(Database& db) const
         db.Execute(QStringLiteral(" insert into bv_rub_Categories values(") + code + u',' +
                    QString::number(it->Categorie) + u',' + FormatReal2(it->valeur) + u')');
     }
+}
+
+void TCategorieBenef::SaveChanges(Database& db, const TCategorieBenef& avant) const
+{
+    auto montant = [](const TCategorieBenefItem* it) {
+        return it && it->valeur != 0.0 ? std::optional<double>(it->valeur) : std::nullopt;
+    };
+    QList<int> categories;
+    for (const TCategorieBenef* l : {&avant, this})
+        for (int i = 0; i < l->Count(); ++i)
+            if (const int c = l->GetItem(i)->Categorie; !categories.contains(c))
+                categories << c;
+    const QString code = QString::number(mDef->code_rub);
+    for (const int categorie : std::as_const(categories)) {
+        const auto apres = montant(FindByCategorie(categorie));
+        if (apres == montant(avant.FindByCategorie(categorie)))
+            continue;
+        db.Execute(QStringLiteral("delete from bv_rub_Categories where code_rub=") + code +
+                   QStringLiteral(" and Categorie=") + QString::number(categorie));
+        if (apres)
+            db.Execute(QStringLiteral(" insert into bv_rub_Categories values(") + code + u',' +
+                       QString::number(categorie) + u',' + FormatReal2(*apres) + u')');
+    }
+}
+
+std::unique_ptr<TCategorieBenef> TCategorieBenef::Copie() const
+{
+    auto c = std::make_unique<TCategorieBenef>(mDef);
+    for (const auto& it : mItems)
+        c->Add(std::make_unique<TCategorieBenefItem>(*it));
+    return c;
 }
 
 // ---- definitions ----
@@ -187,7 +260,19 @@ TRubrique_Def* TRubriqueDefs::FindByCode(int code) const
     return FindFirst([code](const TRubrique_Def& d) { return d.code_rub == code; });
 }
 
-bool TRubriqueDefs::UpdateRubrique(const TRubrique_Def* def)
+void TRubriqueDefs::RechargeMontants(int code)
+{
+    TRubrique_Def* def = FindByCode(code);
+    if (!def)
+        return;
+    def->GradeBenef = std::make_unique<TGradeBenef>(def);
+    def->GradeBenef->Load(mDb, mGrades);
+    def->CategorieBenef = std::make_unique<TCategorieBenef>(def);
+    def->CategorieBenef->Load(mDb);
+}
+
+bool TRubriqueDefs::UpdateRubrique(const TRubrique_Def* def, const TGradeBenef* gradesAvant,
+                                   const TCategorieBenef* categoriesAvant)
 {
     if (!def)
         return false;
@@ -207,8 +292,14 @@ bool TRubriqueDefs::UpdateRubrique(const TRubrique_Def* def)
                    QStringLiteral(" ,valeur_type=") + QString::number(def->valeur_type) +
                    QStringLiteral(" ,valeur=") + FormatReal2(def->valeur) +
                    QStringLiteral(" where code_rub=") + QString::number(def->code_rub));
-        def->GradeBenef->Save(db, mGrades);
-        def->CategorieBenef->Save(db);
+        if (gradesAvant)
+            def->GradeBenef->SaveChanges(db, *gradesAvant);
+        else
+            def->GradeBenef->Save(db, mGrades);
+        if (categoriesAvant)
+            def->CategorieBenef->SaveChanges(db, *categoriesAvant);
+        else
+            def->CategorieBenef->Save(db);
         tr.Commit();
         return true;
     } catch (const std::exception& e) {

@@ -38,6 +38,13 @@ public:
     /// Replaces the stored amounts of the grades in `grades` by the non-zero items of the
     /// list; rows of other grades are left alone. Throws DbError.
     void Save(Database& db, const TListGrades& grades) const;
+    /// Writes only the amounts that differ from `avant` (the list as it was when the edit
+    /// began): a grade whose amounts changed or that was added gets its row replaced, one
+    /// removed or brought to two zero amounts loses it; every other row stays as stored.
+    /// Throws DbError.
+    void SaveChanges(Database& db, const TGradeBenef& avant) const;
+    /// A copy of the list (same grades, same amounts) for the same definition.
+    std::unique_ptr<TGradeBenef> Copie() const;
 
 private:
     TRubrique_Def* mDef;
@@ -62,6 +69,10 @@ public:
     void Load(const Tfdb& db);
     /// Replaces the item's stored category amounts by the non-zero items. Throws DbError.
     void Save(Database& db) const;
+    /// Writes only the category amounts that differ from `avant`, as TGradeBenef::SaveChanges.
+    void SaveChanges(Database& db, const TCategorieBenef& avant) const;
+    /// A copy of the list for the same definition.
+    std::unique_ptr<TCategorieBenef> Copie() const;
 
 private:
     TRubrique_Def* mDef;
@@ -105,9 +116,17 @@ public:
     TRubrique_Def* FindByCode(int code) const;
 
     /// Writes the definition, its per-grade amounts (grades of the set's grade list only)
-    /// and its per-category amounts, all in one transaction. On failure nothing is
-    /// changed in the database, the operator is told, and false is returned.
-    bool UpdateRubrique(const TRubrique_Def* def);
+    /// and its per-category amounts, all in one transaction. With `gradesAvant` and
+    /// `categoriesAvant` (the two lists as they were when the edit began), only the amounts
+    /// that differ from them are written, so that rows changed elsewhere since (the other
+    /// set shares them) are not put back. On failure nothing is changed in the database,
+    /// the operator is told, and false is returned.
+    bool UpdateRubrique(const TRubrique_Def* def, const TGradeBenef* gradesAvant = nullptr,
+                        const TCategorieBenef* categoriesAvant = nullptr);
+    /// Reads again the per-grade and per-category amounts of the definition `code` (the
+    /// rows both sets share, after the other set saved them). Nothing when the set has no
+    /// such definition.
+    void RechargeMontants(int code);
 
 private:
     Tfdb& mDb;

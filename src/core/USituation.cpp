@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/KeyedTable.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <memory>
@@ -277,4 +278,34 @@ void TParametresInf::Normalize()
     Data.obs.truncate(50);
     if (auto handler = OnChange)
         handler(*this);
+}
+
+std::optional<double> ControleSaisie(const TRegleSaisie& regle, const QString& texte, QString* refus)
+{
+    const QString t = Trimmed(texte);
+    auto refuse = [&](const QString& raison) -> std::optional<double> {
+        if (refus)
+            *refus = regle.Libelle + QStringLiteral(" : ") + raison;
+        return std::nullopt;
+    };
+    if (t.isEmpty())
+        return refuse(QStringLiteral("aucune valeur n'a été saisie."));
+    static const QRegularExpression entier(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (regle.Decimales <= 0 && !entier.match(t).hasMatch())
+        return refuse(QStringLiteral("« %1 » n'est pas un nombre entier.").arg(t));
+    if (regle.Decimales > 0 && !decimal.match(t).hasMatch())
+        return refuse(QStringLiteral("« %1 » n'est pas un nombre : tapez des chiffres avec le point comme "
+                                     "séparateur décimal (par exemple 12.50).")
+                          .arg(t));
+    if (const qsizetype point = t.indexOf(u'.'); point >= 0 && t.size() - point - 1 > regle.Decimales)
+        return refuse(QStringLiteral("« %1 » a plus de %2 décimales.").arg(t).arg(regle.Decimales));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    auto borne = [](double b) { return QString::number(b, 'g', 15); };
+    if (!ok || v > regle.Max)
+        return refuse(QStringLiteral("%1 dépasse le maximum de %2.").arg(t, borne(regle.Max)));
+    if (v < regle.Min)
+        return refuse(QStringLiteral("%1 est au-dessous du minimum de %2.").arg(t, borne(regle.Min)));
+    return v + 0.0;  // "-0" is 0
 }

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 class KeyedTable;
 struct TGradeinfo;
@@ -131,3 +133,17 @@ public:
     TParametresData Data;
     TParametresData Saved;
 };
+
+/// How a value typed for a situation or run field is checked: the caption that a refusal
+/// names, its bounds, and the decimals the value is stored with (0: a whole number).
+struct TRegleSaisie {
+    QString Libelle;
+    double Min = 0;
+    double Max = std::numeric_limits<qint32>::max();
+    int Decimales = 0;
+};
+
+/// The value of `texte` (trimmed) under `regle`: digits, an optional sign and, when the rule
+/// allows decimals, "." and at most that many decimals, within Min..Max. Otherwise nothing,
+/// with the French reason, naming the field, in `refus`.
+std::optional<double> ControleSaisie(const TRegleSaisie& regle, const QString& texte, QString* refus);

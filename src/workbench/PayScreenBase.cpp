@@ -6,6 +6,7 @@
 #include "common/ui/BVLibUi.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
+#include "core/USituation.h"
 #include "workbench/UFPoste_maj.h"
 #include "workbench/ucalculex.h"
 
@@ -30,7 +31,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace PayScreenHooks {
 std::function<bool(TRubrique_Def&, int)> ShowConfigRubrique;
@@ -549,11 +549,16 @@ void TPayScreenBase::ChargeFond()
 
 void TPayScreenBase::MontreTexte(QLineEdit* edit, const QString& texte)
 {
-    // Typing is never disturbed by the redisplay it causes; read-only fields always follow.
-    if (!edit || (edit->hasFocus() && !edit->isReadOnly()) || edit->text() == texte)
+    if (!edit)
+        return;
+    mAffiches[edit] = texte;
+    // Typing is never disturbed by the redisplay it causes; read-only fields always follow;
+    // a refused text stays until the operator corrects it.
+    if ((edit->hasFocus() && !edit->isReadOnly()) || edit->text() == texte || !Refus(edit).isEmpty())
         return;
     const QSignalBlocker bloque(edit);
     edit->setText(texte);
+    mTapees.remove(edit);
 }
 
 void TPayScreenBase::MontreTexte(QLabel* label, const QString& texte)
@@ -632,14 +637,14 @@ void TPayScreenBase::LitSituation(TSituationData& d) const
     grade(CB_grade_origine, d.grade_origine);
     grade(CB_grade_actuel, d.grade_actuel);
     grade(CB_grade_fonction, d.grade_fonction);
-    d.echelon = LitEntier(EEchelon);
-    d.nea = LitEntier(Enea);
-    d.ne10 = LitEntier(ene10);
-    d.nescol = LitEntier(Enescol);
-    d.tauxmuna = LitReel(ETauxmuna, d.tauxmuna);
-    d.tauxexonirg = LitEntier(Etaux_exonirg);
-    d.npboni = LitEntier(Enpboni);
-    d.tauxiepas = LitReel(ETauxiepas, d.tauxiepas);
+    d.echelon = LitValeur(EEchelon, d.echelon);
+    d.nea = LitValeur(Enea, d.nea);
+    d.ne10 = LitValeur(ene10, d.ne10);
+    d.nescol = LitValeur(Enescol, d.nescol);
+    d.tauxmuna = LitValeur(ETauxmuna, d.tauxmuna);
+    d.tauxexonirg = LitValeur(Etaux_exonirg, d.tauxexonirg);
+    d.npboni = LitValeur(Enpboni, d.npboni);
+    d.tauxiepas = LitValeur(ETauxiepas, d.tauxiepas);
     auto index = [](const QComboBox* liste, qint32& champ) {
         if (liste->currentIndex() >= 0)
             champ = liste->currentIndex();
@@ -653,18 +658,86 @@ void TPayScreenBase::LitSituation(TSituationData& d) const
         d.ct = 0;  // a single employee has no working spouse
 }
 
-int TPayScreenBase::LitEntier(const QLineEdit* edit)
+std::optional<TRegleSaisie> TPayScreenBase::RegleDe(const QLineEdit* edit) const
 {
-    bool ok = false;
-    const int n = Trimmed(edit->text()).toInt(&ok);
-    return ok ? n : 0;
+    constexpr int entier = 0;
+    constexpr int centimes = 2;
+    const double sansMax = TRegleSaisie{}.Max;
+    const struct {
+        const QLineEdit* saisie;
+        const char* libelle;
+        double max;
+        int decimales;
+    } regles[] = {
+        {EEchelon, "Echelon", 12, entier},
+        {Enea, "Nbr Enfants Alloc.", sansMax, entier},
+        {ene10, "Nbr Enfants +10ans", sansMax, entier},
+        {Enescol, "Nbr Enfants scol.", sansMax, entier},
+        {ETauxmuna, "Taux Munatec", 100, centimes},
+        {Etaux_exonirg, "Bonif.F.Chahid", sansMax, entier},
+        {Enpboni, "Augment.Indicière", sansMax, entier},
+        {ETauxiepas, "Taux IEP A.S", 100, centimes},
+        {ENJ, "Nombre Jour", 30, entier},
+        {ENJ_Absence, "Absence", 30, entier},
+        {ENote, "Note", 40, centimes},
+    };
+    for (const auto& r : regles) {
+        if (r.saisie != edit)
+            continue;
+        TRegleSaisie regle{QString::fromUtf8(r.libelle), 0, r.max, r.decimales};
+        // The absence of one pay-scale period of a back pay or a bonus: up to its days.
+        if (edit == ENJ_Absence && CBPeriode && mTraitement)
+            if (const TTraitement_detail* detail = mTraitement->DetailAffiche())
+                regle.Max = std::max(detail->ParametresDetail->Data.nj, 0);
+        return regle;
+    }
+    return std::nullopt;
 }
 
-double TPayScreenBase::LitReel(const QLineEdit* edit, double valeur)
+std::optional<double> TPayScreenBase::ValeurSaisie(const QLineEdit* edit) const
 {
-    bool ok = false;
-    const double v = Trimmed(edit->text()).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : valeur;
+    const auto regle = RegleDe(edit);
+    if (!regle || edit->text() == mAffiches.value(edit))
+        return std::nullopt;
+    return ControleSaisie(*regle, edit->text(), nullptr);
+}
+
+QString TPayScreenBase::Refus(const QLineEdit* edit) const
+{
+    const auto regle = RegleDe(edit);
+    if (!regle || !mTapees.contains(edit) || edit->text() == mAffiches.value(edit))
+        return {};
+    QString raison;
+    ControleSaisie(*regle, edit->text(), &raison);
+    return raison;
+}
+
+bool TPayScreenBase::SaisiesAcceptees()
+{
+    if (mTypePaye == TypePayeCompare)
+        return true;  // the comparison is never saved
+    for (const QLineEdit* e : {EEchelon, Enea, ene10, Enescol, ETauxmuna, Etaux_exonirg, Enpboni, ETauxiepas, ENJ,
+                               ENJ_Absence, ENote}) {
+        if (const QString raison = Refus(e); !raison.isEmpty()) {
+            ShowMessageBox(windowTitle(),
+                           raison + QStringLiteral(" Rien n'est enregistré : corrigez la valeur."),
+                           MsgIcon::Warning);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TPayScreenBase::OublieRefus()
+{
+    for (const QLineEdit* tapee : std::as_const(mTapees)) {
+        auto* e = const_cast<QLineEdit*>(tapee);
+        if (!Refus(e).isEmpty()) {
+            const QSignalBlocker bloque(e);
+            e->setText(mAffiches.value(e));
+        }
+    }
+    mTapees.clear();
 }
 
 QDate TPayScreenBase::LitDate(const QLineEdit* edit, const QDate& valeur)
@@ -730,17 +803,35 @@ bool TPayScreenBase::eventFilter(QObject* object, QEvent* event)
 
 void TPayScreenBase::ChangeSaisie(QWidget* sender)
 {
+    if (auto* e = qobject_cast<const QLineEdit*>(sender))
+        mTapees.insert(e);
     if (!mTraitement)
         return;
     if (sender)
         mEdites.insert(sender);
+    // A text that is refused is not computed; the operator is told when leaving the input.
+    if (const auto* e = qobject_cast<const QLineEdit*>(sender); e && !Refus(e).isEmpty())
+        return;
+    // In manual mode a day count is taken when the input is left: a keystroke on the way
+    // (a lone 0, an absence as long as the days) would count no worked day, and a
+    // computation without days clears the amounts the operator typed.
+    if ((sender == ENJ || sender == ENJ_Absence) && mTraitement->Parametres->Data.automatic == 1)
+        return;
     RecalculeEtAffiche();
 }
 
 void TPayScreenBase::QuitteSaisie(QWidget* sender)
 {
-    if (mEdites.remove(sender) && mTraitement)
-        RecalculeEtAffiche();
+    if (!mEdites.remove(sender) || !mTraitement)
+        return;
+    if (const auto* e = qobject_cast<const QLineEdit*>(sender)) {
+        if (const QString raison = Refus(e); !raison.isEmpty()) {
+            ShowMessageBox(windowTitle(), raison + QStringLiteral(" La valeur n'est pas prise en compte."),
+                           MsgIcon::Warning);
+            return;
+        }
+    }
+    RecalculeEtAffiche();
 }
 
 void TPayScreenBase::RecalculeEtAffiche()
@@ -788,8 +879,11 @@ void TPayScreenBase::ConfigRubriqueChange()
 {
     if (!mTraitement)
         return;
+    // The amounts on screen were computed with the former definition: they are computed
+    // again before anything can be saved or printed (the bonus mark is lowered at once to a
+    // cap the save may have lowered).
+    RecalculeEtAffiche();
     VST2->viewport()->update();
-    mTraitement->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -900,6 +994,7 @@ void TPayScreenBase::LibereTraitement(bool enregistrer)
     std::unique_ptr<TTraitementEx> t = std::move(mTraitement);
     t->DetachTree();
     mEdites.clear();
+    OublieRefus();
 }
 
 void TPayScreenBase::LitBornes()
@@ -945,6 +1040,8 @@ void TPayScreenBase::Navigue(int sens)
     if ((versDebut && courant == mPremier) || (!versDebut && courant == mDernier))
         return;
 
+    if (mTraitement && !SaisiesAcceptees())
+        return;
     mNavigation = true;
     const auto fin = qScopeGuard([this] { mNavigation = false; });
     LibereTraitement(true);
@@ -986,7 +1083,7 @@ void TPayScreenBase::Dernier()
 
 void TPayScreenBase::Enregistrer()
 {
-    if (mTraitement)
+    if (mTraitement && SaisiesAcceptees())
         mTraitement->Enregistrer();
 }
 
@@ -1013,6 +1110,9 @@ void TPayScreenBase::EditerFiche()
 
 void TPayScreenBase::done(int result)
 {
+    // Closing saves: with a refused value the screen stays open to correct it.
+    if (mTraitement && !SaisiesAcceptees())
+        return;
     mArme = false;
     LibereTraitement(true);
     QDialog::done(result);

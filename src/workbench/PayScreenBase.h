@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QList>
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QButtonGroup;
@@ -25,6 +27,7 @@ class QPushButton;
 class QTreeView;
 class KeyedTable;
 class TSituationInf;
+struct TRegleSaisie;
 class TTraitement_detail;
 class TTraitementEx;
 struct TLigneRubrique;
@@ -175,9 +178,9 @@ protected:
     virtual bool NetAvantGrille() const { return false; }
     /// After a grade list changed, before recomputing (the bonus resets its mark).
     virtual void GradeChange() {}
-    /// After the pay-item dialog saved a definition: the monthly salary recomputes; the
-    /// others only repaint and rebuild the rows.
-    virtual void ConfigRubriqueChange();
+    /// After the pay-item dialog saved a definition: the calculation is computed again with
+    /// it and shown.
+    void ConfigRubriqueChange();
 
     // Layout helpers: the shared groups, ready to be placed by the screen.
     QWidget* CreeIdentite();
@@ -219,13 +222,29 @@ protected:
     /// grade for `detail` (empty without one), former category labels, the lists and the
     /// edits of `sit`.
     void AfficheSituation(const TSituationInf& sit, const TTraitement_detail* detail);
-    /// The situation inputs into `d`: grades (unchanged when none chosen), integers (0 when
-    /// not a number), rates (unchanged when not a number), lists; ct 0 when single.
+    /// The situation inputs into `d`: grades (unchanged when none chosen), the typed numbers
+    /// that their rules accept (a refused text leaves its field unchanged), lists; ct 0 when
+    /// single.
     void LitSituation(TSituationData& d) const;
 
     // Reading inputs.
-    static int LitEntier(const QLineEdit* edit);
-    static double LitReel(const QLineEdit* edit, double valeur);
+    /// The value typed into a checked input (a situation value, a day count, the mark);
+    /// `valeur`, the value in force, when the input shows it or holds a refused text.
+    template <class T>
+    T LitValeur(const QLineEdit* edit, T valeur) const
+    {
+        const std::optional<double> v = ValeurSaisie(edit);
+        return v ? T(*v) : valeur;
+    }
+    /// The reason why the text typed into a checked input is refused; empty when nothing
+    /// was typed there since it was shown, when it shows the value in force, or when its rule
+    /// accepts it.
+    QString Refus(const QLineEdit* edit) const;
+    /// Every checked input holds an accepted value; otherwise the operator is told which
+    /// one is refused and that nothing is saved, and false is returned.
+    bool SaisiesAcceptees();
+    /// Refused texts give way to the values in force (another situation or employee shown).
+    void OublieRefus();
     /// The date of a "dd/mm/yyyy" text; `valeur` when the text is not a date.
     static QDate LitDate(const QLineEdit* edit, const QDate& valeur);
     static QString DateCourte(const QDate& d);
@@ -237,7 +256,9 @@ protected:
     /// Enter, Up and Down move through `ordre` (EditNavKeyDown).
     void SetOrdreSaisie(const QList<QWidget*>& ordre);
     /// An input changed: when a calculation is live, recompute and redisplay; `sender`
-    /// (may be null) is recomputed once more when left.
+    /// (may be null) is recomputed once more when left. A refused text is not computed (the
+    /// operator is told when leaving it); in manual mode a day count is computed only when
+    /// left.
     void ChangeSaisie(QWidget* sender);
     void QuitteSaisie(QWidget* sender);
     /// Recalculer then Refresh of the live calculation.
@@ -264,11 +285,17 @@ private:
     void ChargeFond();
     static KeyedTable* TableEmployes();
 
+    std::optional<double> ValeurSaisie(const QLineEdit* edit) const;
+    /// The rule that checks an input; none when the input is not checked.
+    std::optional<TRegleSaisie> RegleDe(const QLineEdit* edit) const;
+
     bool mArme = false;          ///< the employee-change handler runs
     bool mNavigation = false;    ///< a move of the employee table is under way
     bool mChangeEnCours = false;
     int mEcouteur = 0;           ///< listener id on the employee table
     QSet<QWidget*> mEdites;      ///< inputs edited since they got the focus
+    QHash<const QLineEdit*, QString> mAffiches;  ///< text of the value in force, per input
+    QSet<const QLineEdit*> mTapees;  ///< inputs whose text the operator typed since it was shown
     QList<QWidget*> mOrdreSaisie;
 };
 

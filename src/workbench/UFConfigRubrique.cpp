@@ -284,14 +284,8 @@ TFConfig_Rubrique::TFConfig_Rubrique(TRubrique_Def& def, int set, QWidget* paren
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // The amounts are edited on copies, given to the definition only by a successful save.
-    mGrades = std::make_unique<TGradeBenef>(&def);
-    if (def.GradeBenef)
-        for (int i = 0; i < def.GradeBenef->Count(); ++i)
-            mGrades->Add(std::make_unique<TGradeBenefItem>(*def.GradeBenef->GetItem(i)));
-    mCategories = std::make_unique<TCategorieBenef>(&def);
-    if (def.CategorieBenef)
-        for (int i = 0; i < def.CategorieBenef->Count(); ++i)
-            mCategories->Add(std::make_unique<TCategorieBenefItem>(*def.CategorieBenef->GetItem(i)));
+    mGrades = def.GradeBenef ? def.GradeBenef->Copie() : std::make_unique<TGradeBenef>(&def);
+    mCategories = def.CategorieBenef ? def.CategorieBenef->Copie() : std::make_unique<TCategorieBenef>(&def);
     mModeleGrades = new TBeneficiairesModel(mGrades.get(), this);
     mModeleCategories = new TBeneficiairesModel(mCategories.get(), this);
 
@@ -516,19 +510,20 @@ void TFConfig_Rubrique::AjouterCategories()
     mModeleCategories->Recharger();
 }
 
-TRubriqueDefs* TFConfig_Rubrique::Ensemble() const
+int TFConfig_Rubrique::Ensemble() const
 {
     if (!PayeInf)
-        return nullptr;
+        return -1;
     // The set whose list holds this very definition; the one named first.
-    auto tient = [this](int k) -> TRubriqueDefs* {
-        TRubriqueDefs* defs =
+    auto tient = [this](int k) {
+        const TRubriqueDefs* defs =
             k >= 0 && k < int(PayeInf->Rubriques.size()) ? PayeInf->Rubriques[size_t(k)].get() : nullptr;
-        return defs && defs->FindByCode(mDef.code_rub) == &mDef ? defs : nullptr;
+        return defs && defs->FindByCode(mDef.code_rub) == &mDef;
     };
-    if (TRubriqueDefs* defs = tient(mSet))
-        return defs;
-    return tient(mSet == 1 ? 0 : 1);
+    if (tient(mSet))
+        return mSet;
+    const int autre = mSet == 1 ? 0 : 1;
+    return tient(autre) ? autre : -1;
 }
 
 void TFConfig_Rubrique::Valider()
@@ -560,8 +555,8 @@ void TFConfig_Rubrique::Valider()
         done(QDialog::Rejected);
         return;
     }
-    TRubriqueDefs* defs = Ensemble();
-    if (!defs) {
+    const int ensemble = Ensemble();
+    if (ensemble < 0) {
         ShowMessageBox(QStringLiteral("Rubrique"),
                        QStringLiteral("La rubrique %1 n'appartient pas au modèle de paie en cours : "
                                       "elle n'a pas été enregistrée.")
@@ -573,7 +568,9 @@ void TFConfig_Rubrique::Valider()
     p.Ecrit(mDef);
     std::swap(mDef.GradeBenef, mGrades);
     std::swap(mDef.CategorieBenef, mCategories);
-    if (!defs->UpdateRubrique(&mDef)) {
+    // The lists as opened (now in mGrades and mCategories) tell which amounts were edited:
+    // only those are written, the others may have been changed from the other set since.
+    if (!PayeInf->UpdateRubrique(ensemble, &mDef, mGrades.get(), mCategories.get())) {
         // The operator was told why. The definition in use stays as it was; the entries
         // stay in the dialog, to save again or to cancel.
         avant.Ecrit(mDef);

@@ -125,7 +125,8 @@ class TFConfig_Rubrique : public QDialog
     void Remplit();
     void FinEditions();
     void EditeValeur(QTreeView* tree, const QModelIndex& current);
-    TRubriqueDefs* Ensemble() const;
+    /// The definition set whose list holds the definition; -1 when none.
+    int Ensemble() const;
 
     TRubrique_Def& mDef;
     int mSet;

@@ -217,7 +217,7 @@ void TFPoste_Rappel::Lit(TTraitementEx& t)
     if (TTraitement_detail* detail = t.DetailAffiche()) {
         // A period shown: its own absence days, never more than its days.
         TParametresData p = detail->ParametresDetail->Data;
-        p.nj_absence = std::clamp(LitEntier(ENJ_Absence), 0, std::max(p.nj, 0));
+        p.nj_absence = std::clamp(LitValeur(ENJ_Absence, p.nj_absence), 0, std::max(p.nj, 0));
         if (mode >= 0)
             p.automatic = mode;
         detail->ParametresDetail->SetData(p);
@@ -264,6 +264,7 @@ void TFPoste_Rappel::ChoisitSituation(int onglet)
     if (QWidget* saisie = QApplication::focusWidget(); saisie && saisie != TabControl1 && isAncestorOf(saisie))
         saisie->clearFocus();
     mTraitement->Recalculer();
+    OublieRefus();
     mTraitement->Colonne = onglet == 1 ? 2 : 1;
     mTraitement->Refresh();
 }
@@ -272,6 +273,7 @@ void TFPoste_Rappel::Reset()
 {
     if (!mTraitement || !mTraitement->Situation1 || !mTraitement->Situation2)
         return;
+    OublieRefus();
     mTraitement->Situation1->SetData(mTraitement->Situation2->Data);
     mTraitement->Refresh();
 }

@@ -119,25 +119,17 @@ void TFPoste_Traitement::Lit(TTraitementEx& t)
     const QDate du = LitDate(EPeriode_du, p.periode_du);
     if (du >= kPremierePeriode && du <= kDernierePeriode)
         p.periode_du = du;
-    p.nj = std::clamp(LitEntier(ENJ), 0, kJoursMax);
-    p.nj_absence = std::clamp(LitEntier(ENJ_Absence), 0, p.nj);
+    p.nj = std::clamp(LitValeur(ENJ, p.nj), 0, kJoursMax);
+    p.nj_absence = std::clamp(LitValeur(ENJ_Absence, p.nj_absence), 0, p.nj);
     if (RGautomaticItems->checkedId() >= 0)
         p.automatic = RGautomaticItems->checkedId();
-    p.note = LitReel(ENote, p.note);
+    p.note = LitValeur(ENote, p.note);
     p.obs = EObs->text().left(50);
     t.Parametres->SetData(p);
 
     TSituationData d = t.Situation1->Data;
     LitSituation(d);
     t.Situation1->SetData(d);
-}
-
-void TFPoste_Traitement::ConfigRubriqueChange()
-{
-    if (!mTraitement)
-        return;
-    mTraitement->Calculer();
-    TPayScreenBase::ConfigRubriqueChange();
 }
 
 void TFPoste_Traitement::PeriodeChange()

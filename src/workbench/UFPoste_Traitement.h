@@ -31,7 +31,6 @@ public:
 protected:
     void Affiche(TTraitementEx& t) override;
     void Lit(TTraitementEx& t) override;
-    void ConfigRubriqueChange() override;
 };
 
 /// Opens the monthly salary screen, modally, on the employee at the current row of the

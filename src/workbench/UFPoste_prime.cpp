@@ -161,14 +161,14 @@ void TFPoste_prime::Lit(TTraitementEx& t)
     if (TTraitement_detail* detail = t.DetailAffiche()) {
         TParametresData p = detail->ParametresDetail->Data;
         // Absence within the period's days.
-        p.nj_absence = std::clamp(LitEntier(ENJ_Absence), 0, std::max(p.nj, 0));
+        p.nj_absence = std::clamp(LitValeur(ENJ_Absence, p.nj_absence), 0, std::max(p.nj, 0));
         if (mode >= 0)
             p.automatic = mode;
         detail->ParametresDetail->SetData(p);
     }
     run = t.Parametres->Data;
-    // A mark that is not a number counts as 0; the parameters keep it within 0..40.
-    run.note = LitReel(ENote, 0.0);
+    // A refused mark leaves the mark in force.
+    run.note = LitValeur(ENote, run.note);
     run.obs = EObs->text().left(50);
     t.Parametres->SetData(run);
 

@@ -268,6 +268,69 @@ TEST_F(DefinitionsTest, SavingAnItemKeepsTheAmountsOfHiddenGrades)
     EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_rub=502")), 1);
 }
 
+TEST_F(DefinitionsTest, SavingAnItemWritesOnlyTheAmountsEditedAndRefreshesTheOtherSet)
+{
+    // Item 407 is in both sets, which share its per-grade and per-category rows.
+    AddDefinition(QStringLiteral("bv_rubriques"), 407, QStringLiteral("Prime"));
+    AddDefinition(QStringLiteral("bv_rubriques1"), 407, QStringLiteral("Prime"));
+    for (const char* row : {"407, 1101, 40, 40", "407, 1102, 40, 40", "407, 1201, 35, 35", "407, 1301, 30, 30"})
+        Exec(QStringLiteral("insert into bv_rub_grades values(%1)").arg(QLatin1String(row)));
+    Exec(QStringLiteral("insert into bv_rub_Categories values(407, 11, 125)"));
+    Exec(QStringLiteral("insert into bv_rub_Categories values(407, 12, 150)"));
+    TPayeInf model(mDb);
+    TRubrique_Def* prime = model.Rubriques[1]->FindByCode(407);
+    TRubrique_Def* mensuel = model.Rubriques[0]->FindByCode(407);
+    ASSERT_TRUE(prime && mensuel);
+    // Changed behind the model's back since it was loaded: a save that does not edit them
+    // must leave these rows alone.
+    Exec(QStringLiteral("update bv_rub_grades set valeur2008=33 where code_rub=407 and code_grade=1201"));
+    Exec(QStringLiteral("update bv_rub_Categories set valeur=160 where code_rub=407 and Categorie=12"));
+
+    // The bonus side lowers grade 1101 to 30, drops 1102 (both amounts 0), removes 1301,
+    // adds 1401, lowers category 11 and adds category 13.
+    const std::unique_ptr<TGradeBenef> gradesAvant = prime->GradeBenef->Copie();
+    const std::unique_ptr<TCategorieBenef> categoriesAvant = prime->CategorieBenef->Copie();
+    prime->GradeBenef->FindByGrade(1101)->valeur2008 = 30;
+    prime->GradeBenef->FindByGrade(1102)->valeur2007 = 0;
+    prime->GradeBenef->FindByGrade(1102)->valeur2008 = 0;
+    prime->GradeBenef->Remove(prime->GradeBenef->FindByGrade(1301));
+    auto ajout = std::make_unique<TGradeBenefItem>();
+    ajout->PGrade = model.Grades->FindByCode(1401);
+    ASSERT_TRUE(ajout->PGrade);
+    ajout->valeur2008 = 20;
+    prime->GradeBenef->Add(std::move(ajout));
+    prime->CategorieBenef->FindByCategorie(11)->valeur = 100;
+    auto categorie = std::make_unique<TCategorieBenefItem>();
+    categorie->Categorie = 13;
+    categorie->valeur = 90;
+    prime->CategorieBenef->Add(std::move(categorie));
+    ASSERT_TRUE(model.UpdateRubrique(1, prime, gradesAvant.get(), categoriesAvant.get()));
+
+    EXPECT_EQ(Rows(QStringLiteral("bv_rub_grades"), QStringLiteral("code_rub, code_grade")).join(u' ').toStdString(),
+              "407|1101|40|30 407|1201|35|33 407|1401|0|20");
+    EXPECT_EQ(Rows(QStringLiteral("bv_rub_Categories"), QStringLiteral("code_rub, Categorie")).join(u' ').toStdString(),
+              "407|11|100 407|12|160 407|13|90");
+    // The monthly set's copy now holds what is stored.
+    EXPECT_EQ(mensuel->GradeBenef->Count(), 3);
+    EXPECT_EQ(mensuel->GradeBenef->FindByGrade(1101)->valeur2008, 30.0);
+    EXPECT_EQ(mensuel->GradeBenef->FindByGrade(1201)->valeur2008, 33.0);
+    EXPECT_EQ(mensuel->GradeBenef->FindByGrade(1102), nullptr);
+    EXPECT_EQ(mensuel->CategorieBenef->FindByCategorie(13)->valeur, 90.0);
+
+    // A label-only save from the monthly side writes no amount back.
+    mensuel->libelle_fr = QStringLiteral("Prime mensuelle");
+    const std::unique_ptr<TGradeBenef> inchanges = mensuel->GradeBenef->Copie();
+    const std::unique_ptr<TCategorieBenef> categoriesInchangees = mensuel->CategorieBenef->Copie();
+    Exec(QStringLiteral("update bv_rub_grades set valeur2008=31 where code_rub=407 and code_grade=1101"));
+    ASSERT_TRUE(model.UpdateRubrique(0, mensuel, inchanges.get(), categoriesInchangees.get()));
+    EXPECT_EQ(TextOf(QStringLiteral("select libelle_fr from bv_rubriques where code_rub=407")),
+              QStringLiteral("Prime mensuelle"));
+    EXPECT_EQ(IntOf(QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=407 and code_grade=1101")),
+              31);
+    EXPECT_EQ(prime->GradeBenef->FindByGrade(1101)->valeur2008, 31.0);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+}
+
 TEST_F(DefinitionsTest, AFailedSaveLeavesTheDatabaseAsItWas)
 {
     AddDefinition(QStringLiteral("bv_rubriques"), 501, QStringLiteral("Prime"));

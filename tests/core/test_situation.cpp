@@ -470,3 +470,54 @@ TEST_F(SituationDb, SaveJoinsTheCallersTransaction)
     }
     EXPECT_EQ(Situation(1001, 1)->Data.echelon, 12);
 }
+
+TEST(SaisieSituation, TypedValuesAreCheckedAgainstTheirRule)
+{
+    const TRegleSaisie echelon{QStringLiteral("Echelon"), 0, 12, 0};
+    const TRegleSaisie taux{QStringLiteral("Taux Munatec"), 0, 100, 2};
+    const TRegleSaisie enfants{QStringLiteral("Nbr Enfants scol."), 0};
+    const TRegleSaisie note{QStringLiteral("Note"), 0, 40, 2};
+    const struct {
+        const TRegleSaisie* regle;
+        const char* texte;
+        double valeur;      // taken value; -1 when refused
+        const char* raison; // a piece of the refusal
+    } cas[] = {
+        {&echelon, "7", 7, ""},
+        {&echelon, " 12 ", 12, ""},
+        {&echelon, "0", 0, ""},
+        {&echelon, "-4", -1, "Echelon : -4 est au-dessous du minimum de 0"},
+        {&echelon, "99", -1, "Echelon : 99 dépasse le maximum de 12"},
+        {&echelon, "3.5", -1, "Echelon : « 3.5 » n'est pas un nombre entier"},
+        {&echelon, "", -1, "Echelon : aucune valeur n'a été saisie"},
+        {&echelon, "abc", -1, "n'est pas un nombre entier"},
+        {&taux, "1.25", 1.25, ""},
+        {&taux, "100", 100, ""},
+        {&taux, ".5", 0.5, ""},
+        {&taux, "1.255", -1, "Taux Munatec : « 1.255 » a plus de 2 décimales"},
+        {&taux, "100.01", -1, "dépasse le maximum de 100"},
+        {&taux, "1,5", -1, "Taux Munatec : « 1,5 » n'est pas un nombre"},
+        {&taux, "1e2", -1, "n'est pas un nombre"},
+        {&enfants, "25", 25, ""},
+        {&enfants, "-1", -1, "Nbr Enfants scol. : -1 est au-dessous du minimum de 0"},
+        {&enfants, "99999999999", -1, "dépasse le maximum"},
+        {&note, "12,5", -1, "Note : « 12,5 » n'est pas un nombre"},
+        {&note, "douze", -1, "Note : « douze » n'est pas un nombre"},
+        {&note, "12.5", 12.5, ""},
+        {&note, "40.00", 40, ""},
+        {&note, "55", -1, "Note : 55 dépasse le maximum de 40"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.texte);
+        QString raison;
+        const std::optional<double> v = ControleSaisie(*c.regle, QString::fromUtf8(c.texte), &raison);
+        if (c.valeur >= 0) {
+            ASSERT_TRUE(v.has_value()) << raison.toStdString();
+            EXPECT_EQ(*v, c.valeur);
+            EXPECT_TRUE(raison.isEmpty());
+        } else {
+            EXPECT_FALSE(v.has_value());
+            EXPECT_TRUE(raison.contains(QString::fromUtf8(c.raison))) << raison.toStdString();
+        }
+    }
+}

@@ -95,7 +95,8 @@ TEST_F(EcranComparaison, OneEchelonApartThenReset)
         EXPECT_EQ(ligne->Montant[3], -250.5);
         EXPECT_EQ(Cellule(*f, kSaisie, 2), "250.50");
 
-        // The IEP rate of the shown situation: kept when not a number.
+        // The IEP rate of the shown situation: a text that is not a number is refused and
+        // the rate in force stays.
         Tape(f->ETauxiepas, "12.5");
         EXPECT_EQ(t->Situation2->Data.tauxiepas, 12.5);
         EXPECT_EQ(t->Situation1->Data.tauxiepas, 0.0);
@@ -104,6 +105,11 @@ TEST_F(EcranComparaison, OneEchelonApartThenReset)
         EXPECT_EQ(t->Situation2->Data.tauxiepas, 12.5);
         Tape(f->Etaux_exonirg, "x");
         EXPECT_EQ(t->Situation2->Data.tauxexonirg, 0);
+        const QStringList refus = mPrompts.prompter.Texts();
+        ASSERT_EQ(refus.size(), 2);
+        EXPECT_TRUE(refus[0].startsWith("Taux IEP A.S : ")) << refus[0].toStdString();
+        EXPECT_TRUE(refus[1].startsWith("Bonif.F.Chahid : ")) << refus[1].toStdString();
+        mPrompts.prompter.entries.clear();
 
         // "Reset": the new situation takes the former one; nothing differs any more.
         f->BitBtn2->click();

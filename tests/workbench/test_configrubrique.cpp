@@ -6,7 +6,9 @@
 
 #include "common/BVLib.h"
 #include "workbench/UFConfigRubrique.h"
+#include "workbench/UFPoste_Rappel.h"
 #include "workbench/UFPoste_Traitement.h"
+#include "workbench/UFPoste_compare_trait.h"
 #include "workbench/UFPoste_prime.h"
 #include "workbench/ucalculex.h"
 
@@ -349,6 +351,34 @@ TEST_F(ProprieteRubrique, PerCategoryAmountsAddedOnceAndEdited)
     EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=503 and Categorie=400"), 5.0);
 }
 
+TEST_F(ProprieteRubrique, AmountsSharedByBothSetsAreNotPutBackByTheOtherSet)
+{
+    // The bonus side lowers grade 1101's cap of item 407 from 40 to 30.
+    {
+        auto f = Ouvre(1, 407);
+        const int r = Ligne(*f->VST2->model(), "1101");
+        SaisitValeur(f->VST2, r, "30");
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BOk->click();
+        ASSERT_TRUE(f->Enregistre());
+    }
+    EXPECT_EQ(DoubleOf("select valeur2008 from bv_rub_grades where code_rub=407 and code_grade=1101"), 30.0);
+    EXPECT_EQ(Def(0, 407).GradeBenef->FindByGrade(1101)->valeur2008, 30.0);
+
+    // A label-only save of the same item from the monthly side keeps it.
+    {
+        auto f = Ouvre(0, 407);
+        EXPECT_EQ(f->VST2->model()->index(Ligne(*f->VST2->model(), "1101"), 3).data().toString(), "30.00");
+        f->ELibelle_fr->setText("Prime de rendement (mensuel)");
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BOk->click();
+        ASSERT_TRUE(f->Enregistre());
+    }
+    EXPECT_EQ(TextOf("select libelle_fr from bv_rubriques where code_rub=407"), "Prime de rendement (mensuel)");
+    EXPECT_EQ(DoubleOf("select valeur2008 from bv_rub_grades where code_rub=407 and code_grade=1101"), 30.0);
+    EXPECT_EQ(Def(1, 407).GradeBenef->FindByGrade(1101)->valeur2008, 30.0);
+}
+
 TEST_F(ProprieteRubrique, CancelOrRefusedConfirmationChangesNothing)
 {
     for (const bool annuler : {true, false}) {
@@ -538,6 +568,90 @@ TEST_F(ProprieteRubrique, OpenedByADoubleClickInThePayScreens)
         EXPECT_EQ(i.data().toString(), "IRG prime (IRG.PRI)");
         EXPECT_EQ(DoubleOf("select valeur from bv_rubriques1 where code_rub=707"), 15.0);
         EXPECT_EQ(DoubleOf("select valeur from bv_rubriques where code_rub=707"), 10.0);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+namespace
+{
+
+/// Double-clicks the row of line `code` on a pay screen and, inside the dialog that opens,
+/// runs `edite` then confirms the save.
+void ModifieDepuisEcran(TPayScreenBase& f, int code, PrompterGuard& prompts,
+                        const std::function<void(TFConfig_Rubrique&)>& edite)
+{
+    auto* m = qobject_cast<TLignesModel*>(f.VST2->model());
+    ASSERT_TRUE(m);
+    QModelIndex i;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->LigneAt(r)->Code() == code)
+            i = m->index(r, 0);
+    ASSERT_TRUE(i.isValid()) << "no row " << code;
+    f.VST2->setCurrentIndex(i);
+    QTimer::singleShot(0, [&prompts, edite] {
+        auto* d = qobject_cast<TFConfig_Rubrique*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        edite(*d);
+        prompts.prompter.Answer(MsgAnswer::Yes);
+        d->BOk->click();
+    });
+    emit f.VST2->doubleClicked(i);
+}
+
+} // namespace
+
+TEST_F(ProprieteRubrique, EveryPayScreenRecomputesAfterADefinitionSave)
+{
+    RegisterPostePrime();
+    {
+        // The bonus of a teacher whose grade allows the full mark of 40; the cap is lowered
+        // to 30 from the screen: the mark, the bonus and what is saved follow at once.
+        TFPoste_prime f;
+        ASSERT_TRUE(mDb.db_bv_personne.FindKey({11}));
+        f.Demarrer();
+        f.show();
+        f.DBEdit1->setFocus();
+        ASSERT_TRUE(f.Traitement());
+        TTraitementEx& t = *f.Traitement();
+        ASSERT_EQ(t.Parametres->Data.note, 40.0);
+        const double a40 = t.FindLigne(407)->Montant[1];
+        ASSERT_GT(a40, 0.0);
+        ModifieDepuisEcran(f, 407, mPrompts, [](TFConfig_Rubrique& d) {
+            SaisitValeur(d.VST2, Ligne(*d.VST2->model(), "1101"), "30");
+        });
+        EXPECT_EQ(Def(1, 407).GradeBenef->FindByGrade(1101)->valeur2008, 30.0);
+        EXPECT_EQ(t.Parametres->Data.note, 30.0);
+        EXPECT_EQ(f.ENote->text(), "30.00");
+        EXPECT_NEAR(t.FindLigne(407)->Montant[1], a40 * 30.0 / 40.0, 0.011);
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f.BSave->click();
+        EXPECT_EQ(DoubleOf("select note from bv_personne_traitement where matricule=11 and num_situation=3"),
+                  30.0);
+    }
+
+    // The two-situation screens: the social-security rate raised, one screen after the other.
+    const struct {
+        std::function<std::unique_ptr<TPayScreenBase>()> cree;
+        double taux;
+    } ecrans[] = {
+        {[] { return std::make_unique<TFPoste_Rappel>(); }, 10.0},
+        {[] { return std::make_unique<TFPoste_compare_trait>(); }, 11.0},
+    };
+    for (const auto& e : ecrans) {
+        ASSERT_TRUE(mDb.db_bv_personne.FindKey({12}));
+        std::unique_ptr<TPayScreenBase> f = e.cree();
+        SCOPED_TRACE(f->windowTitle().toStdString());
+        f->Demarrer();
+        f->show();
+        ASSERT_TRUE(f->Traitement());
+        const TTraitement_detail& detail = *f->Traitement()->GetDetail(0);
+        const double brut = detail.FindLigne(3)->Montant[1];
+        ASSERT_GT(brut, 0.0);
+        ModifieDepuisEcran(*f, 701, mPrompts,
+                           [&e](TFConfig_Rubrique& d) { d.EValeur->setText(FormatReal2(e.taux)); });
+        EXPECT_EQ(Def(0, 701).valeur, e.taux);
+        EXPECT_EQ(detail.FindLigne(701)->Montant[1], Round2(brut * e.taux / 100.0));
+        f->done(QDialog::Rejected);
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

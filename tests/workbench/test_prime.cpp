@@ -169,14 +169,21 @@ TEST_F(EcranPrime, AbsencesAreTypedPerPeriodAndAddedUpOnTheTotals)
     EXPECT_FALSE(f->ENJ_Absence->isReadOnly());
     EXPECT_EQ(f->ENJ->text(), "60");
     EXPECT_EQ(f->LBlocage->text(), QString::fromUtf8("Période barème du 01/01/2025 au 28/02/2025"));
+    // From 0 to the period's days: anything else is refused, naming the field, and the
+    // absence in force stays.
     struct Absence {
         const char* texte;
         int prise;
+        bool refusee;
     };
-    for (const Absence a :
-         {Absence{"6", 6}, Absence{"75", 60}, Absence{"-4", 0}, Absence{"x", 0}, Absence{"12", 12}}) {
+    for (const Absence a : {Absence{"6", 6, false}, Absence{"75", 6, true}, Absence{"-4", 6, true},
+                            Absence{"x", 6, true}, Absence{"60", 60, false}, Absence{"12", 12, false}}) {
         SCOPED_TRACE(a.texte);
+        mPrompts.prompter.entries.clear();
         Tape(f->ENJ_Absence, a.texte);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), a.refusee ? 1u : 0u);
+        if (a.refusee)
+            EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Absence : "));
         EXPECT_EQ(t.GetDetail(1)->ParametresDetail->Data.nj_absence, a.prise);
         EXPECT_EQ(f->ENJ_Net->text(), QString::number(60 - a.prise));
         EXPECT_EQ(t.Parametres->Data.nj_absence, a.prise); // the run adds up its periods
@@ -223,19 +230,36 @@ TEST_F(EcranPrime, MarkIsCappedByTheGradeAndResetByAGradeChange)
     const double a30 = Montant(*f, 407);
     ASSERT_GT(a30, 0.0);
 
+    // A mark from 0 to 40 with at most two decimals; anything else is refused with its
+    // reason and the mark in force stays.
     struct Note {
         const char* texte;
         double prise;
+        bool refusee;
     };
-    const Note notes[] = {{"20", 20.0}, {"35", 30.0}, {"-3", 0.0}, {"abc", 0.0}, {"12.5", 12.5}};
+    const Note notes[] = {{"20", 20.0, false},   {"35", 30.0, false},  {"-3", 30.0, true},
+                          {"abc", 30.0, true},   {"0", 0.0, false},    {"12,5", 0.0, true},
+                          {"12.5", 12.5, false}, {"12.555", 12.5, true}, {"41", 12.5, true}};
     for (const Note& n : notes) {
         SCOPED_TRACE(n.texte);
+        mPrompts.prompter.entries.clear();
         Tape(f->ENote, n.texte);
         EXPECT_EQ(t.Parametres->Data.note, n.prise);
-        EXPECT_EQ(f->ENote->text(), FormatReal2(n.prise));
+        // (the mark is typed in capitals)
+        EXPECT_EQ(f->ENote->text(), n.refusee ? QString::fromUtf8(n.texte).toUpper() : FormatReal2(n.prise));
+        EXPECT_EQ(mPrompts.prompter.entries.size(), n.refusee ? 1u : 0u);
+        if (n.refusee && !mPrompts.prompter.entries.empty())
+            EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Note : "))
+                << mPrompts.prompter.entries[0].text.toStdString();
         // The bonus follows the mark.
         EXPECT_NEAR(Montant(*f, 407), a30 * n.prise / 30.0, 0.011);
     }
+    // A refused mark is never saved.
+    mPrompts.prompter.entries.clear();
+    f->BSave->click();
+    EXPECT_EQ(Questions("Enregistrer"), 0);
+    EXPECT_EQ(IntOf("select count(*) from bv_personne_traitement where matricule=13"), 0);
+    Tape(f->ENote, "12.5");
 
     // Another grade gives the full mark again, within that grade's cap of 40.
     Choisit(f->CB_grade_actuel, mModel->Grades->FindByCode(1101)->ordinal);
@@ -248,10 +272,10 @@ TEST_F(EcranPrime, MarkIsCappedByTheGradeAndResetByAGradeChange)
     EXPECT_EQ(t.Situation1->Data.grade_actuel, 1301);
     EXPECT_EQ(f->ENote->text(), "30.00");
 
-    // Above 40 is stored as 40 (on a grade without a lower cap).
+    // The full mark is stored (on a grade without a lower cap).
     f->BGradeOrigine->click();
     Choisit(f->CB_grade_actuel, mModel->Grades->FindByCode(1201)->ordinal);
-    Tape(f->ENote, "55");
+    Tape(f->ENote, "40");
     EXPECT_EQ(t.Parametres->Data.note, 40.0);
     mPrompts.prompter.Answer(MsgAnswer::Yes);
     f->BSave->click();

@@ -91,13 +91,21 @@ TEST_F(EcranRappel, TwoPeriodsShowTheirDetailsAndTotals)
     EXPECT_FALSE(f->ENJ_Absence->isReadOnly());
     EXPECT_NE(f->E20->text(), "0");
     EXPECT_EQ(f->LNet->text(), FormatAmount(t->GetDetail(1)->FindLigne(1)->Montant[3]));
+    // From 0 to the period's days; anything else is refused, naming the field, and the
+    // absence in force stays.
     struct Absence {
         const char* texte;
         int jours;
+        bool refusee;
     };
-    for (const Absence& a : {Absence{"10", 10}, Absence{"-4", 0}, Absence{"200", 90}, Absence{"x", 0}}) {
+    for (const Absence& a : {Absence{"10", 10, false}, Absence{"-4", 10, true}, Absence{"200", 10, true},
+                             Absence{"x", 10, true}, Absence{"90", 90, false}}) {
         SCOPED_TRACE(a.texte);
+        mPrompts.prompter.entries.clear();
         Tape(f->ENJ_Absence, a.texte);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), a.refusee ? 1u : 0u);
+        if (a.refusee)
+            EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Absence : "));
         EXPECT_EQ(t->GetDetail(1)->ParametresDetail->Data.nj_absence, a.jours);
         EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj_absence, 0);
         EXPECT_EQ(t->Parametres->Data.nj_absence, a.jours);  // the run sums its periods

@@ -94,27 +94,41 @@ TEST_F(EcranSalaire, InputsRecomputeThePay)
     EXPECT_GT(f->E21->text().toInt(), indice.toInt());
     EXPECT_EQ(f->E22->text().toInt(), f->E20->text().toInt() + f->E21->text().toInt());
 
-    // Days 0 to 30, absence 0 to the days.
+    // Days 0 to 30, absence 0 to 30 and no more than the days; a count outside them or
+    // that is not a whole number is refused, naming the field, and the count in force stays.
     struct Jours {
         const char* nj;
         const char* absence;
         int attenduNj;
         int attenduAbsence;
+        const char* refus;  // the field named by the refusal; empty when both are taken
     };
-    const Jours jours[] = {{"-5", "0", 0, 0}, {"45", "40", 30, 30}, {"30", "-3", 30, 0},
-                           {"20", "5", 20, 5}, {"abc", "2", 0, 0}};
+    const Jours jours[] = {{"-5", "0", 30, 0, "Nombre Jour"}, {"45", "40", 30, 0, "Absence"},
+                           {"30", "-3", 30, 0, "Absence"},    {"20", "5", 20, 5, ""},
+                           {"abc", "2", 20, 2, "Nombre Jour"}, {"", "25", 20, 20, "Nombre Jour"}};
     for (const Jours& j : jours) {
         SCOPED_TRACE(j.nj);
+        const size_t messages = mPrompts.prompter.entries.size();
         Tape(f->ENJ, j.nj);
         Tape(f->ENJ_Absence, j.absence);
         EXPECT_EQ(f->Traitement()->Parametres->Data.nj, j.attenduNj);
         EXPECT_EQ(f->Traitement()->Parametres->Data.nj_absence, j.attenduAbsence);
-        EXPECT_EQ(f->ENJ->text(), QString::number(j.attenduNj));  // shown as taken
         EXPECT_EQ(f->ENJ_Net->text(), QString::number(j.attenduNj - j.attenduAbsence));
+        const QStringList nouveaux = mPrompts.prompter.Texts().mid(int(messages));
+        if (*j.refus) {
+            ASSERT_FALSE(nouveaux.isEmpty());
+            EXPECT_TRUE(nouveaux.last().startsWith(QString::fromUtf8(j.refus) + " : "))
+                << nouveaux.last().toStdString();
+        } else {
+            EXPECT_TRUE(nouveaux.isEmpty()) << nouveaux.join('\n').toStdString();
+            EXPECT_EQ(f->ENJ->text(), QString::number(j.attenduNj));
+        }
     }
     Tape(f->ENJ, "30");
     Tape(f->ENJ_Absence, "0");
+    EXPECT_EQ(f->ENJ->text(), "30");
     EXPECT_EQ(f->LNet->text(), NetDe(*f));
+    mPrompts.prompter.entries.clear();
 
     // A single employee has no children counted and no working spouse.
     Choisit(f->CB_ct, 1);
@@ -137,6 +151,107 @@ TEST_F(EcranSalaire, InputsRecomputeThePay)
     EXPECT_EQ(Questions("Enregistrer"), 1);
     EXPECT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join('\n').toStdString();
     EXPECT_EQ(IntOf("select SITUATION_ECHELON from bv_personne where matricule=11"), 3);
+}
+
+TEST_F(EcranSalaire, RefusedSituationValuesAreNamedAndNothingIsSaved)
+{
+    auto f = Ouvre(11);
+    ASSERT_TRUE(f->Traitement());
+    TTraitementEx& t = *f->Traitement();
+    const TSituationData avant = t.Situation1->Data;
+    const QString net = f->LNet->text();
+    const struct {
+        QLineEdit* saisie;
+        const char* texte;
+        const char* champ;
+    } cas[] = {
+        {f->EEchelon, "-4", "Echelon"},
+        {f->EEchelon, "99", "Echelon"},
+        {f->EEchelon, "3.5", "Echelon"},
+        {f->ene10, "-1", "Nbr Enfants +10ans"},
+        {f->Enescol, "deux", "Nbr Enfants scol."},
+        {f->ETauxmuna, "101", "Taux Munatec"},
+        {f->ETauxmuna, "1.255", "Taux Munatec"},
+        {f->ETauxiepas, "-0.5", "Taux IEP A.S"},
+        {f->Etaux_exonirg, "1.5", "Bonif.F.Chahid"},
+        {f->Enpboni, "-2", "Augment.Indicière"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.texte);
+        const QString champ = QString::fromUtf8(c.champ) + " : ";
+        const QString affiche = c.saisie->text();
+        mPrompts.prompter.entries.clear();
+        Tape(c.saisie, QString::fromUtf8(c.texte));
+        // Not taken: the pay is the same.
+        EXPECT_TRUE(t.Situation1->Data == avant);
+        EXPECT_EQ(f->LNet->text(), net);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(champ))
+            << mPrompts.prompter.entries[0].text.toStdString();
+        EXPECT_EQ(c.saisie->text(), QString::fromUtf8(c.texte));
+        // Another input recomputes: the refused text stays to be corrected.
+        Tape(f->EEchelon == c.saisie ? f->ene10 : f->EEchelon, f->EEchelon == c.saisie ? "1" : "3");
+        EXPECT_EQ(c.saisie->text(), QString::fromUtf8(c.texte));
+        // Saving, stepping to another employee or closing is refused: nothing is saved.
+        mPrompts.prompter.entries.clear();
+        f->BSave->click();
+        f->BSuivant->click();
+        f->done(QDialog::Accepted);
+        EXPECT_EQ(Questions("Enregistrer"), 0);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 3u) << mPrompts.prompter.Texts().join('\n').toStdString();
+        for (const auto& e : mPrompts.prompter.entries)
+            EXPECT_TRUE(e.text.startsWith(champ) && e.text.contains(QString::fromUtf8("Rien n'est enregistré")))
+                << e.text.toStdString();
+        EXPECT_EQ(f->Traitement(), &t);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(IntOf("select count(*) from bv_personne_traitement where matricule=11"), 0);
+        Tape(c.saisie, affiche);
+    }
+    // Corrected, the save goes through.
+    mPrompts.prompter.entries.clear();
+    Tape(f->EEchelon, "4");
+    mPrompts.prompter.Answer(MsgAnswer::Yes);
+    f->BSave->click();
+    EXPECT_EQ(Questions("Enregistrer"), 1);
+    EXPECT_EQ(IntOf("select SITUATION_ECHELON from bv_personne where matricule=11"), 4);
+    EXPECT_EQ(IntOf("select count(*) from bv_personne_traitement where matricule=11"), 1);
+}
+
+TEST_F(EcranSalaire, ManualAmountsSurviveTheKeystrokesOfADayCount)
+{
+    auto f = Ouvre(11);
+    ASSERT_TRUE(f->Traitement());
+    TTraitementEx& t = *f->Traitement();
+    f->RGautomaticItems->button(1)->click();
+    ASSERT_EQ(t.Parametres->Data.automatic, 1);
+    ASSERT_TRUE(SaisitMontant(*f, 401, "12345.67"));
+    ASSERT_EQ(Montant(*f, 401), 12345.67);
+
+    // 30 becomes 20 one keystroke at a time, through an empty field and a lone 0; the days
+    // are taken when the input is left.
+    const struct {
+        QLineEdit* saisie;
+        QStringList frappes;
+        int nj;
+        int absence;
+    } cas[] = {
+        {f->ENJ, {"3", "", "0", "20"}, 20, 0},
+        {f->ENJ_Absence, {"2", "", "20", "2"}, 20, 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.frappes.join(' ').toStdString());
+        c.saisie->setFocus();
+        for (const QString& frappe : c.frappes) {
+            c.saisie->setText(frappe);
+            emit c.saisie->textEdited(frappe);
+            EXPECT_EQ(Montant(*f, 401), 12345.67) << frappe.toStdString();
+        }
+        emit c.saisie->editingFinished();
+        EXPECT_EQ(t.Parametres->Data.nj, c.nj);
+        EXPECT_EQ(t.Parametres->Data.nj_absence, c.absence);
+        EXPECT_EQ(Montant(*f, 401), 12345.67);
+    }
+    EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
 }
 
 TEST_F(EcranSalaire, PeriodStartAndGradeLists)
