@@ -265,34 +265,107 @@ void KeyedTable::Refresh()
     Notify(Change::Rows);
 }
 
-void KeyedTable::RefreshRecord(const QVariantList& keys)
+std::pair<int, int> KeyedTable::KeyRange(const std::vector<QVariant>& keys) const
+{
+    // Rows are in index order: the rows of one leading key are contiguous.
+    auto compare = [this, &keys](const std::vector<QVariant>& row) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int c = CompareStored(row[size_t(mKeyColumns[k])], keys[k]);
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    const auto lo = std::partition_point(mRows.begin(), mRows.end(),
+                                         [&compare](const auto& row) { return compare(row) < 0; });
+    const auto hi = std::partition_point(lo, mRows.end(), [&compare](const auto& row) { return compare(row) == 0; });
+    return {int(lo - mRows.begin()), int(hi - mRows.begin())};
+}
+
+void KeyedTable::RefreshRange(const QVariantList& keys)
 {
     if (!IsOpen())
         return;
-    if (mState != State::Browse || mKeyColumns.empty() || size_t(keys.size()) != mKeyColumns.size()) {
+    const size_t n = std::min(size_t(keys.size()), mKeyColumns.size());
+    if (mState != State::Browse || n == 0) {
         Refresh();
         return;
     }
-    int found = -1;
-    for (size_t r = 0; r < mRows.size() && found < 0; ++r) {
-        bool same = true;
-        for (size_t k = 0; k < mKeyColumns.size() && same; ++k)
-            same = SameKey(mRows[r][size_t(mKeyColumns[k])], keys[qsizetype(k)]);
-        if (same)
-            found = int(r);
-    }
+    // The rows of that key as stored now, in index order.
+    std::vector<QVariant> given(keys.begin(), keys.begin() + qsizetype(n));
     QVariantList params;
-    QString where = KeyCondition(std::vector<QVariant>(keys.begin(), keys.end()), params);
-    if (!mFilter.trimmed().isEmpty())
-        where += QStringLiteral(" and (%1)").arg(mFilter);
-    std::vector<QVariant> row = ReadRow(where, params);
-    if (found < 0 || row.empty()) {
-        if (found >= 0 || !row.empty())
-            Refresh();
-        return;
+    QStringList terms, order;
+    for (size_t k = 0; k < mKeyColumns.size(); ++k) {
+        const QString name = QuoteName(mColumns[size_t(mKeyColumns[k])].name);
+        order << name;
+        if (k >= n)
+            continue;
+        if (!given[k].isValid() || given[k].isNull()) {
+            terms << name + QStringLiteral(" is null");
+        } else {
+            params << given[k];
+            terms << QStringLiteral("%1 = ?%2").arg(name).arg(params.size());
+        }
     }
-    mRows[size_t(found)] = std::move(row);
-    Notify(found == CurrentRow() ? Change::Record : Change::Rows);
+    QStringList names;
+    for (const Column& c : mColumns)
+        names << QuoteName(c.name);
+    QString sql = QStringLiteral("select %1 from %2 where %3")
+                      .arg(names.join(QLatin1Char(',')), QuoteName(mTable), terms.join(QStringLiteral(" and ")));
+    if (!mFilter.trimmed().isEmpty())
+        sql += QStringLiteral(" and (%1)").arg(mFilter);
+    sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));
+    QString error;
+    auto q = mDb.OpenQuery(sql, params, &error);
+    if (!q)
+        throw DbError(error);
+    std::vector<std::vector<QVariant>> fresh = std::move(q->mRows);
+
+    // The key as the rows store it (a matricule given as text finds the integer rows).
+    if (!fresh.empty()) {
+        for (size_t k = 0; k < n; ++k)
+            given[k] = fresh.front()[size_t(mKeyColumns[k])];
+    } else {
+        for (QVariant& v : given) {
+            QVariant stored = StorageValue(v);
+            bool isInt = false;
+            if (stored.typeId() == QMetaType::QString && stored.toString().toLongLong(&isInt) && isInt)
+                stored = stored.toString().toLongLong();
+            v = stored;
+        }
+    }
+    const auto [lo, hi] = KeyRange(given);
+    if (lo == hi && fresh.empty())
+        return;  // nothing of that key, before or now
+    const bool same = size_t(hi - lo) == fresh.size() &&
+                      std::equal(fresh.begin(), fresh.end(), mRows.begin() + lo);
+    if (same)
+        return;
+
+    const QVariantList current = CurrentKey();
+    const bool currentInRange = mPos >= lo && mPos < hi;
+    mRows.erase(mRows.begin() + lo, mRows.begin() + hi);
+    const int added = int(fresh.size());
+    mRows.insert(mRows.begin() + lo, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    if (mPos >= hi) {
+        mPos += added - (hi - lo);
+    } else if (currentInRange) {
+        mPos = lo + added;  // the next row when the current one vanished
+        for (int r = lo; r < lo + added; ++r) {
+            bool found = true;
+            for (size_t k = 0; k < mKeyColumns.size() && found; ++k)
+                found = CompareStored(mRows[size_t(r)][size_t(mKeyColumns[k])], current[qsizetype(k)]) == 0;
+            if (found) {
+                mPos = r;
+                break;
+            }
+        }
+    }
+    mPos = mRows.empty() ? -1 : std::clamp(mPos, 0, RecordCount() - 1);
+    mEof = mRows.empty();
+    const bool onlyCurrentChanged =
+        currentInRange && hi - lo == 1 && added == 1 && mPos == lo && CurrentKey() == current;
+    Notify(onlyCurrentChanged ? Change::Record : Change::Rows);
 }
 
 void KeyedTable::SetFilter(const QString& where)
