@@ -98,7 +98,9 @@ bool Tfdb::SaveDataSet(KeyedTable& dataSet, bool doPost)
         IgnoreErrors([&] { dataSet.Cancel(); });
         result = false;
     }
-    IgnoreErrors([&] { dataSet.Refresh(); });
+    // Only the row that was edited changed (the post read it back; counters written by SQL
+    // meanwhile are read here): the other rows of a large table are not read again.
+    IgnoreErrors([&] { dataSet.RefreshRecord(dataSet.CurrentKey()); });
     return result;
 }
 
@@ -192,7 +194,7 @@ void Tfdb::db_bv_enfantsAfterPost(KeyedTable&)
                             .arg(nea > 0 ? QStringLiteral(",situation_sf=1") : QString())
                             .arg(m);
     mDatabase.TryExecute(sql);
-    IgnoreErrors([&] { db_bv_personne.Refresh(); });
+    IgnoreErrors([&] { db_bv_personne.RefreshRecord({m}); });
 }
 
 QStringList Tfdb::PersonneCalcFields()

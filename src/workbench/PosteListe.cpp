@@ -138,16 +138,17 @@ bool TPosteListe::DeletePoste(int matricule)
                        QStringLiteral("Le poste %1 n'a pas été supprimé : %2").arg(matricule).arg(e.message()),
                        MsgIcon::Error);
     }
-    RefreshTables();
+    RefreshTables(matricule);
     return done;
 }
 
-void TPosteListe::RefreshTables()
+void TPosteListe::RefreshTables(int matricule)
 {
+    // Every data set of the module is keyed by matricule first.
     for (KeyedTable* table : mDb.DataSets()) {
         if (table->IsOpen()) {
             IgnoreErrors([&] { table->Cancel(); });
-            IgnoreErrors([&] { table->Refresh(); });
+            IgnoreErrors([&] { matricule != 0 ? table->RefreshRange({matricule}) : table->Refresh(); });
         }
     }
 }

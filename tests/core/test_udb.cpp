@@ -326,3 +326,62 @@ TEST_F(UdbTest, TemplateModuleQueriesItsOwnDatabase)
 }
 
 } // namespace
+
+TEST_F(UdbTest, AChangeToOneEmployeeRereadsOnlyThatEmployeesRow)
+{
+    // The employee table holds every employee: after a change to one of them only its row
+    // is read again (another employee's row changed behind the data set stays as read).
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"child added",
+         [this] {
+             mDb.db_bv_enfants.Append();
+             mDb.db_bv_enfants.SetValue(QStringLiteral("date_naissance"), QDate(2014, 6, 15));
+             mDb.db_bv_enfants.Post();
+         }},
+        {"child deleted",
+         [this] {
+             mDb.db_bv_enfants.First();
+             mDb.db_bv_enfants.Delete();
+         }},
+        {"employee saved",
+         [this] {
+             mDb.db_bv_personne.Edit();
+             mDb.db_bv_personne.SetValue(QStringLiteral("nom_fr"), QStringLiteral("ENREGISTRE"));
+             ASSERT_TRUE(mDb.SaveDataSet(mDb.db_bv_personne, true));
+         }},
+    };
+    for (int m : {400, 500, 600})
+        AddEmployee(m);
+    AddChild(500, 1, QStringLiteral("01/01/2020"));
+    OpenEmployee(500);
+    KeyedTable& p = mDb.db_bv_personne;
+    auto row = [&p](int m) {
+        const int saved = p.RecNo();
+        QStringList values;
+        if (p.FindKey({m}))
+            for (int c = 0; c < p.ColumnCount(); ++c)
+                values << p.ValueAt(p.RecNo(), c).toString();
+        p.MoveTo(saved);
+        return values.join(QLatin1Char('|')).toStdString();
+    };
+    auto stored = [this](int m) {
+        auto q = mDb.GetQuery(QStringLiteral("select * from bv_personne where matricule=%1").arg(m));
+        QStringList values;
+        for (int c = 0; q && c < q->Columns().size(); ++c)
+            values << q->Value(c).toString();
+        return values.join(QLatin1Char('|')).toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string others[] = {row(400), row(600)};
+        Exec(QStringLiteral("update bv_personne set obs='%1' where matricule in (400, 600)").arg(QLatin1String(c.what)));
+        c.change();
+        EXPECT_EQ(p.Int(QStringLiteral("matricule")), 500);
+        EXPECT_EQ(row(500), stored(500));
+        EXPECT_EQ(row(400), others[0]);
+        EXPECT_EQ(row(600), others[1]);
+    }
+}
