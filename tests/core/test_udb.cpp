@@ -239,17 +239,21 @@ TEST(UdbAgeText, YearsMonthsDaysToToday)
 
 TEST_F(UdbTest, ActualisePayeSetsAFlagPerStoredKindOfComputation)
 {
-    const struct { int matricule; std::vector<int> situations; int trait, rappel, prime; } cases[] = {
-        {700, {0, 1, 2}, 1, 1, 0},
-        {701, {3}, 0, 0, 1},  // a stored bonus keeps its flag
-        {702, {0, 3}, 1, 0, 1},
-        {703, {}, 0, 0, 0},   // stale flags are cleared
+    const struct { int matricule; std::vector<int> situations; int trait, rappel, prime; const char* before; } cases[] = {
+        {700, {0, 1, 2}, 1, 1, 0, "1"},
+        {701, {3}, 0, 0, 1, "1"},  // a stored bonus keeps its flag
+        {702, {0, 3}, 1, 0, 1, "1"},
+        {703, {}, 0, 0, 0, "1"},   // stale flags are cleared
+        {704, {1, 2}, 0, 1, 0, "NULL"},
+        {705, {}, 0, 0, 0, "NULL"},
+        {706, {0}, 1, 0, 0, "0"},
     };
     for (const auto& c : cases) {
         AddEmployee(c.matricule);
-        Exec(QStringLiteral("update bv_personne set paye_trait=1,paye_rappel=1,paye_prime=1,paye_hs=1 "
+        Exec(QStringLiteral("update bv_personne set paye_trait=%2,paye_rappel=%2,paye_prime=%2,paye_hs=%2 "
                             "where matricule=%1")
-                 .arg(c.matricule));
+                 .arg(c.matricule)
+                 .arg(QLatin1String(c.before)));
         for (int s : c.situations)
             Exec(QStringLiteral("insert into bv_personne_traitement (matricule, num_situation) values(%1, %2)")
                      .arg(c.matricule)
