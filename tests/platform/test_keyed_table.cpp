@@ -261,6 +261,8 @@ TEST_F(KeyedTableTest, RefreshRangeRereadsTheRowsOfOneKeyAndNoOthers)
          "[10/1=a] 10/2=x 20/1=c 20/2=d 30/1=e"},
         {"a key given as text", "", {10, 1}, "insert into lignes values (10, 3, 'n')", {QStringLiteral("10")},
          "[10/1=a] 10/2=b 10/3=n 20/1=c 20/2=d 30/1=e"},
+        {"the whole range removed, its key given as text", "", {10, 2}, "delete from lignes where matricule = 10",
+         {QStringLiteral("10")}, "[20/1=c] 20/2=d 30/1=e"},
         {"the filter still applies", "num < 3", {10, 1}, "insert into lignes values (10, 3, 'n'), (10, 0, 'z')",
          {10}, "10/0=z [10/1=a] 10/2=b 20/1=c 20/2=d 30/1=e"},
         {"a table holding nothing of that key", "matricule <> 10", {30, 1}, "insert into lignes values (10, 3, 'n')",

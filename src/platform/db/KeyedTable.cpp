@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace dbdetail;
 
@@ -45,6 +46,20 @@ int CompareStored(const QVariant& a, const QVariant& b)
     default:
         return 0;
     }
+}
+
+/// A key value given by the caller in the form the rows store it (a matricule given as text
+/// is an integer).
+QVariant SearchValue(const QVariant& given)
+{
+    QVariant stored = StorageValue(given);
+    bool isInt = false;
+    if (stored.typeId() == QMetaType::QString) {
+        const qint64 number = stored.toString().toLongLong(&isInt);
+        if (isInt)
+            stored = number;
+    }
+    return stored;
 }
 
 /// A stored key value against a value given by the caller (12, "12" and 12.0 are the same key).
@@ -326,15 +341,16 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
         for (size_t k = 0; k < n; ++k)
             given[k] = fresh.front()[size_t(mKeyColumns[k])];
     } else {
-        for (QVariant& v : given) {
-            QVariant stored = StorageValue(v);
-            bool isInt = false;
-            if (stored.typeId() == QMetaType::QString && stored.toString().toLongLong(&isInt) && isInt)
-                stored = stored.toString().toLongLong();
-            v = stored;
-        }
+        for (QVariant& v : given)
+            v = StorageValue(v);
     }
-    const auto [lo, hi] = KeyRange(given);
+    auto [lo, hi] = KeyRange(given);
+    if (fresh.empty() && lo == hi) {
+        // Rows read before, of a key given as text ("12"): in the form the rows store it.
+        for (QVariant& v : given)
+            v = SearchValue(v);
+        std::tie(lo, hi) = KeyRange(given);
+    }
     if (lo == hi && fresh.empty())
         return;  // nothing of that key, before or now
     const bool same = size_t(hi - lo) == fresh.size() &&
@@ -427,6 +443,20 @@ bool KeyedTable::FindKey(const QVariantList& keys)
 {
     CheckBrowseMode();
     const size_t n = std::min(size_t(keys.size()), mKeyColumns.size());
+    // Rows are in index order: a key given as the rows store it is found by halving; any
+    // other form ("12" for the integer 12) by walking the rows.
+    if (n > 0) {
+        std::vector<QVariant> key;
+        for (size_t k = 0; k < n; ++k)
+            key.push_back(SearchValue(keys[qsizetype(k)]));
+        const auto [lo, hi] = KeyRange(key);
+        if (lo < hi) {
+            mPos = lo;
+            mEof = false;
+            Notify(Change::Position);
+            return true;
+        }
+    }
     for (size_t r = 0; r < mRows.size(); ++r) {
         bool same = true;
         for (size_t k = 0; k < n && same; ++k)
