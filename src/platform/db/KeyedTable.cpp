@@ -72,6 +72,16 @@ bool SameKey(const QVariant& stored, const QVariant& given)
     return ToText(stored, a) && ToText(g, b) && a == b;
 }
 
+/// Rows read by a query, each held by pointer (a row added or removed moves pointers only).
+std::vector<std::unique_ptr<std::vector<QVariant>>> Owned(std::vector<std::vector<QVariant>>&& rows)
+{
+    std::vector<std::unique_ptr<std::vector<QVariant>>> out;
+    out.reserve(rows.size());
+    for (auto& row : rows)
+        out.push_back(std::make_unique<std::vector<QVariant>>(std::move(row)));
+    return out;
+}
+
 int DeclaredSize(const QString& type)
 {
     static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)"));
@@ -228,7 +238,7 @@ void KeyedTable::ReadRows()
     if (!q)
         throw DbError(error);
     mKeyColumns = std::move(keys);
-    mRows = std::move(q->mRows);
+    mRows = Owned(std::move(q->mRows));
 }
 
 void KeyedTable::Open()
@@ -270,7 +280,7 @@ void KeyedTable::Refresh()
         for (size_t r = 0; r < mRows.size(); ++r) {
             bool same = true;
             for (size_t k = 0; k < mKeyColumns.size() && same; ++k)
-                same = CompareStored(mRows[r][size_t(mKeyColumns[k])], key[qsizetype(k)]) == 0;
+                same = CompareStored((*mRows[r])[size_t(mKeyColumns[k])], key[qsizetype(k)]) == 0;
             if (same) {
                 mPos = int(r);
                 break;
@@ -283,9 +293,9 @@ void KeyedTable::Refresh()
 std::pair<int, int> KeyedTable::KeyRange(const std::vector<QVariant>& keys) const
 {
     // Rows are in index order: the rows of one leading key are contiguous.
-    auto compare = [this, &keys](const std::vector<QVariant>& row) {
+    auto compare = [this, &keys](const std::unique_ptr<std::vector<QVariant>>& row) {
         for (size_t k = 0; k < keys.size(); ++k) {
-            const int c = CompareStored(row[size_t(mKeyColumns[k])], keys[k]);
+            const int c = CompareStored((*row)[size_t(mKeyColumns[k])], keys[k]);
             if (c != 0)
                 return c;
         }
@@ -354,15 +364,27 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
     if (lo == hi && fresh.empty())
         return;  // nothing of that key, before or now
     const bool same = size_t(hi - lo) == fresh.size() &&
-                      std::equal(fresh.begin(), fresh.end(), mRows.begin() + lo);
+                      std::equal(fresh.begin(), fresh.end(), mRows.begin() + lo,
+                                 [](const auto& read, const auto& held) { return read == *held; });
     if (same)
         return;
 
     const QVariantList current = CurrentKey();
     const bool currentInRange = mPos >= lo && mPos < hi;
-    mRows.erase(mRows.begin() + lo, mRows.begin() + hi);
+    // Rows of the range are replaced in place; only a difference in count shifts the rest.
     const int added = int(fresh.size());
-    mRows.insert(mRows.begin() + lo, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    const int kept = std::min(added, hi - lo);
+    for (int i = 0; i < kept; ++i)
+        *mRows[size_t(lo + i)] = std::move(fresh[size_t(i)]);
+    if (added < hi - lo) {
+        mRows.erase(mRows.begin() + lo + kept, mRows.begin() + hi);
+    } else if (added > kept) {
+        std::vector<std::unique_ptr<std::vector<QVariant>>> more;
+        for (int i = kept; i < added; ++i)
+            more.push_back(std::make_unique<std::vector<QVariant>>(std::move(fresh[size_t(i)])));
+        mRows.insert(mRows.begin() + lo + kept, std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
     if (mPos >= hi) {
         mPos += added - (hi - lo);
     } else if (currentInRange) {
@@ -370,7 +392,7 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
         for (int r = lo; r < lo + added; ++r) {
             bool found = true;
             for (size_t k = 0; k < mKeyColumns.size() && found; ++k)
-                found = CompareStored(mRows[size_t(r)][size_t(mKeyColumns[k])], current[qsizetype(k)]) == 0;
+                found = CompareStored((*mRows[size_t(r)])[size_t(mKeyColumns[k])], current[qsizetype(k)]) == 0;
             if (found) {
                 mPos = r;
                 break;
@@ -460,7 +482,7 @@ bool KeyedTable::FindKey(const QVariantList& keys)
     for (size_t r = 0; r < mRows.size(); ++r) {
         bool same = true;
         for (size_t k = 0; k < n && same; ++k)
-            same = SameKey(mRows[r][size_t(mKeyColumns[k])], keys[qsizetype(k)]);
+            same = SameKey((*mRows[r])[size_t(mKeyColumns[k])], keys[qsizetype(k)]);
         if (same) {
             mPos = int(r);
             mEof = false;
@@ -477,7 +499,7 @@ QVariantList KeyedTable::CurrentKey() const
     if (mState == State::Inactive || mPos < 0 || mPos >= RecordCount())
         return key;
     for (int k : mKeyColumns)
-        key << mRows[size_t(mPos)][size_t(k)];
+        key << (*mRows[size_t(mPos)])[size_t(k)];
     return key;
 }
 
@@ -490,7 +512,7 @@ const std::vector<QVariant>* KeyedTable::RowData(int row) const
         return &mBuffer;
     if (row < 0 || row >= RecordCount())
         return nullptr;
-    return &mRows[size_t(row)];
+    return mRows[size_t(row)].get();
 }
 
 int KeyedTable::CurrentRow() const
@@ -594,7 +616,7 @@ void KeyedTable::Edit()
         Append();
         return;
     }
-    mBuffer = mRows[size_t(mPos)];
+    mBuffer = *mRows[size_t(mPos)];
     mModified.assign(mColumns.size(), false);
     mOriginalKey = KeyOf(mBuffer);
     mState = State::Edit;
@@ -628,9 +650,9 @@ QString KeyedTable::KeyCondition(const std::vector<QVariant>& key, QVariantList&
 
 int KeyedTable::SortedPosition(const std::vector<QVariant>& row) const
 {
-    auto less = [this](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
+    auto less = [this](const std::vector<QVariant>& a, const std::unique_ptr<std::vector<QVariant>>& b) {
         for (int k : mKeyColumns) {
-            const int c = CompareStored(a[size_t(k)], b[size_t(k)]);
+            const int c = CompareStored(a[size_t(k)], (*b)[size_t(k)]);
             if (c != 0)
                 return c < 0;
         }
@@ -692,14 +714,14 @@ void KeyedTable::Post()
     Change change = Change::Record;
     if (inserting) {
         mPos = SortedPosition(row);
-        mRows.insert(mRows.begin() + mPos, std::move(row));
+        mRows.insert(mRows.begin() + mPos, std::make_unique<std::vector<QVariant>>(std::move(row)));
         change = Change::Rows;
-    } else if (KeyOf(row) == KeyOf(mRows[size_t(mPos)])) {
-        mRows[size_t(mPos)] = std::move(row);
+    } else if (KeyOf(row) == KeyOf(*mRows[size_t(mPos)])) {
+        *mRows[size_t(mPos)] = std::move(row);
     } else {
         mRows.erase(mRows.begin() + mPos);
         mPos = SortedPosition(row);
-        mRows.insert(mRows.begin() + mPos, std::move(row));
+        mRows.insert(mRows.begin() + mPos, std::make_unique<std::vector<QVariant>>(std::move(row)));
         change = Change::Rows;
     }
     mEof = false;
@@ -732,7 +754,7 @@ void KeyedTable::Delete()
     if (mRows.empty())
         throw DbError(QStringLiteral("La table %1 est vide").arg(mTable));
     QVariantList params;
-    const QString where = KeyCondition(KeyOf(mRows[size_t(mPos)]), params);
+    const QString where = KeyCondition(KeyOf(*mRows[size_t(mPos)]), params);
     mDb.Execute(QStringLiteral("delete from %1 where %2").arg(QuoteName(mTable), where), params);
     mState = State::Browse;
     mBuffer.clear();

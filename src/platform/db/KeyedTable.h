@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class KeyedTable {
 public:
@@ -156,7 +157,7 @@ private:
     mutable std::vector<Column> mColumns;
     std::vector<int> mKeyColumns;         // index fields as column positions
     std::vector<Calculated> mCalculated;
-    std::vector<std::vector<QVariant>> mRows;
+    std::vector<std::unique_ptr<std::vector<QVariant>>> mRows;  // by pointer: cheap to shift
     int mPos = -1;
     bool mEof = true;
     mutable int mReadRow = -1;            // row a calculated field is computed for
