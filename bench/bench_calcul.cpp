@@ -1,6 +1,6 @@
 // The monthly salary of one employee: building the calculation (employee look-up, stored
 // computation load, one full computation) and recomputing after an input change, over a
-// synthetic database of N employees.
+// synthetic database of N employees who all have their computations stored.
 #include "PayrollFixture.h"
 
 #include "common/Clock.h"
@@ -18,7 +18,7 @@ namespace {
 void BM_ConstructAndCompute(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    PayrollFixture f(n, 11);
+    PayrollFixture f(n, 11, true);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;
@@ -29,12 +29,13 @@ void BM_ConstructAndCompute(benchmark::State& state)
         auto t = CreateTraitement(m, TypePayeTraitement);
         benchmark::DoNotOptimize(t->FindLigne(1)->Montant[1]);
     }
+    state.counters["peak_MB"] = PeakMemoryMB();
 }
 
 void BM_RecomputeAfterEchelonChange(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    PayrollFixture f(n, 11);
+    PayrollFixture f(n, 11, true);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;
@@ -50,7 +51,7 @@ void BM_RecomputeAfterEchelonChange(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ConstructAndCompute)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_ConstructAndCompute)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RecomputeAfterEchelonChange)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_RecomputeAfterEchelonChange)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);

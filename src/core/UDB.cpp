@@ -106,7 +106,9 @@ bool Tfdb::SaveDataSet(KeyedTable& dataSet, bool doPost)
         IgnoreErrors([&] { dataSet.Cancel(); });
         result = false;
     }
-    IgnoreErrors([&] { dataSet.Refresh(); });
+    // Only the row that was edited changed (the post read it back; counters written by SQL
+    // meanwhile are read here): the other rows of a large table are not read again.
+    IgnoreErrors([&] { dataSet.RefreshRecord(dataSet.CurrentKey()); });
     return result;
 }
 
@@ -114,23 +116,24 @@ void Tfdb::Actualise_paye()
 {
     // A flag per kind of stored computation: monthly salary (situation 0), back pay
     // (situation 1; situation 2 always goes with it) and bonus (situation 3). Overtime
-    // is never stored, so paye_hs stays 0. One transaction: the flags are all rebuilt or
-    // left as they were.
+    // is never stored, so paye_hs is 0. One statement: the flags are all rebuilt or left as
+    // they were, and only the employees whose flags are wrong are written (at each
+    // connection that is usually none, so the employee table need not be read again).
+    static const QString stored = QStringLiteral(
+        "exists (select 1 from bv_personne_traitement t where t.matricule = bv_personne.matricule and t.%1)");
+    const QString trait = stored.arg(QLatin1String("num_situation < 1"));
+    const QString rappel = stored.arg(QLatin1String("num_situation = 1"));
+    const QString prime = stored.arg(QLatin1String("num_situation = 3"));
+    int changed = 0;
     IgnoreErrors([&] {
-        Transaction tr(mDatabase);
-        mDatabase.Execute(QStringLiteral("update bv_personne set paye_trait=0,paye_rappel=0,paye_prime=0,paye_hs=0"));
-        static const struct { const char* column; const char* situations; } kinds[] = {
-            {"paye_trait", "num_situation<1"},
-            {"paye_rappel", "num_situation=1"},
-            {"paye_prime", "num_situation=3"},
-        };
-        for (const auto& k : kinds)
-            mDatabase.Execute(QStringLiteral("update bv_personne set %1=1 where matricule in "
-                                             "(select matricule from bv_personne_traitement where %2)")
-                                  .arg(QLatin1String(k.column), QLatin1String(k.situations)));
-        tr.Commit();
+        changed = mDatabase.Execute(
+            QStringLiteral("update bv_personne set paye_trait = %1, paye_rappel = %2, paye_prime = %3, paye_hs = 0 "
+                           "where paye_trait is not %1 or paye_rappel is not %2 or paye_prime is not %3 "
+                           "or paye_hs is not 0")
+                .arg(trait, rappel, prime));
     });
-    IgnoreErrors([&] { db_bv_personne.Refresh(); });
+    if (changed > 0)
+        IgnoreErrors([&] { db_bv_personne.Refresh(); });
 }
 
 void Tfdb::db_bv_personneNewRecord(KeyedTable& t)
@@ -200,7 +203,7 @@ void Tfdb::db_bv_enfantsAfterPost(KeyedTable&)
                             .arg(nea > 0 ? QStringLiteral(",situation_sf=1") : QString())
                             .arg(m);
     mDatabase.TryExecute(sql);
-    IgnoreErrors([&] { db_bv_personne.Refresh(); });
+    IgnoreErrors([&] { db_bv_personne.RefreshRecord({m}); });
 }
 
 QStringList Tfdb::PersonneCalcFields()

@@ -23,7 +23,8 @@ public:
     /// The module's connection.
     Database& Database1() { return mDatabase; }
 
-    /// Posts (when `doPost`) or cancels the pending edit of `dataSet`, then refreshes it.
+    /// Posts (when `doPost`) or cancels the pending edit of `dataSet`, then re-reads its
+    /// current row (the rows of other keys are left as read).
     /// Returns true only when the row was posted. A failed post is shown to the operator
     /// (what failed in French, then the engine's text) and cancelled. A read-only connection returns false
     /// without touching the data set.

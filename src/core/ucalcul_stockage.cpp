@@ -245,18 +245,20 @@ void TTraitement::RafraichirTables()
 {
     if (!fdb)
         return;
-    try {
-        // Only this employee's row changed (its pay-kind flag and situation columns).
-        fdb->db_bv_personne.RefreshRecord({matricule});
-    } catch (const std::exception&) {
-    }
-    for (KeyedTable* t : {&fdb->db_bv_personne_traitement, &fdb->db_bv_personne_traitement_detail}) {
+    // Only this employee's rows changed: its employee row (pay-kind flag, situation columns)
+    // and the rows of this pay kind's situations. Re-reading just those keeps a save as
+    // quick on a large database as on a small one.
+    auto refresh = [](KeyedTable& t, const QVariantList& keys) {
         try {
-            if (t->IsOpen())
-                t->Refresh();
+            t.RefreshRange(keys);
         } catch (const std::exception&) {
             // The stored rows are what counts; a table that cannot be re-read stays as it was.
         }
+    };
+    refresh(fdb->db_bv_personne, {matricule});
+    for (int k = 1; k <= NbSituations; ++k) {
+        refresh(fdb->db_bv_personne_traitement, {matricule, NumeroSituation(k)});
+        refresh(fdb->db_bv_personne_traitement_detail, {matricule, NumeroSituation(k)});
     }
 }
 

@@ -137,16 +137,17 @@ bool TPosteListe::DeletePoste(int matricule)
         ShowEngineFailure(QStringLiteral("Le poste %1 n'a pas pu être supprimé.").arg(matricule), e.message(),
                           QStringLiteral("Supprimer le Poste"));
     }
-    RefreshTables();
+    RefreshTables(matricule);
     return done;
 }
 
-void TPosteListe::RefreshTables()
+void TPosteListe::RefreshTables(int matricule)
 {
+    // Every data set of the module is keyed by matricule first.
     for (KeyedTable* table : mDb.DataSets()) {
         if (table->IsOpen()) {
             IgnoreErrors([&] { table->Cancel(); });
-            IgnoreErrors([&] { table->Refresh(); });
+            IgnoreErrors([&] { matricule != 0 ? table->RefreshRange({matricule}) : table->Refresh(); });
         }
     }
 }

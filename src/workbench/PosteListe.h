@@ -48,7 +48,8 @@ public:
     static const QStringList PosteTables;
 
 private:
-    void RefreshTables();
+    /// Re-reads the open data sets: only the rows of `matricule` when given, else whole.
+    void RefreshTables(int matricule = 0);
     Tfdb& mDb;
     std::vector<int> mGradeCodes;
 };

@@ -479,3 +479,112 @@ TEST_F(StoredTest, FailedDeletionLeavesEverythingAsItWas)
     EXPECT_EQ(Messages(), 1);
     EXPECT_TRUE(mPrompter.prompter.entries.back().text.contains(QStringLiteral("base verrouillee")));
 }
+
+namespace {
+
+// Rows of an open data set as text in its order: those of employee `m`, or (`others`) those
+// of every other employee.
+QStringList DataSetRows(const KeyedTable& t, int m, bool others = false)
+{
+    QStringList out;
+    const int matricule = t.FieldIndex(QStringLiteral("matricule"));
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        if ((t.ValueAt(r, matricule).toInt() == m) == others)
+            continue;
+        QStringList row;
+        for (int c = 0; c < t.ColumnCount(); ++c)
+            row << t.ValueAt(r, c).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList StoredRows(Tfdb& db, const KeyedTable& t, int m)
+{
+    QStringList out;
+    auto q = db.GetQuery(QStringLiteral("select * from %1 where matricule=%2 order by %3")
+                             .arg(t.TableName())
+                             .arg(m)
+                             .arg(t.IndexFields().join(QLatin1Char(','))));
+    for (q->First(); q && !q->Eof(); q->Next()) {
+        QStringList row;
+        for (int c = 0; c < q->Columns().size(); ++c)
+            row << q->Value(c).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(StoredTest, OpenDataSetsFollowTheSavedAndDeletedRowsOfTheEmployeeOnly)
+{
+    // Two other employees, before and after 100 in key order, with every kind stored.
+    Database& db = mDb->Db();
+    for (int m : {50, 150}) {
+        db.ExecuteScript(QStringLiteral("create temp table copie as select * from bv_personne where matricule=100;"
+                                        "update copie set matricule=%1, paye_trait=1, paye_rappel=1, paye_prime=1;"
+                                        "insert into bv_personne select * from copie; drop table copie;")
+                             .arg(m));
+        for (int n : {0, 1, 2, 3}) {
+            db.Execute(QStringLiteral("insert into bv_personne_traitement values(%1,%2,30,0,'01/06/2007',"
+                                      "'30/06/2007',0,0,'')").arg(m).arg(n));
+            for (int p : {6, 7})
+                db.Execute(QStringLiteral("insert into bv_personne_traitement_detail values(%1,%2,%3,30,0,'(+','((((')")
+                               .arg(m).arg(n).arg(p));
+        }
+    }
+    for (KeyedTable* t : mDb->DataSets())
+        t->Close();
+    OpenTables();
+    KeyedTable& calculs = mDb->db_bv_personne_traitement;
+    KeyedTable& details = mDb->db_bv_personne_traitement_detail;
+    KeyedTable& employes = mDb->db_bv_personne;
+    ASSERT_TRUE(details.FindKey({150, 1, 7}));
+    ASSERT_TRUE(calculs.FindKey({50, 3}));
+    auto autres = [&] { return (DataSetRows(calculs, 100, true) + DataSetRows(details, 100, true)).join('\n').toStdString(); };
+    auto de100 = [&](const KeyedTable& t) { return DataSetRows(t, 100).join('\n').toStdString(); };
+    auto stocke = [&](const KeyedTable& t) { return StoredRows(*mDb, t, 100).join('\n').toStdString(); };
+    const std::string avant = autres();
+    // Only employee 100's rows are read again: a row written behind the data sets for
+    // another employee stays unseen.
+    db.Execute(QStringLiteral("update bv_personne_traitement set obs='ailleurs' where matricule=150"));
+
+    auto rappel = RappelDeuxPeriodes();
+    auto traitement = Calcul(TypePayeTraitement);
+    const struct {
+        const char* what;
+        std::function<bool()> action;
+        int rows;  // computation rows of employee 100 afterwards
+    } steps[] = {
+        {"monthly salary saved", [&] {
+             traitement->FindLigne(799)->Montant[1] = 12;
+             traitement->Calculer();
+             return Enregistrer(*traitement);
+         }, 1},
+        {"back pay over two periods saved", [&] { return Enregistrer(*rappel); }, 3},
+        {"back pay shortened to one period", [&] {
+             SetPeriode(*rappel, QDate(2007, 11, 15), 30);
+             return Enregistrer(*rappel);
+         }, 3},
+        {"back pay deleted", [&] {
+             mPrompter.prompter.Answer(MsgAnswer::Yes);
+             return rappel->Supprimer();
+         }, 1},
+        {"monthly salary deleted", [&] {
+             mPrompter.prompter.Answer(MsgAnswer::Yes);
+             return traitement->Supprimer();
+         }, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.action());
+        EXPECT_EQ(DataSetRows(calculs, 100).size(), step.rows);
+        EXPECT_EQ(de100(calculs), stocke(calculs));
+        EXPECT_EQ(de100(details), stocke(details));
+        EXPECT_EQ(de100(employes), stocke(employes));  // pay-kind flags
+        EXPECT_EQ(autres(), avant);
+        EXPECT_EQ(details.CurrentKey(), (QVariantList{qint64(150), qint64(1), qint64(7)}));
+        EXPECT_EQ(calculs.CurrentKey(), (QVariantList{qint64(50), qint64(3)}));
+    }
+}

@@ -239,17 +239,21 @@ TEST(UdbAgeText, YearsMonthsDaysToToday)
 
 TEST_F(UdbTest, ActualisePayeSetsAFlagPerStoredKindOfComputation)
 {
-    const struct { int matricule; std::vector<int> situations; int trait, rappel, prime; } cases[] = {
-        {700, {0, 1, 2}, 1, 1, 0},
-        {701, {3}, 0, 0, 1},  // a stored bonus keeps its flag
-        {702, {0, 3}, 1, 0, 1},
-        {703, {}, 0, 0, 0},   // stale flags are cleared
+    const struct { int matricule; std::vector<int> situations; int trait, rappel, prime; const char* before; } cases[] = {
+        {700, {0, 1, 2}, 1, 1, 0, "1"},
+        {701, {3}, 0, 0, 1, "1"},  // a stored bonus keeps its flag
+        {702, {0, 3}, 1, 0, 1, "1"},
+        {703, {}, 0, 0, 0, "1"},   // stale flags are cleared
+        {704, {1, 2}, 0, 1, 0, "NULL"},
+        {705, {}, 0, 0, 0, "NULL"},
+        {706, {0}, 1, 0, 0, "0"},
     };
     for (const auto& c : cases) {
         AddEmployee(c.matricule);
-        Exec(QStringLiteral("update bv_personne set paye_trait=1,paye_rappel=1,paye_prime=1,paye_hs=1 "
+        Exec(QStringLiteral("update bv_personne set paye_trait=%2,paye_rappel=%2,paye_prime=%2,paye_hs=%2 "
                             "where matricule=%1")
-                 .arg(c.matricule));
+                 .arg(c.matricule)
+                 .arg(QLatin1String(c.before)));
         for (int s : c.situations)
             Exec(QStringLiteral("insert into bv_personne_traitement (matricule, num_situation) values(%1, %2)")
                      .arg(c.matricule)
@@ -328,3 +332,62 @@ TEST_F(UdbTest, TemplateModuleQueriesItsOwnDatabase)
 }
 
 } // namespace
+
+TEST_F(UdbTest, AChangeToOneEmployeeRereadsOnlyThatEmployeesRow)
+{
+    // The employee table holds every employee: after a change to one of them only its row
+    // is read again (another employee's row changed behind the data set stays as read).
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"child added",
+         [this] {
+             mDb.db_bv_enfants.Append();
+             mDb.db_bv_enfants.SetValue(QStringLiteral("date_naissance"), QDate(2014, 6, 15));
+             mDb.db_bv_enfants.Post();
+         }},
+        {"child deleted",
+         [this] {
+             mDb.db_bv_enfants.First();
+             mDb.db_bv_enfants.Delete();
+         }},
+        {"employee saved",
+         [this] {
+             mDb.db_bv_personne.Edit();
+             mDb.db_bv_personne.SetValue(QStringLiteral("nom_fr"), QStringLiteral("ENREGISTRE"));
+             ASSERT_TRUE(mDb.SaveDataSet(mDb.db_bv_personne, true));
+         }},
+    };
+    for (int m : {400, 500, 600})
+        AddEmployee(m);
+    AddChild(500, 1, QStringLiteral("01/01/2020"));
+    OpenEmployee(500);
+    KeyedTable& p = mDb.db_bv_personne;
+    auto row = [&p](int m) {
+        const int saved = p.RecNo();
+        QStringList values;
+        if (p.FindKey({m}))
+            for (int c = 0; c < p.ColumnCount(); ++c)
+                values << p.ValueAt(p.RecNo(), c).toString();
+        p.MoveTo(saved);
+        return values.join(QLatin1Char('|')).toStdString();
+    };
+    auto stored = [this](int m) {
+        auto q = mDb.GetQuery(QStringLiteral("select * from bv_personne where matricule=%1").arg(m));
+        QStringList values;
+        for (int c = 0; q && c < q->Columns().size(); ++c)
+            values << q->Value(c).toString();
+        return values.join(QLatin1Char('|')).toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string others[] = {row(400), row(600)};
+        Exec(QStringLiteral("update bv_personne set obs='%1' where matricule in (400, 600)").arg(QLatin1String(c.what)));
+        c.change();
+        EXPECT_EQ(p.Int(QStringLiteral("matricule")), 500);
+        EXPECT_EQ(row(500), stored(500));
+        EXPECT_EQ(row(400), others[0]);
+        EXPECT_EQ(row(600), others[1]);
+    }
+}

@@ -208,9 +208,84 @@ TEST_F(KeyedTableTest, RefreshRecordRereadsOneRowAndFallsBackToAFullRefresh)
     EXPECT_EQ(t.Str(QStringLiteral("obs")), QStringLiteral("vu"));
     EXPECT_EQ(t.Int(QStringLiteral("matricule")), 20);
 
-    // A row that vanished (or appeared) needs the whole row set again.
+    // A row that vanished leaves the row set.
     mDb.Execute(QStringLiteral("delete from personne where matricule = 20"));
     t.RefreshRecord({20});
     EXPECT_EQ(t.RecordCount(), rows - 1);
     EXPECT_FALSE(t.FindKey({20}));
+}
+
+namespace {
+
+// Rows of the table as "matricule/num=valeur" in table order, the current row in brackets.
+QString Contents(KeyedTable& t)
+{
+    QStringList rows;
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        const QString row = QStringLiteral("%1/%2=%3")
+                                .arg(t.ValueAt(r, t.FieldIndex(QStringLiteral("matricule"))).toString(),
+                                     t.ValueAt(r, t.FieldIndex(QStringLiteral("num"))).toString(),
+                                     t.ValueAt(r, t.FieldIndex(QStringLiteral("valeur"))).toString());
+        rows << (r == t.RecNo() ? QStringLiteral("[%1]").arg(row) : row);
+    }
+    return rows.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST_F(KeyedTableTest, RefreshRangeRereadsTheRowsOfOneKeyAndNoOthers)
+{
+    struct Case {
+        const char* what;
+        const char* filter;
+        QVariantList current;  // key of the current row before
+        const char* sql;       // written behind the table's back
+        QVariantList range;
+        const char* expected;
+    };
+    // Every case also changes a row of employee 20 behind the table's back: it is not re-read.
+    const Case cases[] = {
+        {"a row added before the current one", "", {30, 1}, "insert into lignes values (10, 3, 'n')", {10},
+         "10/1=a 10/2=b 10/3=n 20/1=c 20/2=d [30/1=e]"},
+        {"values changed, the current row among them", "", {10, 2},
+         "update lignes set valeur = valeur || '!' where matricule = 10", {10}, "10/1=a! [10/2=b!] 20/1=c 20/2=d 30/1=e"},
+        {"the current row removed: the next one becomes current", "", {10, 2},
+         "delete from lignes where matricule = 10 and num = 2", {10}, "10/1=a [20/1=c] 20/2=d 30/1=e"},
+        {"the whole range removed", "", {10, 1}, "delete from lignes where matricule = 10", {10},
+         "[20/1=c] 20/2=d 30/1=e"},
+        {"the last rows removed", "", {30, 1}, "delete from lignes where matricule = 30", {30},
+         "10/1=a 10/2=b 20/1=c [20/2=d]"},
+        {"a range that appears", "", {20, 1}, "insert into lignes values (15, 1, 'q'), (15, 2, 'r')", {15},
+         "10/1=a 10/2=b 15/1=q 15/2=r [20/1=c] 20/2=d 30/1=e"},
+        {"one full key", "", {10, 1}, "update lignes set valeur = 'x' where matricule = 10", {10, 2},
+         "[10/1=a] 10/2=x 20/1=c 20/2=d 30/1=e"},
+        {"a key given as text", "", {10, 1}, "insert into lignes values (10, 3, 'n')", {QStringLiteral("10")},
+         "[10/1=a] 10/2=b 10/3=n 20/1=c 20/2=d 30/1=e"},
+        {"the whole range removed, its key given as text", "", {10, 2}, "delete from lignes where matricule = 10",
+         {QStringLiteral("10")}, "[20/1=c] 20/2=d 30/1=e"},
+        {"the filter still applies", "num < 3", {10, 1}, "insert into lignes values (10, 3, 'n'), (10, 0, 'z')",
+         {10}, "10/0=z [10/1=a] 10/2=b 20/1=c 20/2=d 30/1=e"},
+        {"a table holding nothing of that key", "matricule <> 10", {30, 1}, "insert into lignes values (10, 3, 'n')",
+         {10}, "20/1=c 20/2=d [30/1=e]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDb.ExecuteScript(QStringLiteral(
+            "drop table if exists lignes;"
+            "create table lignes (matricule integer, num integer, valeur text, primary key (matricule, num));"
+            "insert into lignes values (10, 1, 'a'), (10, 2, 'b'), (20, 1, 'c'), (20, 2, 'd'), (30, 1, 'e');"));
+        KeyedTable t(mDb, QStringLiteral("lignes"), QStringLiteral("matricule;num"));
+        t.SetFilter(QLatin1String(c.filter));
+        t.Open();
+        ASSERT_TRUE(t.FindKey(c.current));
+        const QString before = Contents(t);
+        int notices = 0;
+        t.AddListener([&notices](KeyedTable&, KeyedTable::Change) { ++notices; });
+        mDb.Execute(QStringLiteral("update lignes set valeur = 'changé' where matricule = 20"));
+        mDb.Execute(QLatin1String(c.sql));
+        t.RefreshRange(c.range);
+        EXPECT_EQ(Contents(t).toStdString(), c.expected);
+        EXPECT_FALSE(t.Eof());
+        EXPECT_EQ(notices > 0, Contents(t) != before);  // grids redraw when something changed
+    }
 }

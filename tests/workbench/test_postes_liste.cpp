@@ -173,6 +173,46 @@ TEST_F(PosteListeTest, DeleteAsksThenRemovesEveryRowOfTheEmployee)
         EXPECT_EQ(Rows(table, 20), table == QLatin1String("bv_personne") ? 1 : 0) << table.toStdString();
 }
 
+TEST_F(PosteListeTest, DeletingAnEmployeeRereadsOnlyItsRowsInTheOpenDataSets)
+{
+    for (int m : {19, 20, 21}) {
+        AddEmployee(m, 1101);
+        AddChild(m, 1, QStringLiteral("01/01/2015"));
+        Exec(QStringLiteral("insert into bv_personne_traitement (matricule, num_situation) values(%1, 0)").arg(m));
+        Exec(QStringLiteral("insert into bv_personne_traitement_detail (matricule, num_situation, periode_bareme) "
+                            "values(%1, 0, 1)")
+                 .arg(m));
+    }
+    for (KeyedTable* t : mDb.DataSets())
+        t->Open();
+    // Every row of every data set as text, those of employee 20 apart.
+    auto rows = [this](bool of20) {
+        QStringList out;
+        for (KeyedTable* t : mDb.DataSets()) {
+            const int matricule = t->FieldIndex(QStringLiteral("matricule"));
+            for (int r = 0; r < t->RecordCount(); ++r) {
+                if ((t->ValueAt(r, matricule).toInt() == 20) != of20)
+                    continue;
+                QStringList row{t->TableName()};
+                for (int c = 0; c < t->ColumnCount(); ++c)
+                    row << t->ValueAt(r, c).toString();
+                out << row.join(QLatin1Char('|'));
+            }
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string others = rows(false);
+    ASSERT_FALSE(rows(true).empty());
+    // Written behind the data sets: the rows of the other employees are not read again.
+    Exec(QStringLiteral("update bv_personne set obs='ailleurs' where matricule<>20"));
+    Exec(QStringLiteral("update bv_personne_traitement set nj=12 where matricule<>20"));
+
+    TPosteListe list(mDb);
+    EXPECT_TRUE(list.DeletePoste(20));
+    EXPECT_EQ(rows(true), "");
+    EXPECT_EQ(rows(false), others);
+}
+
 TEST_F(PosteListeTest, FailedDeleteKeepsEverything)
 {
     AddEmployee(30, 1101);

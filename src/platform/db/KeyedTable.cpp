@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace dbdetail;
 
@@ -47,6 +48,20 @@ int CompareStored(const QVariant& a, const QVariant& b)
     }
 }
 
+/// A key value given by the caller in the form the rows store it (a matricule given as text
+/// is an integer).
+QVariant SearchValue(const QVariant& given)
+{
+    QVariant stored = StorageValue(given);
+    bool isInt = false;
+    if (stored.typeId() == QMetaType::QString) {
+        const qint64 number = stored.toString().toLongLong(&isInt);
+        if (isInt)
+            stored = number;
+    }
+    return stored;
+}
+
 /// A stored key value against a value given by the caller (12, "12" and 12.0 are the same key).
 bool SameKey(const QVariant& stored, const QVariant& given)
 {
@@ -55,6 +70,16 @@ bool SameKey(const QVariant& stored, const QVariant& given)
         return CompareStored(stored, g) == 0;
     QString a, b;
     return ToText(stored, a) && ToText(g, b) && a == b;
+}
+
+/// Rows read by a query, each held by pointer (a row added or removed moves pointers only).
+std::vector<std::unique_ptr<std::vector<QVariant>>> Owned(std::vector<std::vector<QVariant>>&& rows)
+{
+    std::vector<std::unique_ptr<std::vector<QVariant>>> out;
+    out.reserve(rows.size());
+    for (auto& row : rows)
+        out.push_back(std::make_unique<std::vector<QVariant>>(std::move(row)));
+    return out;
 }
 
 int DeclaredSize(const QString& type)
@@ -213,7 +238,7 @@ void KeyedTable::ReadRows()
     if (!q)
         throw DbError(error);
     mKeyColumns = std::move(keys);
-    mRows = std::move(q->mRows);
+    mRows = Owned(std::move(q->mRows));
 }
 
 void KeyedTable::Open()
@@ -255,7 +280,7 @@ void KeyedTable::Refresh()
         for (size_t r = 0; r < mRows.size(); ++r) {
             bool same = true;
             for (size_t k = 0; k < mKeyColumns.size() && same; ++k)
-                same = CompareStored(mRows[r][size_t(mKeyColumns[k])], key[qsizetype(k)]) == 0;
+                same = CompareStored((*mRows[r])[size_t(mKeyColumns[k])], key[qsizetype(k)]) == 0;
             if (same) {
                 mPos = int(r);
                 break;
@@ -265,34 +290,120 @@ void KeyedTable::Refresh()
     Notify(Change::Rows);
 }
 
-void KeyedTable::RefreshRecord(const QVariantList& keys)
+std::pair<int, int> KeyedTable::KeyRange(const std::vector<QVariant>& keys) const
+{
+    // Rows are in index order: the rows of one leading key are contiguous.
+    auto compare = [this, &keys](const std::unique_ptr<std::vector<QVariant>>& row) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int c = CompareStored((*row)[size_t(mKeyColumns[k])], keys[k]);
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    const auto lo = std::partition_point(mRows.begin(), mRows.end(),
+                                         [&compare](const auto& row) { return compare(row) < 0; });
+    const auto hi = std::partition_point(lo, mRows.end(), [&compare](const auto& row) { return compare(row) == 0; });
+    return {int(lo - mRows.begin()), int(hi - mRows.begin())};
+}
+
+void KeyedTable::RefreshRange(const QVariantList& keys)
 {
     if (!IsOpen())
         return;
-    if (mState != State::Browse || mKeyColumns.empty() || size_t(keys.size()) != mKeyColumns.size()) {
+    const size_t n = std::min(size_t(keys.size()), mKeyColumns.size());
+    if (mState != State::Browse || n == 0) {
         Refresh();
         return;
     }
-    int found = -1;
-    for (size_t r = 0; r < mRows.size() && found < 0; ++r) {
-        bool same = true;
-        for (size_t k = 0; k < mKeyColumns.size() && same; ++k)
-            same = SameKey(mRows[r][size_t(mKeyColumns[k])], keys[qsizetype(k)]);
-        if (same)
-            found = int(r);
-    }
+    // The rows of that key as stored now, in index order.
+    std::vector<QVariant> given(keys.begin(), keys.begin() + qsizetype(n));
     QVariantList params;
-    QString where = KeyCondition(std::vector<QVariant>(keys.begin(), keys.end()), params);
-    if (!mFilter.trimmed().isEmpty())
-        where += QStringLiteral(" and (%1)").arg(mFilter);
-    std::vector<QVariant> row = ReadRow(where, params);
-    if (found < 0 || row.empty()) {
-        if (found >= 0 || !row.empty())
-            Refresh();
-        return;
+    QStringList terms, order;
+    for (size_t k = 0; k < mKeyColumns.size(); ++k) {
+        const QString name = QuoteName(mColumns[size_t(mKeyColumns[k])].name);
+        order << name;
+        if (k >= n)
+            continue;
+        if (!given[k].isValid() || given[k].isNull()) {
+            terms << name + QStringLiteral(" is null");
+        } else {
+            params << given[k];
+            terms << QStringLiteral("%1 = ?%2").arg(name).arg(params.size());
+        }
     }
-    mRows[size_t(found)] = std::move(row);
-    Notify(found == CurrentRow() ? Change::Record : Change::Rows);
+    QStringList names;
+    for (const Column& c : mColumns)
+        names << QuoteName(c.name);
+    QString sql = QStringLiteral("select %1 from %2 where %3")
+                      .arg(names.join(QLatin1Char(',')), QuoteName(mTable), terms.join(QStringLiteral(" and ")));
+    if (!mFilter.trimmed().isEmpty())
+        sql += QStringLiteral(" and (%1)").arg(mFilter);
+    sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));
+    QString error;
+    auto q = mDb.OpenQuery(sql, params, &error);
+    if (!q)
+        throw DbError(error);
+    std::vector<std::vector<QVariant>> fresh = std::move(q->mRows);
+
+    // The key as the rows store it (a matricule given as text finds the integer rows).
+    if (!fresh.empty()) {
+        for (size_t k = 0; k < n; ++k)
+            given[k] = fresh.front()[size_t(mKeyColumns[k])];
+    } else {
+        for (QVariant& v : given)
+            v = StorageValue(v);
+    }
+    auto [lo, hi] = KeyRange(given);
+    if (fresh.empty() && lo == hi) {
+        // Rows read before, of a key given as text ("12"): in the form the rows store it.
+        for (QVariant& v : given)
+            v = SearchValue(v);
+        std::tie(lo, hi) = KeyRange(given);
+    }
+    if (lo == hi && fresh.empty())
+        return;  // nothing of that key, before or now
+    const bool same = size_t(hi - lo) == fresh.size() &&
+                      std::equal(fresh.begin(), fresh.end(), mRows.begin() + lo,
+                                 [](const auto& read, const auto& held) { return read == *held; });
+    if (same)
+        return;
+
+    const QVariantList current = CurrentKey();
+    const bool currentInRange = mPos >= lo && mPos < hi;
+    // Rows of the range are replaced in place; only a difference in count shifts the rest.
+    const int added = int(fresh.size());
+    const int kept = std::min(added, hi - lo);
+    for (int i = 0; i < kept; ++i)
+        *mRows[size_t(lo + i)] = std::move(fresh[size_t(i)]);
+    if (added < hi - lo) {
+        mRows.erase(mRows.begin() + lo + kept, mRows.begin() + hi);
+    } else if (added > kept) {
+        std::vector<std::unique_ptr<std::vector<QVariant>>> more;
+        for (int i = kept; i < added; ++i)
+            more.push_back(std::make_unique<std::vector<QVariant>>(std::move(fresh[size_t(i)])));
+        mRows.insert(mRows.begin() + lo + kept, std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
+    if (mPos >= hi) {
+        mPos += added - (hi - lo);
+    } else if (currentInRange) {
+        mPos = lo + added;  // the next row when the current one vanished
+        for (int r = lo; r < lo + added; ++r) {
+            bool found = true;
+            for (size_t k = 0; k < mKeyColumns.size() && found; ++k)
+                found = CompareStored((*mRows[size_t(r)])[size_t(mKeyColumns[k])], current[qsizetype(k)]) == 0;
+            if (found) {
+                mPos = r;
+                break;
+            }
+        }
+    }
+    mPos = mRows.empty() ? -1 : std::clamp(mPos, 0, RecordCount() - 1);
+    mEof = mRows.empty();
+    const bool onlyCurrentChanged =
+        currentInRange && hi - lo == 1 && added == 1 && mPos == lo && CurrentKey() == current;
+    Notify(onlyCurrentChanged ? Change::Record : Change::Rows);
 }
 
 void KeyedTable::SetFilter(const QString& where)
@@ -354,10 +465,24 @@ bool KeyedTable::FindKey(const QVariantList& keys)
 {
     CheckBrowseMode();
     const size_t n = std::min(size_t(keys.size()), mKeyColumns.size());
+    // Rows are in index order: a key given as the rows store it is found by halving; any
+    // other form ("12" for the integer 12) by walking the rows.
+    if (n > 0) {
+        std::vector<QVariant> key;
+        for (size_t k = 0; k < n; ++k)
+            key.push_back(SearchValue(keys[qsizetype(k)]));
+        const auto [lo, hi] = KeyRange(key);
+        if (lo < hi) {
+            mPos = lo;
+            mEof = false;
+            Notify(Change::Position);
+            return true;
+        }
+    }
     for (size_t r = 0; r < mRows.size(); ++r) {
         bool same = true;
         for (size_t k = 0; k < n && same; ++k)
-            same = SameKey(mRows[r][size_t(mKeyColumns[k])], keys[qsizetype(k)]);
+            same = SameKey((*mRows[r])[size_t(mKeyColumns[k])], keys[qsizetype(k)]);
         if (same) {
             mPos = int(r);
             mEof = false;
@@ -374,7 +499,7 @@ QVariantList KeyedTable::CurrentKey() const
     if (mState == State::Inactive || mPos < 0 || mPos >= RecordCount())
         return key;
     for (int k : mKeyColumns)
-        key << mRows[size_t(mPos)][size_t(k)];
+        key << (*mRows[size_t(mPos)])[size_t(k)];
     return key;
 }
 
@@ -387,7 +512,7 @@ const std::vector<QVariant>* KeyedTable::RowData(int row) const
         return &mBuffer;
     if (row < 0 || row >= RecordCount())
         return nullptr;
-    return &mRows[size_t(row)];
+    return mRows[size_t(row)].get();
 }
 
 int KeyedTable::CurrentRow() const
@@ -491,7 +616,7 @@ void KeyedTable::Edit()
         Append();
         return;
     }
-    mBuffer = mRows[size_t(mPos)];
+    mBuffer = *mRows[size_t(mPos)];
     mModified.assign(mColumns.size(), false);
     mOriginalKey = KeyOf(mBuffer);
     mState = State::Edit;
@@ -525,9 +650,9 @@ QString KeyedTable::KeyCondition(const std::vector<QVariant>& key, QVariantList&
 
 int KeyedTable::SortedPosition(const std::vector<QVariant>& row) const
 {
-    auto less = [this](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
+    auto less = [this](const std::vector<QVariant>& a, const std::unique_ptr<std::vector<QVariant>>& b) {
         for (int k : mKeyColumns) {
-            const int c = CompareStored(a[size_t(k)], b[size_t(k)]);
+            const int c = CompareStored(a[size_t(k)], (*b)[size_t(k)]);
             if (c != 0)
                 return c < 0;
         }
@@ -591,14 +716,14 @@ void KeyedTable::Post()
     Change change = Change::Record;
     if (inserting) {
         mPos = SortedPosition(row);
-        mRows.insert(mRows.begin() + mPos, std::move(row));
+        mRows.insert(mRows.begin() + mPos, std::make_unique<std::vector<QVariant>>(std::move(row)));
         change = Change::Rows;
-    } else if (KeyOf(row) == KeyOf(mRows[size_t(mPos)])) {
-        mRows[size_t(mPos)] = std::move(row);
+    } else if (KeyOf(row) == KeyOf(*mRows[size_t(mPos)])) {
+        *mRows[size_t(mPos)] = std::move(row);
     } else {
         mRows.erase(mRows.begin() + mPos);
         mPos = SortedPosition(row);
-        mRows.insert(mRows.begin() + mPos, std::move(row));
+        mRows.insert(mRows.begin() + mPos, std::make_unique<std::vector<QVariant>>(std::move(row)));
         change = Change::Rows;
     }
     mEof = false;
@@ -631,7 +756,7 @@ void KeyedTable::Delete()
     if (mRows.empty())
         throw DbError(QStringLiteral("La table %1 est vide").arg(mTable));
     QVariantList params;
-    const QString where = KeyCondition(KeyOf(mRows[size_t(mPos)]), params);
+    const QString where = KeyCondition(KeyOf(*mRows[size_t(mPos)]), params);
     mDb.Execute(QStringLiteral("delete from %1 where %2").arg(QuoteName(mTable), where), params);
     mState = State::Browse;
     mBuffer.clear();

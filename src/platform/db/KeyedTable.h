@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class KeyedTable {
 public:
@@ -22,9 +23,14 @@ public:
     /// Re-reads the rows and stays on the row of the same key when it still exists.
     /// An edit in progress is posted first (cancelled when nothing was set).
     void Refresh();
-    /// Re-reads only the row of that key (a change written by SQL to one row); falls back to
-    /// Refresh() when the row appeared, vanished or the table is being edited.
-    void RefreshRecord(const QVariantList& keys);
+    /// Re-reads only the row of that key (a change written by SQL to one row), as RefreshRange.
+    void RefreshRecord(const QVariantList& keys) { RefreshRange(keys); }
+    /// Re-reads only the rows whose leading key columns equal `keys` (in index order; the
+    /// rows of one employee after SQL wrote them): rows of that key that appeared, vanished or
+    /// changed are brought up to date, every other row stays as read. The current row stays on
+    /// the same key (on the next row when it vanished). While an edit is in progress, or
+    /// without keys, it is a Refresh().
+    void RefreshRange(const QVariantList& keys);
     bool IsOpen() const { return mState != State::Inactive; }
     State GetState() const { return mState; }
 
@@ -141,6 +147,7 @@ private:
     QString KeyCondition(const std::vector<QVariant>& key, QVariantList& params) const;
     std::vector<QVariant> KeyOf(const std::vector<QVariant>& row) const;
     int SortedPosition(const std::vector<QVariant>& row) const;
+    std::pair<int, int> KeyRange(const std::vector<QVariant>& keys) const;
     const std::vector<QVariant>* RowData(int row) const;
     int CurrentRow() const;
     void Notify(Change change, bool withDataChanged = true);
@@ -153,7 +160,7 @@ private:
     mutable std::vector<Column> mColumns;
     std::vector<int> mKeyColumns;         // index fields as column positions
     std::vector<Calculated> mCalculated;
-    std::vector<std::vector<QVariant>> mRows;
+    std::vector<std::unique_ptr<std::vector<QVariant>>> mRows;  // by pointer: cheap to shift
     int mPos = -1;
     bool mEof = true;
     mutable int mReadRow = -1;            // row a calculated field is computed for

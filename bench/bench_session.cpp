@@ -1,0 +1,85 @@
+// What the operator waits for around a session, on databases where every employee has a
+// monthly salary, a back pay and a bonus stored: connecting (data sets opened, pay flags
+// rebuilt, pay model built), a backup with its check, and opening the positions list.
+#include "PayrollFixture.h"
+
+#include "core/UConnect.h"
+#include "core/UDB.h"
+#include "core/UPayeType.h"
+#include "workbench/StartupSession.h"
+#include "workbench/UFPoste_Liste.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_ConnectWithPayModel(benchmark::State& state)
+{
+    PayrollFixture f(int(state.range(0)), 3, true);
+    if (!f.ok) {
+        state.SkipWithError(qPrintable(f.message));
+        return;
+    }
+    // The data source entry goes to a file of the benchmark, not the user's.
+    const QByteArray odbcIni = qgetenv("ODBCINI");
+    qputenv("ODBCINI", f.dir.filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+    for (auto _ : state) {
+        f.model.reset();
+        if (ConnectDatabase(&f.db, QStringLiteral("DBVELMORA"), f.file, DATABASE_VERSION, true, false, QString()) !=
+            CONNECT_OK) {
+            state.SkipWithError("connection refused");
+            break;
+        }
+        f.db.Actualise_paye();
+        f.model = std::make_unique<TPayeInf>(f.db);
+    }
+    if (odbcIni.isNull())
+        qunsetenv("ODBCINI");
+    else
+        qputenv("ODBCINI", odbcIni);
+    state.counters["peak_MB"] = PeakMemoryMB();
+}
+
+void BM_BackupWithCheck(benchmark::State& state)
+{
+    PayrollFixture f(int(state.range(0)), 3, true);
+    if (!f.ok) {
+        state.SkipWithError(qPrintable(f.message));
+        return;
+    }
+    const QString target = f.dir.filePath(QStringLiteral("sauvegarde.mdb"));
+    for (auto _ : state) {
+        QString error;
+        if (!BackupDatabase(f.db.Db().Handle(), target, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+    state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+    state.counters["peak_MB"] = PeakMemoryMB();
+}
+
+// From the main window's action to the list on screen with its rows painted.
+void BM_OpenPositionsList(benchmark::State& state)
+{
+    PayrollFixture f(int(state.range(0)), 3, true);
+    if (!f.ok) {
+        state.SkipWithError(qPrintable(f.message));
+        return;
+    }
+    for (auto _ : state) {
+        TFPoste_Liste list(f.db);
+        list.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(list.Logic().Count());
+    }
+    state.counters["peak_MB"] = PeakMemoryMB();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ConnectWithPayModel)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BackupWithCheck)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPositionsList)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
