@@ -113,7 +113,7 @@ TEST_F(MainWinConvertTest, TheConversionWindowShowsTheFileAndOneStepPerTable)
     EXPECT_EQ(FConvertDatabase->windowTitle(), "Convertir");
     EXPECT_TRUE(FConvertDatabase->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(FConvertDatabase->Label1->text(),
-              "Convertir la base de données à la version récente de KORVA.");
+              "Convertir la base de données à la version récente de Velmora.");
     EXPECT_EQ(FConvertDatabase->LFichier->text(), "/donnees/Paie.mdb");
     EXPECT_EQ(FConvertDatabase->Label2->text(), "Progression");
     EXPECT_EQ(FConvertDatabase->ProgressBar1->maximum(), 6);
