@@ -137,8 +137,16 @@ bool ApplySQLUpdates(Database& db, const QString& updateMask)
     for (const auto& [key, path] : pending) {
         try {
             Transaction transaction(db);
-            if (!RunSQLScript(db, path))
-                continue;  // no script ran: nothing to record (rolled back with the guard)
+            QString refusal;
+            if (!RunSQLScript(db, path, &refusal)) {
+                if (refusal.isEmpty())
+                    continue;  // no marker: nothing ran, nothing to record
+                // Nothing of it ran; the files after it may build on it: they wait for it.
+                ShowMessageBox(QStringLiteral("Mise à jour"),
+                               refusal + QStringLiteral("\nLes mises à jour suivantes n'ont pas été appliquées."),
+                               MsgIcon::Error);
+                return false;
+            }
             db.Execute(QStringLiteral("insert into UPDATESQLFILEHIST values(") + SQLQuote(key)
                        + QStringLiteral(",") + SQLQuote(today) + QStringLiteral(")"));
             transaction.Commit();

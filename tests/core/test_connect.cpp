@@ -283,3 +283,40 @@ TEST_F(ConnectTest, AnUpdateFileAndItsHistoryRowGoTogether)
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
     EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("updatevelmorabv.2010.03.01.bv"));
 }
+
+TEST_F(ConnectTest, AnUpdateFileHoldingATransactionStatementRunsNothingAndWaits)
+{
+    Sql("create table journal (quoi text)");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\n"
+                                            "commit\r\n"
+                                            "insert into journal values('0301 bis')\r\n");
+    Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+    TestModule module({});
+    for (int connection = 1; connection <= 2; ++connection) {
+        SCOPED_TRACE(connection);
+        mPrompts.prompter.entries.clear();
+        ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+        // Nothing of the refused file ran; the files after it wait for it.
+        EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
+        EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
+                  QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        const QString text = mPrompts.prompter.entries[0].text;
+        EXPECT_TRUE(text.contains("updatevelmorabv.2010.03.01.bv")) << text.toStdString();
+        EXPECT_TRUE(text.contains("ligne 5")) << text.toStdString();
+        EXPECT_TRUE(text.contains("COMMIT")) << text.toStdString();
+    }
+
+    // A VACUUM cannot run inside the file's transaction either; the corrected file runs.
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\nvacuum\r\n");
+    mPrompts.prompter.entries.clear();
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("VACUUM"));
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\n");
+    mPrompts.prompter.entries.clear();
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), (QStringList{"0227", "0301", "0401"}));
+}
