@@ -83,8 +83,7 @@ TEST_F(MainWinConvertTest, AnEarlierVersionIsConvertedThenConnectedWithItsUsersA
 TEST_F(MainWinConvertTest, AFailedConversionLeavesTheFileAndTheWindowDisconnected)
 {
     const QString old = mOther.filePath("Ancienne.mdb");
-    MakeOldDatabase(old, OldStructures()[0], {},
-                    "insert into bv_personne_traitement_detail values (102, 0, 7, 30, '', '')");
+    MakeOldDatabase(old, OldStructures()[0], {}, "update version set version='PAYE2007-06-30'");
     const QByteArray original = FileBytes(old);
 
     TVelmoraSession& session = NewSession({old});
@@ -96,7 +95,7 @@ TEST_F(MainWinConvertTest, AFailedConversionLeavesTheFileAndTheWindowDisconnecte
     EXPECT_EQ(mLogin.logins, 0);
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
     EXPECT_EQ(mPrompts.prompter.entries[0].title, "Conversion de la base de données");
-    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("elle n'a pas été modifiée"));
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("elle n'a été ni convertie ni ouverte"));
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), "");
 }
 
