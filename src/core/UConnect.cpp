@@ -65,6 +65,11 @@ void SetIniValue(QStringList& lines, const QString& section, const QString& key,
 }
 } // namespace
 
+bool DatabaseFileNameAccepted(const QString& file)
+{
+    return !QFileInfo(file).completeBaseName().contains(QLatin1Char('.'));
+}
+
 QString CurrentAlias() { return gAlias; }
 QString CurrentDatabaseFile() { return gDatabaseFile; }
 
@@ -174,7 +179,7 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
 
     if (!owner)
         return CONNECT_NO_DATABASE;
-    if (QFileInfo(file).completeBaseName().contains(QLatin1Char('.'))) {
+    if (!DatabaseFileNameAccepted(file)) {
         ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte\r\n") + file);
         return CONNECT_BAD_FILE_NAME;
     }

@@ -30,6 +30,10 @@ enum ConnectStatus {
 int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file, const QString& version,
                     bool withLogin, bool withProgress, const QString& updateMask);
 
+/// False when the connection refuses the name of `file`: its base name (without folder and
+/// last extension) holds a ".".
+bool DatabaseFileNameAccepted(const QString& file);
+
 /// Alias and file of the last ConnectDatabase call.
 QString CurrentAlias();
 QString CurrentDatabaseFile();

@@ -174,7 +174,7 @@ bool BackupDatabase(sqlite3* source, const QString& target, QString* error)
     return false;
 }
 
-QString CheckPayrollDatabase(const QString& file)
+QString CheckPayrollDatabase(const QString& file, bool earlierToo)
 {
     if (!QFileInfo(file).isFile())
         return QStringLiteral("le fichier n'existe pas");
@@ -188,10 +188,15 @@ QString CheckPayrollDatabase(const QString& file)
     auto q = db.OpenQuery(QStringLiteral("select * from version"));
     if (q && q->RecordCount() == 1)
         marker = q->Str(QStringLiteral("version"));
-    if (Key(marker) != Key(DATABASE_VERSION))
-        return QStringLiteral("sa version (%1) n'est pas prise en charge ; la version attendue est %2")
-            .arg(Trimmed(marker).isEmpty() ? QStringLiteral("inconnue") : Trimmed(marker), DATABASE_VERSION);
-    return {};
+    if (Key(marker) == Key(DATABASE_VERSION))
+        return {};
+    if (earlierToo) {
+        for (const TUpgradeSource& earlier : UpgradeSources())
+            if (Key(marker) == Key(earlier.Version))
+                return {};
+    }
+    return QStringLiteral("sa version (%1) n'est pas prise en charge ; la version attendue est %2")
+        .arg(Trimmed(marker).isEmpty() ? QStringLiteral("inconnue") : Trimmed(marker), DATABASE_VERSION);
 }
 
 TVelmoraSession::TVelmoraSession(const QString& exeDir, TBVProfile& profile, const QStringList& arguments)
@@ -482,7 +487,15 @@ bool TVelmoraSession::RestoreDatabase()
         return refuse(QStringLiteral("%1 est déjà dans le dossier des bases de données : un fichier ne peut "
                                      "pas être restauré sur lui-même. Ouvrez-le par « Connect ».")
                           .arg(nativeSource));
-    const QString problem = CheckPayrollDatabase(source);
+    if (!DatabaseFileNameAccepted(target))
+        return refuse(QStringLiteral("%1 ne peut pas être restauré : le nom du fichier (%2) contient un point "
+                                     "avant son extension, ce que la connexion refuse ; copiez-le sous un nom "
+                                     "sans point, par exemple %3, et restaurez cette copie.\nLa base de données "
+                                     "ouverte reste connectée.")
+                          .arg(nativeSource, QFileInfo(source).fileName(),
+                               QFileInfo(source).completeBaseName().replace(QLatin1Char('.'), QLatin1Char('-'))
+                                   + QLatin1Char('.') + QFileInfo(source).suffix()));
+    const QString problem = CheckPayrollDatabase(source, true);
     if (!problem.isEmpty())
         return refuse(QStringLiteral("%1 ne peut pas être restauré : %2.\nLa base de données ouverte reste "
                                      "connectée.")

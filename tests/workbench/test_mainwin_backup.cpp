@@ -94,6 +94,8 @@ TEST_F(MainWinBackupTest, AFileThatIsNotAPayrollDatabaseIsRefusedAndTheCurrentOn
         {plain, "la table version est absente"},
         {old, "PAYE2008-01-01"},
         {mOther.filePath("Absente.mdb"), "n'existe pas"},
+        // The connection refuses such a name: found out before the open database is let go.
+        {CopyTemplate("Paie.2010.mdb"), "Paie.2010.mdb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

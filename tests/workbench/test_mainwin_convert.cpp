@@ -99,6 +99,30 @@ TEST_F(MainWinConvertTest, AFailedConversionLeavesTheFileAndTheWindowDisconnecte
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), "");
 }
 
+TEST_F(MainWinConvertTest, ARestoredFileOfAnEarlierVersionIsConvertedAsAtConnection)
+{
+    TVelmoraSession& session = NewSession();
+    ASSERT_TRUE(session.Connect());
+    CurrentUserPriority = "A";
+    const QString old = mOther.filePath("Ancienne.mdb");
+    MakeOldDatabase(old, OldStructures()[2]);
+    const QByteArray original = FileBytes(old);
+
+    mDialogAnswer = old;
+    ASSERT_TRUE(session.RestoreDatabase());
+    const QString restored = DatabasesFolder() + "/Ancienne.mdb";
+    EXPECT_TRUE(session.IsConnected());
+    EXPECT_EQ(session.DatabaseFile(), restored);
+    EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), restored);
+    EXPECT_EQ(ReadValue(restored, "select version from version"), DATABASE_VERSION);
+    EXPECT_EQ(ReadValue(restored, "select count(*) from bv_personne"), "3");
+    // The restored copy of the earlier version stays beside it, the chosen file as it was.
+    EXPECT_EQ(ReadValue(restored + ".bak.1", "select version from version"), "PAYE2009-02-20");
+    EXPECT_EQ(FileBytes(old), original);
+    EXPECT_EQ(mLogin.logins, 1);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+}
+
 TEST_F(MainWinConvertTest, TheConversionWindowShowsTheFileAndOneStepPerTable)
 {
     RegisterConvertDatabase();
