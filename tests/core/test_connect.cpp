@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -253,7 +254,7 @@ TEST_F(ConnectTest, UserDataSourceEntry)
     ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
     const QString other = mDir.filePath("Autre.mdb");
     ASSERT_TRUE(RegisterAccessDSN("dbvelmora", other));  // names ignore case, as the ODBC manager
-    const QString expected = "[ODBC Data Sources]\nAUTRE=PostgreSQL\ndbvelmora=SQLite3\n\n"
+    const QString expected = "[ODBC Data Sources]\nAUTRE=PostgreSQL\nDBVELMORA=SQLite3\n\n"
                              "[AUTRE]\nDriver=PostgreSQL\nDatabase=x\n\n"
                              "[DBVELMORA]\nDescription=dbvelmora\nDriver=SQLite3\nDatabase="
                              + other + "\n";
@@ -319,4 +320,62 @@ TEST_F(ConnectTest, AnUpdateFileHoldingATransactionStatementRunsNothingAndWaits)
     ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
     EXPECT_TRUE(mPrompts.prompter.entries.empty());
     EXPECT_EQ(Column(module.Db(), "select quoi from journal"), (QStringList{"0227", "0301", "0401"}));
+}
+
+// The user file belongs to other programs too: written only when our entry must change, and
+// every byte of theirs kept (their texts may be in any encoding, their lines end in CR LF).
+TEST_F(ConnectTest, TheUserDataSourceFileKeepsEveryOtherByteAndIsWrittenOnlyWhenOurEntryChanges)
+{
+    const QString ini = mDir.filePath("odbc.ini");
+    const QByteArray theirs = "; partag\xe9 par plusieurs programmes\r\n"
+                              "[ODBC Data Sources]\r\n"
+                              "AUTRE=PostgreSQL\r\n"
+                              "\r\n"
+                              "[AUTRE]\r\n"
+                              "Description=Donn\xe9" "es de l'\xe9t\xe9 \xa4\r\n"
+                              "Database=/srv/caf\xe9.db\r\n";
+    WriteFile(ini, theirs);
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+    const QByteArray first = "; partag\xe9 par plusieurs programmes\r\n"
+                             "[ODBC Data Sources]\r\n"
+                             "AUTRE=PostgreSQL\r\n"
+                             "DBVELMORA=SQLite3\r\n"
+                             "\r\n"
+                             "[AUTRE]\r\n"
+                             "Description=Donn\xe9" "es de l'\xe9t\xe9 \xa4\r\n"
+                             "Database=/srv/caf\xe9.db\r\n"
+                             "\r\n"
+                             "[DBVELMORA]\r\n"
+                             "Description=DBVELMORA\r\n"
+                             "Driver=SQLite3\r\n"
+                             "Database=" + QFile::encodeName(mFile) + "\r\n";
+    EXPECT_EQ(ReadFile(ini).toHex(' ').toStdString(), first.toHex(' ').toStdString());
+
+    // The same entry again (at every connection): the file is not touched.
+    const QDateTime old(QDate(2001, 1, 1), QTime(12, 0), Qt::UTC);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile), CONNECT_OK);
+    EXPECT_EQ(QFileInfo(ini).lastModified().toUTC(), old);
+    EXPECT_EQ(ReadFile(ini), first);
+
+    // Another database: only our Database line changes.
+    const QString other = mDir.filePath("Autre.mdb");
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", other));
+    QByteArray second = first;
+    second.replace("Database=" + QFile::encodeName(mFile), "Database=" + QFile::encodeName(other));
+    EXPECT_EQ(ReadFile(ini).toHex(' ').toStdString(), second.toHex(' ').toStdString());
+
+    // A last line without its line break keeps its bytes; ours follow on lines of their own.
+    WriteFile(ini, "[AUTRE]\nDatabase=/srv/caf\xe9.db");
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+    EXPECT_EQ(ReadFile(ini).toStdString(),
+              ("[AUTRE]\nDatabase=/srv/caf\xe9.db\n\n[ODBC Data Sources]\nDBVELMORA=SQLite3\n\n[DBVELMORA]\n"
+               "Description=DBVELMORA\nDriver=SQLite3\nDatabase=" + QFile::encodeName(mFile) + "\n")
+                  .toStdString());
 }
