@@ -8,6 +8,10 @@
 /// copied or restored file); a missing file is left alone.
 void ClearFileAttributes(const QString& path);
 
+/// Gives an existing file the mode a new file of the user gets (read and write as the
+/// process's file-creation mask allows), for copies first made private to the program.
+bool GiveNewFileMode(const QString& path);
+
 /// Copies `source` onto `target`, replacing it: the target is made writable first, then
 /// replaced atomically, so a failed copy leaves the previous target whole. Callers ignore
 /// failures; the answer says whether the copy was made.

@@ -262,6 +262,8 @@ void FillWorkingCopy(Database& work, const Database& old, const QString& databas
 QString ReplaceDatabase(const QString& databaseFile, const QString& workingFile)
 {
     const QString backup = BackupName(databaseFile);
+    // The converted file takes the place of the operator's file: it keeps its permissions.
+    QFile::setPermissions(workingFile, QFileInfo(databaseFile).permissions());
     if (!CopyFileOver(databaseFile, backup))
         throw ConvertFailure{
             QStringLiteral("la copie de sauvegarde %1 n'a pas pu être écrite").arg(Native(backup))};

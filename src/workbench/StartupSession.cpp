@@ -1,6 +1,7 @@
 #include "workbench/StartupSession.h"
 
 #include "common/BVLib.h"
+#include "common/BVLibFiles.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "core/UConnect.h"
@@ -91,6 +92,8 @@ public:
     /// Puts the checked copy in place, replacing the target.
     bool Commit(QString* error)
     {
+        // The temporary file was made private to the program; the copy is the operator's.
+        GiveNewFileMode(mTemp.fileName());
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(mTemp.fileName()).toStdString(),
                                 QFile::encodeName(mTarget).toStdString(), ec);

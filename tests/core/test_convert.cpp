@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -191,6 +193,21 @@ TEST_F(ConvertTest, EachConversionLeavesTheNextNumberedBackup)
     EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
     EXPECT_EQ(Value("select count(*) from bv_personne"), "3");
     EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty());
+}
+
+TEST_F(ConvertTest, TheConvertedFileKeepsItsModeAndTheBackupGetsTheModeOfANewFile)
+{
+    MakeOldDatabase(mFile, OldStructures()[3]);
+    ASSERT_EQ(::chmod(QFile::encodeName(mFile).constData(), 0660), 0);  // shared with the office's group
+    const mode_t old = ::umask(027);
+    const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
+    ::umask(old);
+    ASSERT_TRUE(converted);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(mFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    ASSERT_EQ(::stat(QFile::encodeName(mFile + ".bak.1").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(ConvertTest, AFileAlreadyNamedLikeTheWorkingCopyIsLeftAlone)

@@ -5,7 +5,25 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
+
+int FileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+/// The process's file-creation mask for one test.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : mOld(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(mOld); }
+
+private:
+    mode_t mOld;
+};
 
 class MainWinBackupTest : public MainWinTest {
 protected:
@@ -169,6 +187,25 @@ TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
     ASSERT_EQ(mPrompts.prompter.entries.size(), before + 1);
     EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("ne peut pas être restauré sur lui-même"));
     EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
+}
+
+TEST_F(MainWinBackupTest, BackupsAndRestoredCopiesGetTheModeOfTheUsersNewFiles)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        ScopedUmask umask(mask);
+        const int expected = 0666 & ~int(mask);
+        mBackupAnswer = mOther.filePath(QStringLiteral("Sauvegarde%1.mdb").arg(mask));
+        ASSERT_TRUE(mSession->SaveDatabase());
+        EXPECT_EQ(FileMode(mBackupAnswer), expected);
+
+        ::chmod(QFile::encodeName(mBackupAnswer).constData(), 0400);  // a copy from a read-only medium
+        mDialogAnswer = mBackupAnswer;
+        ASSERT_TRUE(mSession->RestoreDatabase());
+        EXPECT_EQ(FileMode(mSession->DatabaseFile()), expected);
+        EXPECT_EQ(mSession->DatabaseFile(), DatabasesFolder() + "/" + QFileInfo(mBackupAnswer).fileName());
+        CurrentUserPriority = "B";
+    }
 }
 
 TEST_F(MainWinBackupTest, AFailedRestoreCopyLeavesTheCurrentDatabaseConnected)
