@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -25,6 +26,8 @@ ProgressSink* gConvertSink = nullptr;
 
 const QString kTitle = QStringLiteral("Conversion de la base de données");
 const QString kWorkingFile = QStringLiteral("NEW.MDB");
+// Laid beside a working copy while the conversion runs: the copy is the program's own.
+const QString kWorkingNote = QStringLiteral(".velmora-conversion-");
 
 QString Key(const QString& s)
 {
@@ -205,6 +208,20 @@ QString BackupName(const QString& databaseFile)
     }
 }
 
+/// The note that tells a working copy as the program's, its file name after it.
+QString WorkingNote(const QString& workingFile)
+{
+    const QFileInfo info(workingFile);
+    return info.dir().filePath(kWorkingNote + info.fileName());
+}
+
+void RemoveWorkingFile(const QString& workingFile)
+{
+    QFile::remove(workingFile);
+    QFile::remove(workingFile + QStringLiteral("-journal"));
+    QFile::remove(WorkingNote(workingFile));
+}
+
 /// The progress display of one conversion: the conversion sink stands in for the program's
 /// while it lasts; the display closes however the conversion ends.
 class ConvertProgress
@@ -267,6 +284,8 @@ QString ReplaceDatabase(const QString& databaseFile, const QString& workingFile)
     if (!CopyFileOver(databaseFile, backup))
         throw ConvertFailure{
             QStringLiteral("la copie de sauvegarde %1 n'a pas pu être écrite").arg(Native(backup))};
+    // The note goes first: once renamed, the copy is the database, never to be removed.
+    QFile::remove(WorkingNote(workingFile));
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(workingFile).toStdString(),
                             QFile::encodeName(databaseFile).toStdString(), ec);
@@ -413,6 +432,7 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
                               const QString& sourceVersion, const QString& targetVersion)
 {
     const QFileInfo fileInfo(databaseFile);
+    RemoveStaleConversionFiles(fileInfo.path());
     // The working copy lies beside the database, so that it takes its place by a rename.
     // A file already there under that name (the database itself, or a file of the operator's)
     // is never overwritten: the working copy then takes the first free numbered name.
@@ -444,6 +464,10 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
             throw ConvertFailure{QStringLiteral("la base modèle %1 n'a pas pu être copiée dans %2")
                                      .arg(Native(templateFile), Native(workingFile))};
         {
+            QFile note(WorkingNote(workingFile));
+            note.open(QIODevice::WriteOnly);  // without it the copy stays if the program is stopped
+        }
+        {
             Database work;
             if (!work.Open(workingFile, &error))
                 throw ConvertFailure{QStringLiteral("la copie de travail %1 ne s'ouvre pas (%2)")
@@ -460,7 +484,7 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
         return ConvertStatus::Converted;
     } catch (const ConvertFailure& failure) {
         if (workingMade)
-            QFile::remove(workingFile);
+            RemoveWorkingFile(workingFile);
         TellFailure(databaseFile, targetVersion, failure.reason);
         return ConvertStatus::Failed;
     }
@@ -553,6 +577,20 @@ bool UpgradeDatabase(const QString& databaseFile, const QString& templateFile)
                  DATABASE_VERSION, known.join(QStringLiteral(", "))),
         MsgIcon::Error);
     return false;
+}
+
+void RemoveStaleConversionFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    static const QRegularExpression workingName(QStringLiteral("^NEW\\.MDB(\\.[0-9]+\\.tmp)?$"));
+    const QStringList notes =
+        dir.entryList({kWorkingNote + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& note : notes) {
+        const QString working = note.mid(kWorkingNote.size());
+        if (workingName.match(working).hasMatch())
+            RemoveWorkingFile(dir.filePath(working));
+        QFile::remove(dir.filePath(note));
+    }
 }
 
 void SetConvertProgressSink(ProgressSink* sink)

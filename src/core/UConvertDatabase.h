@@ -117,6 +117,12 @@ const std::vector<TUpgradeSource>& UpgradeSources();
 /// included) and the file is as it was.
 bool UpgradeDatabase(const QString& databaseFile, const QString& templateFile = {});
 
+/// Removes from `folder` what a conversion stopped in the middle (the program killed, the
+/// machine off) left there: its working copy with its journal, known by the hidden note the
+/// conversion lays beside it while it runs. Nothing else is touched. ConvertDatabase does it
+/// in the database's folder before it starts; the program at start in its usual folders.
+void RemoveStaleConversionFiles(const QString& folder);
+
 /// The progress display of conversions (the conversion window, set by the program; not
 /// owned). While a conversion runs it stands in for the program's progress sink; nullptr:
 /// the program's sink.

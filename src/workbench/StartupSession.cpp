@@ -52,6 +52,20 @@ bool SameFile(const QString& a, const QString& b)
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+/// Removes from `folder` the copies that a backup or a restore stopped in the middle left
+/// there (and the probes of the program folder's check): the names QTemporaryFile gave them
+/// below, nothing else.
+void RemoveStaleCopies(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".velmora-copie-??????"), QStringLiteral(".velmora-copie-??????-journal"),
+                       QStringLiteral(".velmora-essai-??????")},
+                      QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        QFile::remove(dir.filePath(name));
+}
+
 QString EngineText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 /// A database file written beside its final place and moved there only once checked.
@@ -205,6 +219,15 @@ QString CheckPayrollDatabase(const QString& file, bool earlierToo)
 TVelmoraSession::TVelmoraSession(const QString& exeDir, TBVProfile& profile, const QStringList& arguments)
     : mExeDir(exeDir), mProfile(profile), mArguments(arguments)
 {
+    // What an earlier run stopped in the middle left in the folders it works in.
+    QStringList folders = {DatabasesFolder()};
+    const QString last = mProfile.ReadString(ProfileKey::DATABASENAME);
+    if (!last.isEmpty() && !folders.contains(QFileInfo(last).absolutePath()))
+        folders << QFileInfo(last).absolutePath();
+    for (const QString& folder : std::as_const(folders)) {
+        RemoveStaleCopies(folder);
+        RemoveStaleConversionFiles(folder);
+    }
 }
 
 TVelmoraSession::~TVelmoraSession() = default;
@@ -452,6 +475,7 @@ bool TVelmoraSession::SaveDatabase()
                        MsgIcon::Warning);
         return false;
     }
+    RemoveStaleCopies(QFileInfo(target).absolutePath());
     QString error;
     if (!BackupDatabase(fdb->Db().Handle(), target, &error)) {
         ShowMessageBox(kSaveTitle,
@@ -517,6 +541,7 @@ bool TVelmoraSession::RestoreDatabase()
     // The copy is made and checked while the current database is still connected, so that a
     // failed copy changes nothing.
     QDir().mkpath(DatabasesFolder());
+    RemoveStaleCopies(DatabasesFolder());
     DatabaseCopy copy(target);
     QString error;
     {

@@ -63,6 +63,12 @@ class ConvertTest : public testing::Test
     {
         return QDir(mDir.path()).entryList({QStringLiteral("Paie.mdb.bak.*")}, QDir::Files, QDir::Name);
     }
+    static void WriteBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     bool WorkingFileLeft() const { return QFileInfo::exists(mDir.filePath("NEW.MDB")); }
 
     QTemporaryDir mDir;
@@ -208,6 +214,46 @@ TEST_F(ConvertTest, TheConvertedFileKeepsItsModeAndTheBackupGetsTheModeOfANewFil
     EXPECT_EQ(st.st_mode & 0777, 0660u);
     ASSERT_EQ(::stat(QFile::encodeName(mFile + ".bak.1").constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+/// Lists the folder's files (hidden ones too) when the conversion starts its progress.
+struct FolderAtStart : ProgressSink {
+    QString folder;
+    QStringList seen;
+    void Create() override {}
+    void Start(int, const QString&) override
+    {
+        seen = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void Step(int) override {}
+    void Close() override {}
+    void ProcessMessages() override {}
+};
+
+TEST_F(ConvertTest, TheWorkingFilesOfAnInterruptedConversionAreRemovedByTheNext)
+{
+    MakeOldDatabase(mFile, OldStructures()[3]);
+    // What a conversion stopped in the middle leaves: its working copy, the copy's journal
+    // and the note that they are the program's.
+    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mDir.filePath("NEW.MDB")));
+    WriteBytes(mDir.filePath("NEW.MDB-journal"), QByteArray(512, 'j'));
+    WriteBytes(mDir.filePath(".velmora-conversion-NEW.MDB"), {});
+    // A file of the operator's that merely looks alike stays.
+    WriteBytes(mDir.filePath("NEW.MDB.txt"), "notes");
+
+    FolderAtStart atStart;
+    atStart.folder = mDir.path();
+    ProgressSink* before = ConvertProgressSink();
+    SetConvertProgressSink(&atStart);
+    const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
+    SetConvertProgressSink(before);
+    ASSERT_TRUE(converted);
+
+    // The next conversion worked under the working name, marked as the program's while it ran.
+    EXPECT_EQ(atStart.seen.join(" ").toStdString(), ".velmora-conversion-NEW.MDB NEW.MDB NEW.MDB.txt Paie.mdb");
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString(),
+              "NEW.MDB.txt Paie.mdb Paie.mdb.bak.1");
+    EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
 }
 
 TEST_F(ConvertTest, AFileAlreadyNamedLikeTheWorkingCopyIsLeftAlone)

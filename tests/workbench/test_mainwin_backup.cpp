@@ -208,6 +208,45 @@ TEST_F(MainWinBackupTest, BackupsAndRestoredCopiesGetTheModeOfTheUsersNewFiles)
     }
 }
 
+TEST_F(MainWinBackupTest, CopiesLeftByAnInterruptedBackupOrRestoreAreRemovedAndNothingElse)
+{
+    const QStringList ours = {".velmora-copie-a1B2c3", ".velmora-copie-a1B2c3-journal", ".velmora-essai-Zz9yX8"};
+    const QStringList theirs = {".velmora-copie-de-mars.mdb", "velmora-copie-a1B2c3", ".velmora-copie-a1B2c3.bak",
+                                "Copie.mdb"};
+    auto lay = [&](const QString& folder) {
+        for (const QString& name : ours + theirs)
+            WriteTextFile(QDir(folder).filePath(name), "x");
+    };
+    auto left = [](const QString& folder) {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        names.removeAll("DBBVPaye.mdb");
+        return names.join(" ").toStdString();
+    };
+    auto sorted = [](QStringList names) {
+        names.sort();
+        return names.join(" ").toStdString();
+    };
+
+    // At the start of the program, in the databases folder.
+    mSession->Disconnect();
+    lay(DatabasesFolder());
+    NewSession();
+    EXPECT_EQ(left(DatabasesFolder()), sorted(theirs));
+    ASSERT_TRUE(mSession->Connect());
+
+    // At the next backup into a folder, in that folder.
+    lay(mOther.path());
+    mBackupAnswer = mOther.filePath("Sauvegarde.mdb");
+    ASSERT_TRUE(mSession->SaveDatabase());
+    EXPECT_EQ(left(mOther.path()), sorted(theirs + QStringList{"Sauvegarde.mdb"}));
+
+    // At the next restore, in the databases folder.
+    lay(DatabasesFolder());
+    mDialogAnswer = mBackupAnswer;
+    ASSERT_TRUE(mSession->RestoreDatabase());
+    EXPECT_EQ(left(DatabasesFolder()), sorted(theirs + QStringList{"Sauvegarde.mdb"}));
+}
+
 TEST_F(MainWinBackupTest, AFailedRestoreCopyLeavesTheCurrentDatabaseConnected)
 {
     // Connected to a file outside the program folder, whose databases folder cannot be written.
