@@ -49,6 +49,15 @@ bool CopyFileOver(const QString& source, const QString& target)
     return out.commit();
 }
 
+QString NumberedBackupName(const QString& path)
+{
+    for (int n = 1;; ++n) {
+        const QString name = path + QStringLiteral(".bak.") + QString::number(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
+
 QStringList ReadCp1256Lines(const QString& path)
 {
     QFile file(path);

@@ -17,6 +17,9 @@ bool GiveNewFileMode(const QString& path);
 /// failures; the answer says whether the copy was made.
 bool CopyFileOver(const QString& source, const QString& target);
 
+/// The first free name of a numbered backup of `path`: `path` + ".bak." + 1, 2, ...
+QString NumberedBackupName(const QString& path);
+
 /// The lines of a code-page 1256 text file; CR+LF, LF and CR all end a line, and the break
 /// that ends the last line opens no new one. Empty when the file cannot be read.
 QStringList ReadCp1256Lines(const QString& path);

@@ -198,16 +198,6 @@ void QuickCheck(const Database& db)
             QStringLiteral("la base convertie est endommagée (%1)").arg(problems.join(QStringLiteral("; ")))};
 }
 
-/// The first free backup name: the file name followed by ".bak." and 1, 2, ...
-QString BackupName(const QString& databaseFile)
-{
-    for (int n = 1;; ++n) {
-        const QString name = databaseFile + QStringLiteral(".bak.") + QString::number(n);
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            return name;
-    }
-}
-
 /// The note that tells a working copy as the program's, its file name after it.
 QString WorkingNote(const QString& workingFile)
 {
@@ -278,7 +268,7 @@ void FillWorkingCopy(Database& work, const Database& old, const QString& databas
 /// place (one rename, so the database file is whole at every moment). Returns the backup.
 QString ReplaceDatabase(const QString& databaseFile, const QString& workingFile)
 {
-    const QString backup = BackupName(databaseFile);
+    const QString backup = NumberedBackupName(databaseFile);
     // The converted file takes the place of the operator's file: it keeps its permissions.
     QFile::setPermissions(workingFile, QFileInfo(databaseFile).permissions());
     if (!CopyFileOver(databaseFile, backup))
