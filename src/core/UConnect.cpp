@@ -258,8 +258,18 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
         }
     }
 
-    if (!updateMask.isEmpty())
+    if (db.IsReadOnly()) {
+        // A write-protected medium: the operator learns it here, once, rather than from each
+        // save that fails; no update file can be applied either.
+        ShowMessageBox(QStringLiteral("Connexion"),
+                       QStringLiteral("La base de données %1 est ouverte en lecture seule (support protégé en "
+                                      "écriture ou fichier non modifiable) : elle peut être consultée, mais rien "
+                                      "ne pourra y être enregistré, et ses mises à jour n'ont pas été appliquées.")
+                           .arg(QDir::toNativeSeparators(file)),
+                       MsgIcon::Warning);
+    } else if (!updateMask.isEmpty()) {
         ApplySQLUpdates(db, updateMask);
+    }
 
     if (withLogin) {
         db.TryExecute(QStringLiteral(

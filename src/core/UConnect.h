@@ -22,7 +22,8 @@ enum ConnectStatus {
 /// Opens `file` on `owner`'s connection and returns a ConnectStatus.
 /// In order: resets the current user; refuses a base name holding "."; registers `alias`
 /// as the data source of the file; opens the file; when `version` is not empty, checks the
-/// marker of table version against it (case and surrounding blanks ignored); when
+/// marker of table version against it (case and surrounding blanks ignored); tells the
+/// operator once when the file opened read-only (then no update file is applied); when
 /// `updateMask` is not empty, applies the update files (ApplySQLUpdates); when `withLogin`,
 /// makes sure table users exists and logs the operator in; then opens every data set of
 /// the module (counted by the progress window when `withProgress`), reporting the ones

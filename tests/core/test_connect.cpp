@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 class TestModule : public DataModule {
@@ -378,4 +383,54 @@ TEST_F(ConnectTest, TheUserDataSourceFileKeepsEveryOtherByteAndIsWrittenOnlyWhen
               ("[AUTRE]\nDatabase=/srv/caf\xe9.db\n\n[ODBC Data Sources]\nDBVELMORA=SQLite3\n\n[DBVELMORA]\n"
                "Description=DBVELMORA\nDriver=SQLite3\nDatabase=" + QFile::encodeName(mFile) + "\n")
                   .toStdString());
+}
+
+namespace {
+
+/// Makes a file unmodifiable even for root (as on a read-only medium) for one test.
+class ScopedImmutable {
+public:
+    explicit ScopedImmutable(const QString& path) : mPath(QFile::encodeName(path)) { mSet = Flag(true); }
+    ~ScopedImmutable()
+    {
+        if (mSet)
+            Flag(false);
+    }
+    bool IsSet() const { return mSet; }
+
+private:
+    bool Flag(bool on)
+    {
+        const int fd = ::open(mPath.constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    QByteArray mPath;
+    bool mSet = false;
+};
+
+} // namespace
+
+TEST_F(ConnectTest, ADatabaseThatCannotBeWrittenIsAnnouncedOnce)
+{
+    Sql("create table journal (quoi text)");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    ScopedImmutable immutable(mFile);
+    if (!immutable.IsSet())
+        GTEST_SKIP() << "the file cannot be made unmodifiable here";
+    TestModule module({"bv_personne:MATRICULE"});
+    ASSERT_EQ(Connect(module, mFile, true, mMask), CONNECT_OK);
+    EXPECT_TRUE(module.Db().IsReadOnly());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const QString text = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(text.contains(mFile)) << text.toStdString();
+    EXPECT_TRUE(text.contains("lecture seule")) << text.toStdString();
+    EXPECT_TRUE(text.contains("rien ne pourra y être enregistré")) << text.toStdString();
+    EXPECT_TRUE(Column(module.Db(), "select quoi from journal").isEmpty());
 }
