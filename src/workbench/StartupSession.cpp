@@ -522,7 +522,12 @@ bool TVelmoraSession::RestoreDatabase()
                           .arg(nativeSource, QFileInfo(source).fileName(),
                                QFileInfo(source).completeBaseName().replace(QLatin1Char('.'), QLatin1Char('-'))
                                    + QLatin1Char('.') + QFileInfo(source).suffix()));
-    const QString problem = CheckPayrollDatabase(source, true);
+    QString problem = CheckPayrollDatabase(source, true);
+    // A file of an earlier version is converted at its connection, from the template.
+    if (problem.isEmpty() && !CheckPayrollDatabase(source).isEmpty() && !QFileInfo(TemplateFile()).isFile())
+        problem = QStringLiteral("il est d'une version antérieure et la base modèle %1, qui sert à le convertir, "
+                                 "est introuvable")
+                      .arg(QDir::toNativeSeparators(TemplateFile()));
     if (!problem.isEmpty())
         return refuse(QStringLiteral("%1 ne peut pas être restauré : %2.\nLa base de données ouverte reste "
                                      "connectée.")

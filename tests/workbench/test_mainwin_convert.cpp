@@ -123,6 +123,25 @@ TEST_F(MainWinConvertTest, ARestoredFileOfAnEarlierVersionIsConvertedAsAtConnect
     EXPECT_TRUE(mPrompts.prompter.entries.empty());
 }
 
+TEST_F(MainWinConvertTest, AFileOfAnEarlierVersionIsNotRestoredWithoutTheTemplateToConvertIt)
+{
+    TVelmoraSession& session = NewSession();
+    ASSERT_TRUE(session.Connect());
+    CurrentUserPriority = "A";
+    ASSERT_TRUE(QFile::remove(TemplateFile()));
+    const QString old = mOther.filePath("Ancienne.mdb");
+    MakeOldDatabase(old, OldStructures()[2]);
+
+    mDialogAnswer = old;
+    EXPECT_FALSE(session.RestoreDatabase());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("DBModele.new")) << mPrompts.prompter.entries[0].text.toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("reste connectée"));
+    EXPECT_TRUE(session.IsConnected());
+    EXPECT_EQ(session.DatabaseFile(), FirstDatabase());
+    EXPECT_FALSE(QFileInfo::exists(DatabasesFolder() + "/Ancienne.mdb"));
+}
+
 TEST_F(MainWinConvertTest, TheConversionWindowShowsTheFileAndOneStepPerTable)
 {
     RegisterConvertDatabase();
