@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 void ClearFileAttributes(const QString& path)
 {
     const QFileInfo info(path);
@@ -15,6 +17,14 @@ void ClearFileAttributes(const QString& path)
     const QFileDevice::Permissions perms = info.permissions();
     if (!(perms & QFileDevice::WriteOwner))
         QFile::setPermissions(path, perms | QFileDevice::WriteOwner);
+}
+
+bool GiveNewFileMode(const QString& path)
+{
+    // The mask can only be read by setting it; it is set back at once (one thread here).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask) == 0;
 }
 
 bool CopyFileOver(const QString& source, const QString& target)
@@ -37,6 +47,15 @@ bool CopyFileOver(const QString& source, const QString& target)
             break;
     }
     return out.commit();
+}
+
+QString NumberedBackupName(const QString& path)
+{
+    for (int n = 1;; ++n) {
+        const QString name = path + QStringLiteral(".bak.") + QString::number(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
 }
 
 QStringList ReadCp1256Lines(const QString& path)

@@ -107,9 +107,12 @@ void TBankRef::Load(const QString& userCopy, const QString& programCopy)
     if (programVersion.isEmpty() && userVersion.isEmpty())
         return;
 
-    // A newer reference shipped with the program replaces the user's copy. A user who has
-    // no copy works on the program's one.
-    if (programVersion > userVersion && QFileInfo::exists(userCopy)) {
+    // A newer reference shipped with the program replaces the user's copy, which is kept
+    // first as a numbered backup beside it (an office's own reference may be dated earlier
+    // than the program's sample and still be the one it relies on); without that backup it is
+    // not replaced. A user who has no copy works on the program's one.
+    if (programVersion > userVersion && QFileInfo::exists(userCopy)
+        && CopyFileOver(userCopy, NumberedBackupName(userCopy))) {
         CopyFileOver(programCopy, userCopy);
         userVersion = ReadVersion(userCopy);
     }

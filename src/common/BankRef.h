@@ -30,9 +30,10 @@ struct TATCI_Agenceinf {
 ///
 /// Two copies are looked for: the user's copy (in the per-user data folder) and the
 /// program's copy (beside the executable). When the program's copy carries a greater
-/// VERSION than an existing user's copy, it is copied over it. The user's copy is loaded
-/// when present (copy 0), otherwise the program's copy (copy 1); a missing reference is
-/// no error: look-ups find nothing and the key check still works.
+/// VERSION than an existing user's copy, it is copied over it, the user's copy being kept
+/// first as a numbered backup beside it ("bv.atci.bank.ref.bak.1", ...). The user's copy is
+/// loaded when present (copy 0), otherwise the program's copy (copy 1); a missing reference
+/// is no error: look-ups find nothing and the key check still works.
 ///
 /// After loading, banks are sorted by code and agencies by bank code then agency code.
 /// Look-ups by code ignore case and take the first match in list order.

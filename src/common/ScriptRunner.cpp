@@ -5,8 +5,12 @@
 #include "common/Clock.h"
 #include "platform/db/Database.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <cctype>
 #include <optional>
 
 namespace {
@@ -36,8 +40,8 @@ public:
             mSinceBegin << sql;
             return;
         }
-        // The transaction is gone. A statement that succeeded ended it itself (a COMMIT or
-        // ROLLBACK of the script): nothing to repair, a new one starts at the next line.
+        // The transaction is gone (bodies holding transaction statements are refused before
+        // they run, so the engine ended it on an error).
         mTx->Rollback();
         mTx.reset();
         if (!ok)
@@ -73,7 +77,75 @@ private:
     bool mBatched = true;
 };
 
+/// The first word of a statement, upper-cased, after blanks and comments.
+QString FirstWord(const QByteArray& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            const qsizetype end = sql.indexOf('\n', i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && (std::isalpha(static_cast<unsigned char>(sql[end])) || sql[end] == '_'))
+        ++end;
+    return QString::fromLatin1(sql.mid(i, end - i)).toUpper();
+}
+
+/// The first words of the statements of one body line. A ";" ends a statement only where
+/// the engine says the text before it is complete (not inside a quoted text or name, a
+/// comment, or a trigger's body).
+QStringList StatementWords(const QString& line)
+{
+    const QByteArray utf8 = line.toUtf8();
+    QStringList words;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != ';')
+            continue;
+        const QByteArray piece = utf8.mid(start, i + 1 - start);
+        if (!sqlite3_complete(piece.constData()))
+            continue;
+        words << FirstWord(piece);
+        start = i + 1;
+    }
+    words << FirstWord(utf8.mid(start));
+    return words;
+}
+
 }  // namespace
+
+QString TransactionStatementRefusal(const SQLScript& script, const QString& path)
+{
+    static const QStringList refused = {
+        QStringLiteral("BEGIN"),     QStringLiteral("COMMIT"),  QStringLiteral("END"),    QStringLiteral("ROLLBACK"),
+        QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"), QStringLiteral("VACUUM"),
+    };
+    for (const SQLScript::Statement& statement : script.Statements) {
+        for (const QString& word : StatementWords(statement.Sql)) {
+            if (!refused.contains(word))
+                continue;
+            return QStringLiteral("Le fichier %1 n'a pas été exécuté : sa ligne %2 contient l'instruction %3, "
+                                  "qui ouvre, termine ou imbrique une transaction ou ne peut pas s'exécuter "
+                                  "dans une transaction. Le fichier doit s'appliquer d'un seul tenant : "
+                                  "aucune de ses lignes n'a été exécutée.\n%4")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(statement.Line)
+                .arg(word, Trimmed(statement.Sql));
+        }
+    }
+    return {};
+}
 
 std::optional<SQLScript> ReadSQLScript(const QString& path)
 {
@@ -97,11 +169,18 @@ std::optional<SQLScript> ReadSQLScript(const QString& path)
     return script;
 }
 
-bool RunSQLScript(Database& db, const QString& path)
+
+bool RunSQLScript(Database& db, const QString& path, QString* refusal)
 {
     const std::optional<SQLScript> script = ReadSQLScript(path);
     if (!script || !script->HasMarker)
         return false;
+    const QString reason = TransactionStatementRefusal(*script, path);
+    if (!reason.isEmpty()) {
+        if (refusal)
+            *refusal = reason;
+        return false;
+    }
     BodyRunner body(db);
     for (const SQLScript::Statement& statement : script->Statements)
         body.Run(statement.Sql);

@@ -24,10 +24,17 @@ struct SQLScript {
 /// Reads the script file `path`; nothing when the file does not exist.
 std::optional<SQLScript> ReadSQLScript(const QString& path);
 
+/// Empty when the body of `script` (read from `path`) may run inside its caller's
+/// transaction; otherwise the French reason naming the file, the line and the word: a
+/// statement that begins, ends or nests a transaction (BEGIN, COMMIT, END, ROLLBACK,
+/// SAVEPOINT, RELEASE) or that cannot run inside one (VACUUM). Such a body is refused whole.
+QString TransactionStatementRefusal(const SQLScript& script, const QString& path);
+
 /// Runs the body of a script file (database updates, configuration presets, default
 /// parameters) on an open connection, as read by ReadSQLScript(). A failing statement is
 /// ignored and does not stop the following lines.
 ///
 /// @return true when the marker line was found, whatever the statements' outcome; false
-///         when the file is missing, unreadable or has no marker (nothing is run then).
-bool RunSQLScript(Database& db, const QString& path);
+///         when the file is missing, unreadable or has no marker, or when its body is
+///         refused (TransactionStatementRefusal, reason in `refusal`): nothing is run then.
+bool RunSQLScript(Database& db, const QString& path, QString* refusal = nullptr);

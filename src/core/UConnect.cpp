@@ -24,47 +24,101 @@ QString gDatabaseFile;
 
 QString Key(const QString& s) { return Trimmed(s).toUpper(); }
 
-const QString kDataSources = QStringLiteral("ODBC Data Sources");
+const QByteArray kDataSources = QByteArrayLiteral("ODBC Data Sources");
 
-/// Sets `key`=`value` in `section` of an ini text kept line by line (names compared
-/// ignoring case, as the ODBC manager does); adds the section or the key when missing.
-void SetIniValue(QStringList& lines, const QString& section, const QString& key, const QString& value)
-{
-    int start = -1;  // line of the section header
-    int end = int(lines.size());
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const QString t = lines[i].trimmed();
-        if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
-            continue;
-        if (start >= 0) {
-            end = i;
-            break;
+/// An ini file kept as its bytes, line by line: each line keeps its own end ("\r" before
+/// the "\n" of a CR LF file), so that every line we do not touch is written back as it was,
+/// whatever its encoding.
+class IniBytes {
+public:
+    explicit IniBytes(const QByteArray& content)
+    {
+        if (content.isEmpty())
+            return;
+        mLines = content.split('\n');
+        mFinalBreak = content.endsWith('\n');
+        if (mFinalBreak)
+            mLines.removeLast();
+        mCr = !mLines.isEmpty() && mLines.first().endsWith('\r');
+    }
+
+    QByteArray Content() const
+    {
+        QByteArray out = mLines.join('\n');
+        if (mFinalBreak)
+            out += '\n';
+        return out;
+    }
+    bool Changed() const { return mChanged; }
+
+    /// Sets `key`=`value` in `section` (names compared ignoring case, as the ODBC manager
+    /// does); adds the section or the key when missing; nothing when the value is already so.
+    void Set(const QByteArray& section, const QByteArray& key, const QByteArray& value)
+    {
+        int start = -1;  // line of the section header
+        int end = int(mLines.size());
+        for (int i = 0; i < int(mLines.size()); ++i) {
+            const QByteArray t = mLines[i].trimmed();
+            if (!t.startsWith('[') || !t.endsWith(']'))
+                continue;
+            if (start >= 0) {
+                end = i;
+                break;
+            }
+            if (qstricmp(t.mid(1, t.size() - 2).trimmed().constData(), section.constData()) == 0)
+                start = i;
         }
-        if (t.mid(1, t.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0)
-            start = i;
-    }
-    const QString entry = key + QStringLiteral("=") + value;
-    if (start < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << QStringLiteral("[%1]").arg(section) << entry;
-        return;
-    }
-    int last = start;  // last non-blank line of the section
-    for (int i = start + 1; i < end; ++i) {
-        const QString t = lines[i].trimmed();
-        if (t.isEmpty())
-            continue;
-        last = i;
-        const int eq = t.indexOf(QLatin1Char('='));
-        if (eq > 0 && t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            lines[i] = entry;
+        const QByteArray entry = key + '=' + value;
+        if (start < 0) {
+            if (!mLines.isEmpty() && !mLines.last().trimmed().isEmpty())
+                Append({});
+            Append('[' + section + ']');
+            Append(entry);
             return;
         }
+        int last = start;  // last non-blank line of the section
+        for (int i = start + 1; i < end; ++i) {
+            const QByteArray t = mLines[i].trimmed();
+            if (t.isEmpty())
+                continue;
+            last = i;
+            const qsizetype eq = t.indexOf('=');
+            if (eq > 0 && qstricmp(t.left(eq).trimmed().constData(), key.constData()) == 0) {
+                if (t.mid(eq + 1).trimmed() == value)
+                    return;
+                mLines[i] = entry + (mLines[i].endsWith('\r') ? "\r" : "");
+                mChanged = true;
+                return;
+            }
+        }
+        if (last == int(mLines.size()) - 1)
+            Append(entry);
+        else
+            mLines.insert(last + 1, Line(entry));
+        mChanged = true;
     }
-    lines.insert(last + 1, entry);
-}
+
+private:
+    QByteArray Line(const QByteArray& text) const { return mCr ? text + '\r' : text; }
+    /// A new last line: the line before it gets its break, and so does the file.
+    void Append(const QByteArray& text)
+    {
+        mLines << Line(text);
+        mFinalBreak = true;
+        mChanged = true;
+    }
+
+    QByteArrayList mLines;
+    bool mFinalBreak = false;
+    bool mCr = false;
+    bool mChanged = false;
+};
 } // namespace
+
+bool DatabaseFileNameAccepted(const QString& file)
+{
+    return !QFileInfo(file).completeBaseName().contains(QLatin1Char('.'));
+}
 
 QString CurrentAlias() { return gAlias; }
 QString CurrentDatabaseFile() { return gDatabaseFile; }
@@ -78,25 +132,27 @@ QString UserDsnFile()
 bool RegisterAccessDSN(const QString& dsn, const QString& file)
 {
     const QString path = UserDsnFile();
-    QStringList lines;
+    QByteArray content;
     QFile in(path);
     if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!in.open(QIODevice::ReadOnly))
             return false;
-        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+        content = in.readAll();
         in.close();
-        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-            lines.removeLast();
     }
-    SetIniValue(lines, kDataSources, dsn, QStringLiteral("SQLite3"));
-    SetIniValue(lines, dsn, QStringLiteral("Description"), dsn);
-    SetIniValue(lines, dsn, QStringLiteral("Driver"), QStringLiteral("SQLite3"));
-    SetIniValue(lines, dsn, QStringLiteral("Database"), QFileInfo(file).absoluteFilePath());
+    const QByteArray name = dsn.toUtf8();
+    IniBytes ini(content);
+    ini.Set(kDataSources, name, QByteArrayLiteral("SQLite3"));
+    ini.Set(name, QByteArrayLiteral("Description"), name);
+    ini.Set(name, QByteArrayLiteral("Driver"), QByteArrayLiteral("SQLite3"));
+    ini.Set(name, QByteArrayLiteral("Database"), QFile::encodeName(QFileInfo(file).absoluteFilePath()));
+    if (!ini.Changed())
+        return true;
 
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!out.open(QIODevice::WriteOnly))
         return false;
-    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    out.write(ini.Content());
     return out.commit();
 }
 
@@ -138,8 +194,16 @@ bool ApplySQLUpdates(Database& db, const QString& updateMask)
     for (const auto& [key, path] : pending) {
         try {
             Transaction transaction(db);
-            if (!RunSQLScript(db, path))
-                continue;  // no script ran: nothing to record (rolled back with the guard)
+            QString refusal;
+            if (!RunSQLScript(db, path, &refusal)) {
+                if (refusal.isEmpty())
+                    continue;  // no marker: nothing ran, nothing to record
+                // Nothing of it ran; the files after it may build on it: they wait for it.
+                ShowMessageBox(QStringLiteral("Mise à jour"),
+                               refusal + QStringLiteral("\nLes mises à jour suivantes n'ont pas été appliquées."),
+                               MsgIcon::Error);
+                return false;
+            }
             db.Execute(QStringLiteral("insert into UPDATESQLFILEHIST values(") + SQLQuote(key)
                        + QStringLiteral(",") + SQLQuote(today) + QStringLiteral(")"));
             transaction.Commit();
@@ -166,7 +230,7 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
 
     if (!owner)
         return CONNECT_NO_DATABASE;
-    if (QFileInfo(file).completeBaseName().contains(QLatin1Char('.'))) {
+    if (!DatabaseFileNameAccepted(file)) {
         ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte\r\n") + file);
         return CONNECT_BAD_FILE_NAME;
     }
@@ -194,8 +258,18 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
         }
     }
 
-    if (!updateMask.isEmpty())
+    if (db.IsReadOnly()) {
+        // A write-protected medium: the operator learns it here, once, rather than from each
+        // save that fails; no update file can be applied either.
+        ShowMessageBox(QStringLiteral("Connexion"),
+                       QStringLiteral("La base de données %1 est ouverte en lecture seule (support protégé en "
+                                      "écriture ou fichier non modifiable) : elle peut être consultée, mais rien "
+                                      "ne pourra y être enregistré, et ses mises à jour n'ont pas été appliquées.")
+                           .arg(QDir::toNativeSeparators(file)),
+                       MsgIcon::Warning);
+    } else if (!updateMask.isEmpty()) {
         ApplySQLUpdates(db, updateMask);
+    }
 
     if (withLogin) {
         db.TryExecute(QStringLiteral(

@@ -22,13 +22,18 @@ enum ConnectStatus {
 /// Opens `file` on `owner`'s connection and returns a ConnectStatus.
 /// In order: resets the current user; refuses a base name holding "."; registers `alias`
 /// as the data source of the file; opens the file; when `version` is not empty, checks the
-/// marker of table version against it (case and surrounding blanks ignored); when
+/// marker of table version against it (case and surrounding blanks ignored); tells the
+/// operator once when the file opened read-only (then no update file is applied); when
 /// `updateMask` is not empty, applies the update files (ApplySQLUpdates); when `withLogin`,
 /// makes sure table users exists and logs the operator in; then opens every data set of
 /// the module (counted by the progress window when `withProgress`), reporting the ones
 /// that failed in one message without failing the connection.
 int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file, const QString& version,
                     bool withLogin, bool withProgress, const QString& updateMask);
+
+/// False when the connection refuses the name of `file`: its base name (without folder and
+/// last extension) holds a ".".
+bool DatabaseFileNameAccepted(const QString& file);
 
 /// Alias and file of the last ConnectDatabase call.
 QString CurrentAlias();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -119,11 +120,20 @@ class RenamingSink : public ProgressSink
 };
 
 /// Passes the conversion's messages on, naming the Access file instead of the working copy.
+/// `text` with every name of a working file replaced by the name the operator knows.
+QString Renamed(QString text, const QList<std::pair<QString, QString>>& renames)
+{
+    for (const auto& [from, to] : renames)
+        text.replace(from, to);
+    return text;
+}
+
 class RenamingPrompter : public Prompter
 {
   public:
-    RenamingPrompter(QString from, QString to)
-        : mPrevious(&AppPrompter()), mFrom(std::move(from)), mTo(std::move(to))
+    /// Each pair (from, to) is replaced in turn.
+    explicit RenamingPrompter(QList<std::pair<QString, QString>> renames)
+        : mPrevious(&AppPrompter()), mRenames(std::move(renames))
     {
         SetAppPrompter(this);
     }
@@ -134,13 +144,12 @@ class RenamingPrompter : public Prompter
     MsgAnswer Ask(MsgIcon icon, const QString& title, const QString& text, MsgButtons buttons,
                   MsgAnswer defaultAnswer) override
     {
-        return mPrevious->Ask(icon, title, QString(text).replace(mFrom, mTo), buttons, defaultAnswer);
+        return mPrevious->Ask(icon, title, Renamed(text, mRenames), buttons, defaultAnswer);
     }
 
   private:
     Prompter* mPrevious;
-    QString mFrom;
-    QString mTo;
+    QList<std::pair<QString, QString>> mRenames;
 };
 
 /// The version marker of a database file; empty when table version holds no single row. False
@@ -173,16 +182,6 @@ QStringList TemplateTables(const QString& templateFile)
     return tables;
 }
 
-/// The first free backup name of `file`: ".bak." and 1, 2, ...
-QString BackupName(const QString& file)
-{
-    for (int n = 1;; ++n) {
-        const QString name = file + QStringLiteral(".bak.") + QString::number(n);
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            return name;
-    }
-}
-
 bool SameFile(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -196,7 +195,10 @@ bool IsAccessDatabase(const QString& file)
     return IsAccessFile(file);
 }
 
-TAccessConversion::TAccessConversion(QString accessFile) : mAccessFile(std::move(accessFile)) {}
+TAccessConversion::TAccessConversion(QString accessFile, QString target)
+    : mAccessFile(std::move(accessFile)), mTarget(target.isEmpty() ? mAccessFile : std::move(target))
+{
+}
 
 TAccessConversion::~TAccessConversion() = default;
 
@@ -279,7 +281,11 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     RenamingSink renaming(AppProgressSink(), Native(mAccessFile));
     ProgressSink* previousSink = ConvertProgressSink();
     SetConvertProgressSink(&renaming);
-    RenamingPrompter prompter(Native(workingFile), Native(mAccessFile));
+    // Messages name the Access file and the backup it will have, not the working files; the
+    // conversion keeps the working database's former state as its first free ".bak.N".
+    mWorkingBackup = NumberedBackupName(workingFile);
+    RenamingPrompter prompter({{Native(mWorkingBackup), Native(NumberedBackupName(mTarget))},
+                               {Native(workingFile), Native(mAccessFile)}});
     const ConvertStatus status =
         ConvertDatabase(workingFile, templateFile, onRecord, tables, version, DATABASE_VERSION);
     SetConvertProgressSink(previousSink);
@@ -295,7 +301,7 @@ bool TAccessConversion::ReadAndConvert(const QString& workFolder, const QString&
 
 QString TAccessConversion::KeepAccessFile(const QString& target)
 {
-    const QString backup = BackupName(target);
+    const QString backup = NumberedBackupName(target);
     std::error_code ec;
     if (SameFile(mAccessFile, target))
         std::filesystem::create_hard_link(QFile::encodeName(mAccessFile).toStdString(),
@@ -304,7 +310,25 @@ QString TAccessConversion::KeepAccessFile(const QString& target)
         Fail(QStringLiteral("Sa copie de sauvegarde %1 n'a pas pu être écrite.").arg(Native(backup)));
         return {};
     }
+    KeepLeftOutRows(backup);
     return backup;
+}
+
+void TAccessConversion::KeepLeftOutRows(const QString& backup) const
+{
+    const QString suffix = QStringLiteral(".lignes-ecartees.txt");
+    QFile leftOut(mWorkingBackup + suffix);
+    if (mWorkingBackup.isEmpty() || !leftOut.open(QIODevice::ReadOnly))
+        return;
+    const QString text = Renamed(QString::fromUtf8(leftOut.readAll()),
+                                 {{Native(mWorkingBackup), Native(backup)}, {Native(mWorkingFile), Native(mAccessFile)}});
+    QSaveFile kept(backup + suffix);
+    if (kept.open(QIODevice::WriteOnly) && kept.write(text.toUtf8()) >= 0 && kept.commit())
+        return;
+    ShowMessageBox(kTitle,
+                   QStringLiteral("La liste des lignes écartées n'a pas pu être écrite dans %1 (%2) ; elle reste dans %3.")
+                       .arg(Native(backup + suffix), kept.errorString(), Native(leftOut.fileName())),
+                   MsgIcon::Warning);
 }
 
 bool TAccessConversion::Install(const QString& target)

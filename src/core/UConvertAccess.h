@@ -18,7 +18,9 @@ bool IsAccessDatabase(const QString& file);
 class TAccessConversion
 {
   public:
-    explicit TAccessConversion(QString accessFile);
+    /// `target` is where the converted database will go (the Access file itself when empty):
+    /// the messages and the file of rows left out name its backup.
+    explicit TAccessConversion(QString accessFile, QString target = {});
     ~TAccessConversion();
     TAccessConversion(const TAccessConversion&) = delete;
     TAccessConversion& operator=(const TAccessConversion&) = delete;
@@ -40,7 +42,8 @@ class TAccessConversion
 
     /// Copies the Access file beside `target` as target's first free ".bak.N" (when `target` is
     /// the Access file itself, the backup is that very file, linked under the new name where the
-    /// disk allows). Returns the backup's name, empty when it could not be written (told).
+    /// disk allows). Returns the backup's name, empty when it could not be written (told). The
+    /// file of the rows the conversion left out, if any, goes beside that backup.
     QString KeepAccessFile(const QString& target);
     /// Puts the converted database at `target` (replaced in one step) after KeepAccessFile.
     /// False when it could not (told); then nothing changed.
@@ -48,9 +51,12 @@ class TAccessConversion
 
   private:
     void Fail(const QString& reason) const;
+    void KeepLeftOutRows(const QString& backup) const;
 
     QString mAccessFile;
+    QString mTarget;
     QString mWorkingFile;
+    QString mWorkingBackup;  // where the conversion kept the working database's former state
     std::unique_ptr<QTemporaryDir> mFolder;
 };
 

@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +26,8 @@ ProgressSink* gConvertSink = nullptr;
 
 const QString kTitle = QStringLiteral("Conversion de la base de données");
 const QString kWorkingFile = QStringLiteral("NEW.MDB");
+// Laid beside a working copy while the conversion runs: the copy is the program's own.
+const QString kWorkingNote = QStringLiteral(".velmora-conversion-");
 
 QString Key(const QString& s)
 {
@@ -91,6 +97,93 @@ QString DescribeRow(const TConvertRecord& row, const std::vector<ColumnInfo>& co
     return parts.join(QStringLiteral(", "));
 }
 
+/// "matricule=12 ; nj=30 ; rub1=...": every value set in a row, to write a row left out.
+QString DescribeValues(const TConvertRecord& row)
+{
+    QStringList parts;
+    for (const QString& field : row.Fields()) {
+        if (!row.IsSet(field))
+            continue;
+        const QVariant value = row.Value(field);
+        QString text;
+        if (!value.isValid() || value.isNull())
+            text = QStringLiteral("NULL");
+        else if (value.typeId() == QMetaType::QByteArray)
+            text = QStringLiteral("x'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+        else
+            text = value.toString();
+        parts << QStringLiteral("%1=%2").arg(field, text);
+    }
+    return parts.join(QStringLiteral(" ; "));
+}
+
+/// True when the engine refused the row itself (a constraint, a value of the wrong type),
+/// not when it failed to write (disk, lock): only then is the row left out.
+bool RowRefused(const Database& db)
+{
+    const int code = sqlite3_extended_errcode(db.Handle()) & 0xff;
+    return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH;
+}
+
+QString Lines(int n)
+{
+    return n == 1 ? QStringLiteral("1 ligne") : QStringLiteral("%1 lignes").arg(n);
+}
+
+/// The file of the rows left out, beside the backup. Empty when written, else the reason.
+QString WriteLeftOutRows(const QString& path, const QString& databaseFile, const QString& backup,
+                         const QString& targetVersion, const std::vector<TRefusedRow>& refused)
+{
+    QString text = QStringLiteral("Conversion de %1 à la version %2 : lignes refusées par la nouvelle base "
+                                  "et écartées.\nL'ancien fichier est conservé tel quel dans %3.\n")
+                       .arg(Native(databaseFile), targetVersion, Native(backup));
+    QString table;
+    for (const TRefusedRow& row : refused) {
+        if (row.Table != table) {
+            table = row.Table;
+            text += QLatin1Char('\n');
+        }
+        text += QStringLiteral("%1 : %2 ; raison : %3\n").arg(row.Table, row.Values, row.Reason);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+/// The one message after a conversion that left rows out.
+void TellLeftOutRows(const QString& databaseFile, const QString& backup, const QString& targetVersion,
+                     const std::vector<TRefusedRow>& refused)
+{
+    const QString leftOutFile = backup + QStringLiteral(".lignes-ecartees.txt");
+    const QString written = WriteLeftOutRows(leftOutFile, databaseFile, backup, targetVersion, refused);
+
+    constexpr int kKeysShown = 3;
+    QString text = QStringLiteral("La base de données %1 a été convertie à la version %2, mais la nouvelle base "
+                                  "a refusé %3, qui ont été écartées :\n")
+                       .arg(Native(databaseFile), targetVersion, Lines(int(refused.size())));
+    if (refused.size() == 1)
+        text.replace(QStringLiteral("qui ont été écartées"), QStringLiteral("qui a été écartée"));
+    for (size_t i = 0; i < refused.size();) {
+        size_t end = i;
+        QStringList keys;
+        while (end < refused.size() && refused[end].Table == refused[i].Table) {
+            if (keys.size() < kKeysShown)
+                keys << refused[end].Key;
+            else if (keys.size() == kKeysShown)
+                keys << QStringLiteral("…");
+            ++end;
+        }
+        text += QStringLiteral("- %1 : %2 (%3)\n").arg(refused[i].Table, Lines(int(end - i)), keys.join(QStringLiteral(" ; ")));
+        i = end;
+    }
+    text += written.isEmpty()
+                ? QStringLiteral("Ces lignes sont écrites dans %1.\n").arg(Native(leftOutFile))
+                : QStringLiteral("Ces lignes n'ont pas pu être écrites dans %1 (%2).\n").arg(Native(leftOutFile), written);
+    text += QStringLiteral("L'ancien fichier est conservé tel quel dans %1.").arg(Native(backup));
+    ShowMessageBox(kTitle, text, MsgIcon::Warning);
+}
+
 void QuickCheck(const Database& db)
 {
     QString error;
@@ -105,14 +198,18 @@ void QuickCheck(const Database& db)
             QStringLiteral("la base convertie est endommagée (%1)").arg(problems.join(QStringLiteral("; ")))};
 }
 
-/// The first free backup name: the file name followed by ".bak." and 1, 2, ...
-QString BackupName(const QString& databaseFile)
+/// The note that tells a working copy as the program's, its file name after it.
+QString WorkingNote(const QString& workingFile)
 {
-    for (int n = 1;; ++n) {
-        const QString name = databaseFile + QStringLiteral(".bak.") + QString::number(n);
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            return name;
-    }
+    const QFileInfo info(workingFile);
+    return info.dir().filePath(kWorkingNote + info.fileName());
+}
+
+void RemoveWorkingFile(const QString& workingFile)
+{
+    QFile::remove(workingFile);
+    QFile::remove(workingFile + QStringLiteral("-journal"));
+    QFile::remove(WorkingNote(workingFile));
 }
 
 /// The progress display of one conversion: the conversion sink stands in for the program's
@@ -138,7 +235,8 @@ class ConvertProgress
 /// Fills the working copy from the old database, in one transaction, and checks it.
 void FillWorkingCopy(Database& work, const Database& old, const QString& databaseFile,
                      const TConvertRecordProc& onRecord, const QStringList& tables,
-                     const QString& sourceVersion, const QString& targetVersion)
+                     const QString& sourceVersion, const QString& targetVersion,
+                     std::vector<TRefusedRow>& refused)
 {
     ConvertProgress progress(int(tables.size()), Native(databaseFile));
     try {
@@ -154,7 +252,7 @@ void FillWorkingCopy(Database& work, const Database& old, const QString& databas
                 const QStringList oldFields = old.TableColumns(oldName);
                 work.Execute(QStringLiteral("delete from ") + QuotedName(newName));
                 CopyTable(work, newName, old, oldName, targetVersion, sourceVersion, newFields, oldFields,
-                          onRecord);
+                          onRecord, &refused);
             }
             ProgressStep(1);
             ProcessPendingMessages();
@@ -167,13 +265,17 @@ void FillWorkingCopy(Database& work, const Database& old, const QString& databas
 }
 
 /// Keeps the old file as its first free ".bak." copy, then puts the working copy in its
-/// place (one rename, so the database file is whole at every moment).
-void ReplaceDatabase(const QString& databaseFile, const QString& workingFile)
+/// place (one rename, so the database file is whole at every moment). Returns the backup.
+QString ReplaceDatabase(const QString& databaseFile, const QString& workingFile)
 {
-    const QString backup = BackupName(databaseFile);
+    const QString backup = NumberedBackupName(databaseFile);
+    // The converted file takes the place of the operator's file: it keeps its permissions.
+    QFile::setPermissions(workingFile, QFileInfo(databaseFile).permissions());
     if (!CopyFileOver(databaseFile, backup))
         throw ConvertFailure{
             QStringLiteral("la copie de sauvegarde %1 n'a pas pu être écrite").arg(Native(backup))};
+    // The note goes first: once renamed, the copy is the database, never to be removed.
+    QFile::remove(WorkingNote(workingFile));
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(workingFile).toStdString(),
                             QFile::encodeName(databaseFile).toStdString(), ec);
@@ -182,6 +284,7 @@ void ReplaceDatabase(const QString& databaseFile, const QString& workingFile)
         throw ConvertFailure{QStringLiteral("la base convertie n'a pas pu prendre la place du fichier (%1)")
                                  .arg(QString::fromLocal8Bit(ec.message().c_str()))};
     }
+    return backup;
 }
 
 void TellFailure(const QString& databaseFile, const QString& targetVersion, const QString& reason)
@@ -250,7 +353,7 @@ bool TConvertRecord::IsSet(const QString& field) const
 int CopyTable(Database& destination, const QString& destinationTable, const Database& source,
               const QString& sourceTable, const QString& targetVersion, const QString& sourceVersion,
               const QStringList& destinationFields, const QStringList& sourceFields,
-              const TConvertRecordProc& onRecord)
+              const TConvertRecordProc& onRecord, std::vector<TRefusedRow>* refused)
 {
     QString error;
     auto rows = source.OpenQuery(QStringLiteral("select * from ") + QuotedName(sourceTable), &error);
@@ -301,6 +404,11 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
         try {
             destination.Execute(sql, values);
         } catch (const DbError& e) {
+            if (RowRefused(destination)) {
+                if (refused)
+                    refused->push_back({destinationTable, DescribeRow(row, columns), DescribeValues(row), e.message()});
+                continue;
+            }
             throw DbError(QStringLiteral("la ligne %1 de la table %2 n'a pas pu être écrite (%3)")
                               .arg(DescribeRow(row, columns), destinationTable, e.message()));
         }
@@ -314,6 +422,7 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
                               const QString& sourceVersion, const QString& targetVersion)
 {
     const QFileInfo fileInfo(databaseFile);
+    RemoveStaleConversionFiles(fileInfo.path());
     // The working copy lies beside the database, so that it takes its place by a rename.
     // A file already there under that name (the database itself, or a file of the operator's)
     // is never overwritten: the working copy then takes the first free numbered name.
@@ -321,6 +430,7 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
     for (int n = 1; QFileInfo::exists(workingFile); ++n)
         workingFile = fileInfo.dir().filePath(QStringLiteral("%1.%2.tmp").arg(kWorkingFile).arg(n));
     bool workingMade = false;
+    std::vector<TRefusedRow> refused;
 
     try {
         if (tables.isEmpty())
@@ -344,6 +454,10 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
             throw ConvertFailure{QStringLiteral("la base modèle %1 n'a pas pu être copiée dans %2")
                                      .arg(Native(templateFile), Native(workingFile))};
         {
+            QFile note(WorkingNote(workingFile));
+            note.open(QIODevice::WriteOnly);  // without it the copy stays if the program is stopped
+        }
+        {
             Database work;
             if (!work.Open(workingFile, &error))
                 throw ConvertFailure{QStringLiteral("la copie de travail %1 ne s'ouvre pas (%2)")
@@ -351,14 +465,16 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
             if (Key(VersionMarker(work)) != Key(targetVersion))
                 throw ConvertFailure{QStringLiteral("la base modèle %1 n'est pas de la version %2")
                                          .arg(Native(templateFile), targetVersion)};
-            FillWorkingCopy(work, old, databaseFile, onRecord, tables, sourceVersion, targetVersion);
+            FillWorkingCopy(work, old, databaseFile, onRecord, tables, sourceVersion, targetVersion, refused);
         }
         old.Close();
-        ReplaceDatabase(databaseFile, workingFile);
+        const QString backup = ReplaceDatabase(databaseFile, workingFile);
+        if (!refused.empty())
+            TellLeftOutRows(databaseFile, backup, targetVersion, refused);
         return ConvertStatus::Converted;
     } catch (const ConvertFailure& failure) {
         if (workingMade)
-            QFile::remove(workingFile);
+            RemoveWorkingFile(workingFile);
         TellFailure(databaseFile, targetVersion, failure.reason);
         return ConvertStatus::Failed;
     }
@@ -451,6 +567,20 @@ bool UpgradeDatabase(const QString& databaseFile, const QString& templateFile)
                  DATABASE_VERSION, known.join(QStringLiteral(", "))),
         MsgIcon::Error);
     return false;
+}
+
+void RemoveStaleConversionFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    static const QRegularExpression workingName(QStringLiteral("^NEW\\.MDB(\\.[0-9]+\\.tmp)?$"));
+    const QStringList notes =
+        dir.entryList({kWorkingNote + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& note : notes) {
+        const QString working = note.mid(kWorkingNote.size());
+        if (workingName.match(working).hasMatch())
+            RemoveWorkingFile(dir.filePath(working));
+        QFile::remove(dir.filePath(note));
+    }
 }
 
 void SetConvertProgressSink(ProgressSink* sink)

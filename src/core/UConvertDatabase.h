@@ -1,8 +1,9 @@
 #pragma once
 // Conversion of a payroll database of an earlier version: its data is carried over into a
 // fresh copy of the template database, which then takes the file's place; the former file
-// stays beside it as a numbered ".bak." copy. All or nothing: any failure leaves the file
-// as it was and tells the operator why.
+// stays beside it as a numbered ".bak." copy. A row that a new table refuses is left out and
+// the conversion goes on; the rows left out are told and written beside the backup. Any
+// other failure leaves the file as it was and tells the operator why.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,15 @@ using TConvertRecordProc = std::function<void(
     TConvertRecord& destination, const Query& source, const QString& targetVersion,
     const QStringList& destinationFields, const QStringList& sourceFields, const QString& sourceVersion)>;
 
+/// A row that its new table refused (a duplicate key, a key that is not a number...), left
+/// out of the conversion.
+struct TRefusedRow {
+    QString Table;   ///< the destination table (upper-cased)
+    QString Key;     ///< "matricule=12, num_situation=0": its key values
+    QString Values;  ///< "matricule=12 ; num_situation=0 ; nj=30": every value it was given
+    QString Reason;  ///< the engine's words
+};
+
 /// Outcome of ConvertDatabase.
 enum class ConvertStatus {
     Converted,    ///< the file now holds the converted database; the former one is a ".bak." copy
@@ -61,7 +71,9 @@ enum class ConvertStatus {
 /// with `onRecord` called for every row; tables missing on either side are skipped. The
 /// copy is written in one transaction and checked (PRAGMA quick_check); only then is the
 /// old file kept as `databaseFile` + ".bak." + the first free number and the copy put in
-/// its place. The old file is only ever read. Progress: one step per table through
+/// its place. The old file is only ever read. Rows a new table refuses are left out: they
+/// are written to the backup's name + ".lignes-ecartees.txt" and one message tells, per
+/// table, how many there were with the first keys. Progress: one step per table through
 /// common/Progress.h (the conversion sink when one is set), with the file as caption.
 ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templateFile,
                               const TConvertRecordProc& onRecord, const QStringList& tables,
@@ -73,11 +85,13 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
 /// NULL for a column that refuses NULL and has a default. Bytes stored in a text column of
 /// the old table (code-page 1256 text, the packed pay details) become text. `onRecord`
 /// runs before each row is written. Throws DbError, naming the table and the row's first
-/// values, when the source cannot be read or a row cannot be written. Returns the rows copied.
+/// values, when the source cannot be read or a row cannot be written for another reason than
+/// the table refusing it (a constraint, a value of the wrong type): such a row is left out,
+/// added to `refused` when given, and the copy goes on. Returns the rows copied.
 int CopyTable(Database& destination, const QString& destinationTable, const Database& source,
               const QString& sourceTable, const QString& targetVersion, const QString& sourceVersion,
               const QStringList& destinationFields, const QStringList& sourceFields,
-              const TConvertRecordProc& onRecord);
+              const TConvertRecordProc& onRecord, std::vector<TRefusedRow>* refused = nullptr);
 
 /// The per-row adjustment of an upgrade, by destination table:
 /// BV_PERSONNE_TRAITEMENT_DETAIL: a periode_bareme of 0 becomes 7 (the pay-scale period of
@@ -102,6 +116,12 @@ const std::vector<TUpgradeSource>& UpgradeSources();
 /// was not converted; the operator was then told why (a version no conversion knows
 /// included) and the file is as it was.
 bool UpgradeDatabase(const QString& databaseFile, const QString& templateFile = {});
+
+/// Removes from `folder` what a conversion stopped in the middle (the program killed, the
+/// machine off) left there: its working copy with its journal, known by the hidden note the
+/// conversion lays beside it while it runs. Nothing else is touched. ConvertDatabase does it
+/// in the database's folder before it starts; the program at start in its usual folders.
+void RemoveStaleConversionFiles(const QString& folder);
 
 /// The progress display of conversions (the conversion window, set by the program; not
 /// owned). While a conversion runs it stands in for the program's progress sink; nullptr:

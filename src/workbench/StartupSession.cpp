@@ -1,6 +1,7 @@
 #include "workbench/StartupSession.h"
 
 #include "common/BVLib.h"
+#include "common/BVLibFiles.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "core/UConnect.h"
@@ -52,6 +53,20 @@ bool SameFile(const QString& a, const QString& b)
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+/// Removes from `folder` the copies that a backup or a restore stopped in the middle left
+/// there (and the probes of the program folder's check): the names QTemporaryFile gave them
+/// below, nothing else.
+void RemoveStaleCopies(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".velmora-copie-??????"), QStringLiteral(".velmora-copie-?????\?-journal"),
+                       QStringLiteral(".velmora-essai-??????")},
+                      QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        QFile::remove(dir.filePath(name));
+}
+
 QString EngineText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 /// A database file written beside its final place and moved there only once checked.
@@ -92,6 +107,8 @@ public:
     /// Puts the checked copy in place, replacing the target.
     bool Commit(QString* error)
     {
+        // The temporary file was made private to the program; the copy is the operator's.
+        GiveNewFileMode(mTemp.fileName());
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(mTemp.fileName()).toStdString(),
                                 QFile::encodeName(mTarget).toStdString(), ec);
@@ -175,7 +192,7 @@ bool BackupDatabase(sqlite3* source, const QString& target, QString* error)
     return false;
 }
 
-QString CheckPayrollDatabase(const QString& file)
+QString CheckPayrollDatabase(const QString& file, bool earlierToo)
 {
     if (!QFileInfo(file).isFile())
         return QStringLiteral("le fichier n'existe pas");
@@ -189,15 +206,29 @@ QString CheckPayrollDatabase(const QString& file)
     auto q = db.OpenQuery(QStringLiteral("select * from version"));
     if (q && q->RecordCount() == 1)
         marker = q->Str(QStringLiteral("version"));
-    if (Key(marker) != Key(DATABASE_VERSION))
-        return QStringLiteral("sa version (%1) n'est pas prise en charge ; la version attendue est %2")
-            .arg(Trimmed(marker).isEmpty() ? QStringLiteral("inconnue") : Trimmed(marker), DATABASE_VERSION);
-    return {};
+    if (Key(marker) == Key(DATABASE_VERSION))
+        return {};
+    if (earlierToo) {
+        for (const TUpgradeSource& earlier : UpgradeSources())
+            if (Key(marker) == Key(earlier.Version))
+                return {};
+    }
+    return QStringLiteral("sa version (%1) n'est pas prise en charge ; la version attendue est %2")
+        .arg(Trimmed(marker).isEmpty() ? QStringLiteral("inconnue") : Trimmed(marker), DATABASE_VERSION);
 }
 
 TVelmoraSession::TVelmoraSession(const QString& exeDir, TBVProfile& profile, const QStringList& arguments)
     : mExeDir(exeDir), mProfile(profile), mArguments(arguments)
 {
+    // What an earlier run stopped in the middle left in the folders it works in.
+    QStringList folders = {DatabasesFolder()};
+    const QString last = mProfile.ReadString(ProfileKey::DATABASENAME);
+    if (!last.isEmpty() && !folders.contains(QFileInfo(last).absolutePath()))
+        folders << QFileInfo(last).absolutePath();
+    for (const QString& folder : std::as_const(folders)) {
+        RemoveStaleCopies(folder);
+        RemoveStaleConversionFiles(folder);
+    }
 }
 
 TVelmoraSession::~TVelmoraSession() = default;
@@ -450,6 +481,7 @@ bool TVelmoraSession::SaveDatabase()
                        MsgIcon::Warning);
         return false;
     }
+    RemoveStaleCopies(QFileInfo(target).absolutePath());
     QString error;
     if (!BackupDatabase(fdb->Db().Handle(), target, &error)) {
         ShowMessageBox(kSaveTitle,
@@ -488,13 +520,27 @@ bool TVelmoraSession::RestoreDatabase()
         return refuse(QStringLiteral("%1 est déjà dans le dossier des bases de données : un fichier ne peut "
                                      "pas être restauré sur lui-même. Ouvrez-le par « Connect ».")
                           .arg(nativeSource));
+    if (!DatabaseFileNameAccepted(target))
+        return refuse(QStringLiteral("%1 ne peut pas être restauré : le nom du fichier (%2) contient un point "
+                                     "avant son extension, ce que la connexion refuse ; copiez-le sous un nom "
+                                     "sans point, par exemple %3, et restaurez cette copie.\nLa base de données "
+                                     "ouverte reste connectée.")
+                          .arg(nativeSource, QFileInfo(source).fileName(),
+                               QFileInfo(source).completeBaseName().replace(QLatin1Char('.'), QLatin1Char('-'))
+                                   + QLatin1Char('.') + QFileInfo(source).suffix()));
     // An Access file is converted first, while the open database stays connected.
-    TAccessConversion access(source);
+    TAccessConversion access(source, target);
     const bool fromAccess = IsAccessDatabase(source);
     QDir().mkpath(DatabasesFolder());
     if (fromAccess && !access.ReadAndConvert(DatabasesFolder(), TemplateFile()))
         return false;  // told
-    const QString problem = fromAccess ? QString() : CheckPayrollDatabase(source);
+    QString problem = fromAccess ? QString() : CheckPayrollDatabase(source, true);
+    // A file of an earlier version is converted at its connection, from the template.
+    if (!fromAccess && problem.isEmpty() && !CheckPayrollDatabase(source).isEmpty()
+        && !QFileInfo(TemplateFile()).isFile())
+        problem = QStringLiteral("il est d'une version antérieure et la base modèle %1, qui sert à le convertir, "
+                                 "est introuvable")
+                      .arg(QDir::toNativeSeparators(TemplateFile()));
     if (!problem.isEmpty())
         return refuse(QStringLiteral("%1 ne peut pas être restauré : %2.\nLa base de données ouverte reste "
                                      "connectée.")
@@ -512,6 +558,7 @@ bool TVelmoraSession::RestoreDatabase()
 
     // The copy is made and checked while the current database is still connected, so that a
     // failed copy changes nothing.
+    RemoveStaleCopies(DatabasesFolder());
     DatabaseCopy copy(target);
     QString error;
     {

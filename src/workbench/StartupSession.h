@@ -38,8 +38,9 @@ enum class MainAction {
 bool BackupDatabase(sqlite3* source, const QString& target, QString* error);
 
 /// Empty when `file` can be opened read-only as a payroll database of this program's
-/// version (table version holding DATABASE_VERSION); otherwise the reason, in French.
-QString CheckPayrollDatabase(const QString& file);
+/// version (table version holding DATABASE_VERSION), or of an earlier version that the
+/// connection converts when `earlierToo`; otherwise the reason, in French.
+QString CheckPayrollDatabase(const QString& file, bool earlierToo = false);
 
 /// The session of the one operator with the one payroll database: connected through the
 /// program's data module `fdb`, with the pay model `PayeInf` built while connected.
@@ -121,9 +122,11 @@ public:
     /// B). True when a checked copy was written; the operator is told either way.
     bool SaveDatabase();
     /// Restore of a payroll database file chosen by the operator (priority A or B) into the
-    /// databases folder, then connection to it. The file is checked first and a file of
-    /// the same name is replaced only when the operator agrees; when the copy fails the
-    /// current database stays connected. True when the restored copy is in place.
+    /// databases folder, then connection to it (a file of an earlier version is converted
+    /// there, as at every connection). Everything that can refuse the file (its name, its
+    /// content, its version, the copy) is checked while the current database is still
+    /// connected: a refused restore leaves it connected. A file of the same name is
+    /// replaced only when the operator agrees. True when the restored copy is in place.
     bool RestoreDatabase();
 
     /// "Utilisateurs": administrators edit the user list, others change their password.

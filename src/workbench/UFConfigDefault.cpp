@@ -40,6 +40,8 @@ bool LoadConfigPreset(Database& db, const QString& path, QString* error)
         return fail(QStringLiteral("Le fichier %1 n'existe pas.").arg(QDir::toNativeSeparators(path)));
     if (!script->HasMarker)
         return fail(QStringLiteral("Le fichier %1 ne contient pas la ligne <SQL>.").arg(QDir::toNativeSeparators(path)));
+    if (const QString refusal = TransactionStatementRefusal(*script, path); !refusal.isEmpty())
+        return fail(refusal);
     try {
         Transaction tx(db);
         for (const SQLScript::Statement& statement : script->Statements) {

@@ -21,7 +21,7 @@ TFConvertDatabase::TFConvertDatabase(QWidget* parent)
     // Shown modeless, but the other windows take no input while the file is replaced.
     setWindowModality(Qt::ApplicationModal);
 
-    Label1 = new QLabel(QStringLiteral("Convertir la base de données à la version récente de KORVA."), this);
+    Label1 = new QLabel(QStringLiteral("Convertir la base de données à la version récente de Velmora."), this);
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);

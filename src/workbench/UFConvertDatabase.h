@@ -21,7 +21,7 @@ class TFConvertDatabase : public QDialog
     /// Closes the window for good.
     void Finish();
 
-    QLabel* Label1 = nullptr;   ///< "Convertir la base de données à la version récente de KORVA."
+    QLabel* Label1 = nullptr;   ///< "Convertir la base de données à la version récente de Velmora."
     QLabel* LFichier = nullptr; ///< the file being converted
     QLabel* Label2 = nullptr;   ///< "Progression"
     QProgressBar* ProgressBar1 = nullptr;

@@ -118,6 +118,33 @@ TEST_F(BankRefTest, NewerProgramCopyReplacesTheUsersCopy)
     EXPECT_EQ(TBankRef::ReadVersion(UserCopy()), "20230101");
 }
 
+// An office's own reference may be older than the program's sample and still be the one it
+// relies on: it is kept, numbered, before any copy replaces it.
+TEST_F(BankRefTest, TheUsersCopyIsKeptAsANumberedBackupBeforeItIsReplaced)
+{
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    WriteRef(UserCopy(), RefLines("20220101", {"001;Banque de l'office"}, {"001;00101;Agence de l'office"}));
+    const QByteArray office = bytes(UserCopy());
+    WriteRef(ProgramCopy(), RefLines("20230101", {"001;Banque neuve"}, {}));
+    TBankRef first(UserCopy(), ProgramCopy());
+    EXPECT_EQ(first.FindBank("001")->name, "Banque neuve");
+    EXPECT_EQ(bytes(UserCopy() + ".bak.1"), office);
+
+    const QByteArray replaced = bytes(UserCopy());
+    WriteRef(ProgramCopy(), RefLines("20240601", {"001;Banque exemple"}, {}));
+    TBankRef second(UserCopy(), ProgramCopy());
+    EXPECT_EQ(second.Version(), "20240601");
+    EXPECT_EQ(bytes(UserCopy() + ".bak.1"), office);
+    EXPECT_EQ(bytes(UserCopy() + ".bak.2"), replaced);
+
+    // Nothing to replace: no backup.
+    TBankRef third(UserCopy(), ProgramCopy());
+    EXPECT_FALSE(QFile::exists(UserCopy() + ".bak.3"));
+}
+
 TEST_F(BankRefTest, OlderProgramCopyLeavesTheUsersCopy)
 {
     WriteRef(ProgramCopy(), RefLines("20220101", {"001;Banque du programme"}, {}));

@@ -117,3 +117,54 @@ TEST_F(ScriptRunnerTest, LinesBeforeAnErrorThatEndsTheTransactionAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+// A body that begins, ends or nests a transaction, or that cannot run inside one, would
+// break the all-or-nothing run of its caller: it is refused whole, naming the file and line.
+TEST_F(ScriptRunnerTest, ABodyHoldingATransactionStatementIsRefusedWhole)
+{
+    struct Case {
+        const char* line;
+        const char* word;
+    };
+    const Case refused[] = {
+        {"commit", "COMMIT"},
+        {"  Begin Transaction;", "BEGIN"},
+        {"END", "END"},
+        {"rollback to avant", "ROLLBACK"},
+        {"savepoint avant", "SAVEPOINT"},
+        {"RELEASE avant;", "RELEASE"},
+        {"vacuum", "VACUUM"},
+        {"insert into t values (7, 'x;y'); commit;", "COMMIT"},
+        {"/* fin */ COMMIT", "COMMIT"},
+        {"\tend transaction", "END"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.line);
+        const QString path = WriteScript({"MESSAGE=essai", "<SQL>", "insert into t values (1, 'a')",
+                                          "insert into t values (2, 'b')", QString::fromUtf8(c.line),
+                                          "insert into t values (3, 'c')"});
+        QString refusal;
+        EXPECT_FALSE(RunSQLScript(mDb, path, &refusal));
+        EXPECT_TRUE(Rows().isEmpty());
+        EXPECT_FALSE(mDb.InTransaction());
+        EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains("ligne 5")) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.word)) << refusal.toStdString();
+    }
+
+    // The words inside a text, a name or a trigger's body are not statements.
+    mDb.Execute("create table journal (quoi text)");
+    const QString path = WriteScript({"<SQL>", "insert into t values (1, 'commit')",
+                                      "insert into t values (2, 'a;rollback')",
+                                      "create trigger t_ins after insert on t begin insert into journal "
+                                      "values (new.v); end;",
+                                      "insert into t values (3, \"begin\")", "update t set v = 'end' where k = 3"});
+    QString refusal;
+    EXPECT_TRUE(RunSQLScript(mDb, path, &refusal));
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    EXPECT_EQ(Rows(), (QStringList{"1=commit", "2=a;rollback", "3=end"}));
+}
+
+}  // namespace

@@ -11,9 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,7 +262,7 @@ TEST_F(ConnectTest, UserDataSourceEntry)
     ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
     const QString other = mDir.filePath("Autre.mdb");
     ASSERT_TRUE(RegisterAccessDSN("dbvelmora", other));  // names ignore case, as the ODBC manager
-    const QString expected = "[ODBC Data Sources]\nAUTRE=PostgreSQL\ndbvelmora=SQLite3\n\n"
+    const QString expected = "[ODBC Data Sources]\nAUTRE=PostgreSQL\nDBVELMORA=SQLite3\n\n"
                              "[AUTRE]\nDriver=PostgreSQL\nDatabase=x\n\n"
                              "[DBVELMORA]\nDescription=dbvelmora\nDriver=SQLite3\nDatabase="
                              + other + "\n";
@@ -285,4 +291,149 @@ TEST_F(ConnectTest, AnUpdateFileAndItsHistoryRowGoTogether)
               QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
     EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("updatevelmorabv.2010.03.01.bv"));
+}
+
+TEST_F(ConnectTest, AnUpdateFileHoldingATransactionStatementRunsNothingAndWaits)
+{
+    Sql("create table journal (quoi text)");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\n"
+                                            "commit\r\n"
+                                            "insert into journal values('0301 bis')\r\n");
+    Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+    TestModule module({});
+    for (int connection = 1; connection <= 2; ++connection) {
+        SCOPED_TRACE(connection);
+        mPrompts.prompter.entries.clear();
+        ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+        // Nothing of the refused file ran; the files after it wait for it.
+        EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
+        EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
+                  QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        const QString text = mPrompts.prompter.entries[0].text;
+        EXPECT_TRUE(text.contains("updatevelmorabv.2010.03.01.bv")) << text.toStdString();
+        EXPECT_TRUE(text.contains("ligne 5")) << text.toStdString();
+        EXPECT_TRUE(text.contains("COMMIT")) << text.toStdString();
+    }
+
+    // A VACUUM cannot run inside the file's transaction either; the corrected file runs.
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\nvacuum\r\n");
+    mPrompts.prompter.entries.clear();
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("VACUUM"));
+    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\n");
+    mPrompts.prompter.entries.clear();
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), (QStringList{"0227", "0301", "0401"}));
+}
+
+// The user file belongs to other programs too: written only when our entry must change, and
+// every byte of theirs kept (their texts may be in any encoding, their lines end in CR LF).
+TEST_F(ConnectTest, TheUserDataSourceFileKeepsEveryOtherByteAndIsWrittenOnlyWhenOurEntryChanges)
+{
+    const QString ini = mDir.filePath("odbc.ini");
+    const QByteArray theirs = "; partag\xe9 par plusieurs programmes\r\n"
+                              "[ODBC Data Sources]\r\n"
+                              "AUTRE=PostgreSQL\r\n"
+                              "\r\n"
+                              "[AUTRE]\r\n"
+                              "Description=Donn\xe9" "es de l'\xe9t\xe9 \xa4\r\n"
+                              "Database=/srv/caf\xe9.db\r\n";
+    WriteFile(ini, theirs);
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+    const QByteArray first = "; partag\xe9 par plusieurs programmes\r\n"
+                             "[ODBC Data Sources]\r\n"
+                             "AUTRE=PostgreSQL\r\n"
+                             "DBVELMORA=SQLite3\r\n"
+                             "\r\n"
+                             "[AUTRE]\r\n"
+                             "Description=Donn\xe9" "es de l'\xe9t\xe9 \xa4\r\n"
+                             "Database=/srv/caf\xe9.db\r\n"
+                             "\r\n"
+                             "[DBVELMORA]\r\n"
+                             "Description=DBVELMORA\r\n"
+                             "Driver=SQLite3\r\n"
+                             "Database=" + QFile::encodeName(mFile) + "\r\n";
+    EXPECT_EQ(ReadFile(ini).toHex(' ').toStdString(), first.toHex(' ').toStdString());
+
+    // The same entry again (at every connection): the file is not touched.
+    const QDateTime old(QDate(2001, 1, 1), QTime(12, 0), Qt::UTC);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile), CONNECT_OK);
+    EXPECT_EQ(QFileInfo(ini).lastModified().toUTC(), old);
+    EXPECT_EQ(ReadFile(ini), first);
+
+    // Another database: only our Database line changes.
+    const QString other = mDir.filePath("Autre.mdb");
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", other));
+    QByteArray second = first;
+    second.replace("Database=" + QFile::encodeName(mFile), "Database=" + QFile::encodeName(other));
+    EXPECT_EQ(ReadFile(ini).toHex(' ').toStdString(), second.toHex(' ').toStdString());
+
+    // A last line without its line break keeps its bytes; ours follow on lines of their own.
+    WriteFile(ini, "[AUTRE]\nDatabase=/srv/caf\xe9.db");
+    ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+    EXPECT_EQ(ReadFile(ini).toStdString(),
+              ("[AUTRE]\nDatabase=/srv/caf\xe9.db\n\n[ODBC Data Sources]\nDBVELMORA=SQLite3\n\n[DBVELMORA]\n"
+               "Description=DBVELMORA\nDriver=SQLite3\nDatabase=" + QFile::encodeName(mFile) + "\n")
+                  .toStdString());
+}
+
+namespace {
+
+/// Makes a file unmodifiable even for root (as on a read-only medium) for one test.
+class ScopedImmutable {
+public:
+    explicit ScopedImmutable(const QString& path) : mPath(QFile::encodeName(path)) { mSet = Flag(true); }
+    ~ScopedImmutable()
+    {
+        if (mSet)
+            Flag(false);
+    }
+    bool IsSet() const { return mSet; }
+
+private:
+    bool Flag(bool on)
+    {
+        const int fd = ::open(mPath.constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    QByteArray mPath;
+    bool mSet = false;
+};
+
+} // namespace
+
+TEST_F(ConnectTest, ADatabaseThatCannotBeWrittenIsAnnouncedOnce)
+{
+    Sql("create table journal (quoi text)");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    ScopedImmutable immutable(mFile);
+    if (!immutable.IsSet())
+        GTEST_SKIP() << "the file cannot be made unmodifiable here";
+    TestModule module({"bv_personne:MATRICULE"});
+    ASSERT_EQ(Connect(module, mFile, true, mMask), CONNECT_OK);
+    EXPECT_TRUE(module.Db().IsReadOnly());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const QString text = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(text.contains(mFile)) << text.toStdString();
+    EXPECT_TRUE(text.contains("lecture seule")) << text.toStdString();
+    EXPECT_TRUE(text.contains("rien ne pourra y être enregistré")) << text.toStdString();
+    EXPECT_TRUE(Column(module.Db(), "select quoi from journal").isEmpty());
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -60,6 +62,12 @@ class ConvertTest : public testing::Test
     QStringList Backups() const
     {
         return QDir(mDir.path()).entryList({QStringLiteral("Paie.mdb.bak.*")}, QDir::Files, QDir::Name);
+    }
+    static void WriteBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
     }
     bool WorkingFileLeft() const { return QFileInfo::exists(mDir.filePath("NEW.MDB")); }
 
@@ -193,6 +201,61 @@ TEST_F(ConvertTest, EachConversionLeavesTheNextNumberedBackup)
     EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty());
 }
 
+TEST_F(ConvertTest, TheConvertedFileKeepsItsModeAndTheBackupGetsTheModeOfANewFile)
+{
+    MakeOldDatabase(mFile, OldStructures()[3]);
+    ASSERT_EQ(::chmod(QFile::encodeName(mFile).constData(), 0660), 0);  // shared with the office's group
+    const mode_t old = ::umask(027);
+    const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
+    ::umask(old);
+    ASSERT_TRUE(converted);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(mFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    ASSERT_EQ(::stat(QFile::encodeName(mFile + ".bak.1").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+/// Lists the folder's files (hidden ones too) when the conversion starts its progress.
+struct FolderAtStart : ProgressSink {
+    QString folder;
+    QStringList seen;
+    void Create() override {}
+    void Start(int, const QString&) override
+    {
+        seen = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void Step(int) override {}
+    void Close() override {}
+    void ProcessMessages() override {}
+};
+
+TEST_F(ConvertTest, TheWorkingFilesOfAnInterruptedConversionAreRemovedByTheNext)
+{
+    MakeOldDatabase(mFile, OldStructures()[3]);
+    // What a conversion stopped in the middle leaves: its working copy, the copy's journal
+    // and the note that they are the program's.
+    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mDir.filePath("NEW.MDB")));
+    WriteBytes(mDir.filePath("NEW.MDB-journal"), QByteArray(512, 'j'));
+    WriteBytes(mDir.filePath(".velmora-conversion-NEW.MDB"), {});
+    // A file of the operator's that merely looks alike stays.
+    WriteBytes(mDir.filePath("NEW.MDB.txt"), "notes");
+
+    FolderAtStart atStart;
+    atStart.folder = mDir.path();
+    ProgressSink* before = ConvertProgressSink();
+    SetConvertProgressSink(&atStart);
+    const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
+    SetConvertProgressSink(before);
+    ASSERT_TRUE(converted);
+
+    // The next conversion worked under the working name, marked as the program's while it ran.
+    EXPECT_EQ(atStart.seen.join(" ").toStdString(), ".velmora-conversion-NEW.MDB NEW.MDB NEW.MDB.txt Paie.mdb");
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString(),
+              "NEW.MDB.txt Paie.mdb Paie.mdb.bak.1");
+    EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
+}
+
 TEST_F(ConvertTest, AFileAlreadyNamedLikeTheWorkingCopyIsLeftAlone)
 {
     MakeOldDatabase(mFile, OldStructures()[3]);
@@ -252,14 +315,6 @@ TEST_F(ConvertTest, AFailureLeavesTheFileAsItWasWithOneMessage)
              f.write(QByteArray(2 * 4096, char(0x5A)));
          },
          "malformed"},
-        {"a row refused by the new table",
-         [](const QString& file, QString&) {
-             // Period 0 becomes 7, where this employee already has a detail.
-             MakeOldDatabase(file, OldStructures()[1], {},
-                             "insert into bv_personne_traitement_detail values (101, 0, 7, 30, '', '')");
-         },
-         "la ligne matricule=101, num_situation=0, periode_bareme=7 de la table "
-         "BV_PERSONNE_TRAITEMENT_DETAIL"},
         {"a version no conversion knows",
          [](const QString& file, QString&) { MakeOldDatabase(file, {"PAYE2007-06-30"}); },
          "de la version PAYE2007-06-30, qu'aucune conversion ne connaît"},
@@ -300,6 +355,69 @@ TEST_F(ConvertTest, AFailureLeavesTheFileAsItWasWithOneMessage)
         EXPECT_TRUE(prompts.prompter.entries[0].text.contains(QString::fromUtf8(c.told)))
             << prompts.prompter.entries[0].text.toStdString();
     }
+}
+
+TEST_F(ConvertTest, RowsTheNewTablesRefuseAreLeftOutToldAndWrittenBesideTheBackup)
+{
+    // A detail whose period 0 becomes 7 beside an existing period-7 detail, a grade code that
+    // is not a number, and a child entered twice (the earlier tables did not refuse them).
+    MakeOldDatabase(mFile, OldStructures()[1], {},
+                    "insert into bv_personne_traitement_detail values (101, 0, 7, 31, 'x', 'y');"
+                    "drop table bv_grades;"
+                    "create table bv_grades (code_grade varchar(10), corps integer, libelle_fr varchar(100), "
+                    "categorie integer);"
+                    "insert into bv_grades values (1101, 11, 'PROFESSEUR', 10), ('12A', 12, 'AGENT', 5),"
+                    "(9001, 90, 'GRADE DE 2008', 7);"
+                    "drop table bv_enfants;"
+                    "create table bv_enfants (matricule integer, num_enfant smallint, date_naissance date);"
+                    "insert into bv_enfants values (101, 1, '05/06/2001'), (101, 2, '17/02/2004'),"
+                    "(101, 1, '09/09/2009'), (102, 1, '01/01/2010')");
+    const QByteArray before = FileBytes(mFile);
+
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
+    EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
+    EXPECT_EQ(FileBytes(mFile + ".bak.1"), before);
+
+    // Every other row is carried over.
+    EXPECT_EQ(Rows("select matricule, num_enfant, date_naissance from bv_enfants order by 1, 2"),
+              (QStringList{"101|1|05/06/2001", "101|2|17/02/2004", "102|1|01/01/2010"}));
+    EXPECT_EQ(Rows("select code_grade, libelle_fr from bv_grades order by 1"),
+              (QStringList{"1101|PROFESSEUR", "9001|GRADE DE 2008"}));
+    EXPECT_EQ(Rows("select matricule, num_situation, periode_bareme, nj from bv_personne_traitement_detail "
+                   "order by 1, 2, 3"),
+              (QStringList{"101|0|7|30", "101|1|3|30", "101|1|7|30", "102|0|7|30"}));
+    EXPECT_EQ(Value("select count(*) from bv_personne"), "3");
+
+    // One message: per table, how many rows and their keys, and where they are written.
+    const QString leftOut = mFile + ".bak.1.lignes-ecartees.txt";
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const auto& told = mPrompts.prompter.entries[0];
+    EXPECT_EQ(told.title, "Conversion de la base de données");
+    EXPECT_EQ(told.icon, MsgIcon::Warning);
+    for (const char* part : {"3 lignes", "BV_GRADES : 1 ligne (code_grade=12A)",
+                             "BV_PERSONNE_TRAITEMENT_DETAIL : 1 ligne (matricule=101, num_situation=0, "
+                             "periode_bareme=7)",
+                             "BV_ENFANTS : 1 ligne (matricule=101, num_enfant=1)"})
+        EXPECT_TRUE(told.text.contains(QString::fromUtf8(part))) << part << "\n" << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(leftOut)) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(mFile + ".bak.1\n") || told.text.endsWith(mFile + ".bak.1."))
+        << told.text.toStdString();
+
+    // The file holds each row left out whole, with the engine's reason.
+    const QStringList lines = QString::fromUtf8(FileBytes(leftOut)).split('\n');
+    QStringList rows;
+    for (const QString& line : lines)
+        if (line.startsWith("BV_"))
+            rows << line.section(QStringLiteral(" ; raison : "), 0, 0);
+    EXPECT_EQ(rows, (QStringList{
+                        "BV_GRADES : code_grade=12A ; corps=12 ; libelle_fr=AGENT ; categorie=5",
+                        "BV_PERSONNE_TRAITEMENT_DETAIL : matricule=101 ; num_situation=0 ; periode_bareme=7 ; "
+                        "nj=31 ; rub1=x ; rub2=y",
+                        "BV_ENFANTS : matricule=101 ; num_enfant=1 ; date_naissance=09/09/2009",
+                    }))
+        << FileBytes(leftOut).toStdString();
+    EXPECT_TRUE(lines.filter("raison : ").size() == 3);
+    EXPECT_FALSE(WorkingFileLeft());
 }
 
 TEST(ConvertUpgradeRecord, PeriodsOfDetailsAndNotesOfComputations)

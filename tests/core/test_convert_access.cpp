@@ -230,7 +230,7 @@ TEST_F(ConvertAccessTest, NoPayrollDatabaseOfAKnownVersionIsConverted)
     }
 }
 
-TEST_F(ConvertAccessTest, AFailedCopyNamesTheAccessFileAndLeavesItAsItWas)
+TEST_F(ConvertAccessTest, RowsTheNewTablesRefuseAreLeftOutAndListedBesideTheAccessFilesBackup)
 {
     // Two rows under one key: the template's table refuses the second.
     ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
@@ -243,8 +243,24 @@ TEST_F(ConvertAccessTest, AFailedCopyNamesTheAccessFileAndLeavesItAsItWas)
             "create table bv_enfants (matricule integer, num_enfant smallint, date_naissance datetime)");
         db.Execute("insert into bv_enfants values (101, 1, '05/06/2001'), (101, 1, '17/02/2004')");
     }
-    EXPECT_FALSE(ConvertAndInstall());
-    ExpectRefused("matricule=101, num_enfant=1");
+    EXPECT_TRUE(ConvertAndInstall());
+    EXPECT_EQ(Rows("select matricule, num_enfant, date_naissance from bv_enfants"),
+              QStringList{"101|1|05/06/2001"});
+    EXPECT_EQ(FileBytes(mAccess + ".bak.1"), mOriginal);
+
+    // One message, naming the Access file and its backup, never the working files.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    const QString text = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(mAccess + ".bak.1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("matricule=101, num_enfant=1")) << text.toStdString();
+    EXPECT_FALSE(text.contains(mWork.path())) << text.toStdString();
+
+    // The rows left out are kept beside the Access file's backup, which the folder then holds.
+    EXPECT_EQ(Folder(), (QStringList{"Paie.mdb", "Paie.mdb.bak.1", "Paie.mdb.bak.1.lignes-ecartees.txt"}));
+    const QString leftOut = QString::fromUtf8(FileBytes(mAccess + ".bak.1.lignes-ecartees.txt"));
+    EXPECT_TRUE(leftOut.contains("17/02/2004")) << leftOut.toStdString();
+    EXPECT_TRUE(leftOut.contains(QDir::toNativeSeparators(mAccess + ".bak.1"))) << leftOut.toStdString();
+    EXPECT_FALSE(leftOut.contains(mWork.path())) << leftOut.toStdString();
 }
 
 TEST_F(ConvertAccessTest, AnUnreadableAccessFileIsLeftAsItWasWithItsReason)

@@ -5,7 +5,25 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
+
+int FileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+/// The process's file-creation mask for one test.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : mOld(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(mOld); }
+
+private:
+    mode_t mOld;
+};
 
 class MainWinBackupTest : public MainWinTest {
 protected:
@@ -94,6 +112,8 @@ TEST_F(MainWinBackupTest, AFileThatIsNotAPayrollDatabaseIsRefusedAndTheCurrentOn
         {plain, "la table version est absente"},
         {old, "PAYE2008-01-01"},
         {mOther.filePath("Absente.mdb"), "n'existe pas"},
+        // The connection refuses such a name: found out before the open database is let go.
+        {CopyTemplate("Paie.2010.mdb"), "Paie.2010.mdb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -167,6 +187,64 @@ TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
     ASSERT_EQ(mPrompts.prompter.entries.size(), before + 1);
     EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("ne peut pas être restauré sur lui-même"));
     EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
+}
+
+TEST_F(MainWinBackupTest, BackupsAndRestoredCopiesGetTheModeOfTheUsersNewFiles)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        ScopedUmask umask(mask);
+        const int expected = 0666 & ~int(mask);
+        mBackupAnswer = mOther.filePath(QStringLiteral("Sauvegarde%1.mdb").arg(mask));
+        ASSERT_TRUE(mSession->SaveDatabase());
+        EXPECT_EQ(FileMode(mBackupAnswer), expected);
+
+        ::chmod(QFile::encodeName(mBackupAnswer).constData(), 0400);  // a copy from a read-only medium
+        mDialogAnswer = mBackupAnswer;
+        ASSERT_TRUE(mSession->RestoreDatabase());
+        EXPECT_EQ(FileMode(mSession->DatabaseFile()), expected);
+        EXPECT_EQ(mSession->DatabaseFile(), DatabasesFolder() + "/" + QFileInfo(mBackupAnswer).fileName());
+        CurrentUserPriority = "B";
+    }
+}
+
+TEST_F(MainWinBackupTest, CopiesLeftByAnInterruptedBackupOrRestoreAreRemovedAndNothingElse)
+{
+    const QStringList ours = {".velmora-copie-a1B2c3", ".velmora-copie-a1B2c3-journal", ".velmora-essai-Zz9yX8"};
+    const QStringList theirs = {".velmora-copie-de-mars.mdb", "velmora-copie-a1B2c3", ".velmora-copie-a1B2c3.bak",
+                                "Copie.mdb"};
+    auto lay = [&](const QString& folder) {
+        for (const QString& name : ours + theirs)
+            WriteTextFile(QDir(folder).filePath(name), "x");
+    };
+    auto left = [](const QString& folder) {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        names.removeAll("DBBVPaye.mdb");
+        return names.join(" ").toStdString();
+    };
+    auto sorted = [](QStringList names) {
+        names.sort();
+        return names.join(" ").toStdString();
+    };
+
+    // At the start of the program, in the databases folder.
+    mSession->Disconnect();
+    lay(DatabasesFolder());
+    NewSession();
+    EXPECT_EQ(left(DatabasesFolder()), sorted(theirs));
+    ASSERT_TRUE(mSession->Connect());
+
+    // At the next backup into a folder, in that folder.
+    lay(mOther.path());
+    mBackupAnswer = mOther.filePath("Sauvegarde.mdb");
+    ASSERT_TRUE(mSession->SaveDatabase());
+    EXPECT_EQ(left(mOther.path()), sorted(theirs + QStringList{"Sauvegarde.mdb"}));
+
+    // At the next restore, in the databases folder.
+    lay(DatabasesFolder());
+    mDialogAnswer = mBackupAnswer;
+    ASSERT_TRUE(mSession->RestoreDatabase());
+    EXPECT_EQ(left(DatabasesFolder()), sorted(theirs + QStringList{"Sauvegarde.mdb"}));
 }
 
 TEST_F(MainWinBackupTest, AFailedRestoreCopyLeavesTheCurrentDatabaseConnected)

@@ -83,8 +83,7 @@ TEST_F(MainWinConvertTest, AnEarlierVersionIsConvertedThenConnectedWithItsUsersA
 TEST_F(MainWinConvertTest, AFailedConversionLeavesTheFileAndTheWindowDisconnected)
 {
     const QString old = mOther.filePath("Ancienne.mdb");
-    MakeOldDatabase(old, OldStructures()[0], {},
-                    "insert into bv_personne_traitement_detail values (102, 0, 7, 30, '', '')");
+    MakeOldDatabase(old, OldStructures()[0], {}, "update version set version='PAYE2007-06-30'");
     const QByteArray original = FileBytes(old);
 
     TVelmoraSession& session = NewSession({old});
@@ -96,8 +95,51 @@ TEST_F(MainWinConvertTest, AFailedConversionLeavesTheFileAndTheWindowDisconnecte
     EXPECT_EQ(mLogin.logins, 0);
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
     EXPECT_EQ(mPrompts.prompter.entries[0].title, "Conversion de la base de données");
-    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("elle n'a pas été modifiée"));
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("elle n'a été ni convertie ni ouverte"));
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), "");
+}
+
+TEST_F(MainWinConvertTest, ARestoredFileOfAnEarlierVersionIsConvertedAsAtConnection)
+{
+    TVelmoraSession& session = NewSession();
+    ASSERT_TRUE(session.Connect());
+    CurrentUserPriority = "A";
+    const QString old = mOther.filePath("Ancienne.mdb");
+    MakeOldDatabase(old, OldStructures()[2]);
+    const QByteArray original = FileBytes(old);
+
+    mDialogAnswer = old;
+    ASSERT_TRUE(session.RestoreDatabase());
+    const QString restored = DatabasesFolder() + "/Ancienne.mdb";
+    EXPECT_TRUE(session.IsConnected());
+    EXPECT_EQ(session.DatabaseFile(), restored);
+    EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), restored);
+    EXPECT_EQ(ReadValue(restored, "select version from version"), DATABASE_VERSION);
+    EXPECT_EQ(ReadValue(restored, "select count(*) from bv_personne"), "3");
+    // The restored copy of the earlier version stays beside it, the chosen file as it was.
+    EXPECT_EQ(ReadValue(restored + ".bak.1", "select version from version"), "PAYE2009-02-20");
+    EXPECT_EQ(FileBytes(old), original);
+    EXPECT_EQ(mLogin.logins, 1);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+}
+
+TEST_F(MainWinConvertTest, AFileOfAnEarlierVersionIsNotRestoredWithoutTheTemplateToConvertIt)
+{
+    TVelmoraSession& session = NewSession();
+    ASSERT_TRUE(session.Connect());
+    CurrentUserPriority = "A";
+    ASSERT_TRUE(QFile::remove(TemplateFile()));
+    const QString old = mOther.filePath("Ancienne.mdb");
+    MakeOldDatabase(old, OldStructures()[2]);
+
+    mDialogAnswer = old;
+    EXPECT_FALSE(session.RestoreDatabase());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("DBModele.new")) << mPrompts.prompter.entries[0].text.toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("reste connectée"));
+    EXPECT_TRUE(session.IsConnected());
+    EXPECT_EQ(session.DatabaseFile(), FirstDatabase());
+    EXPECT_FALSE(QFileInfo::exists(DatabasesFolder() + "/Ancienne.mdb"));
 }
 
 TEST_F(MainWinConvertTest, TheConversionWindowShowsTheFileAndOneStepPerTable)
@@ -113,7 +155,7 @@ TEST_F(MainWinConvertTest, TheConversionWindowShowsTheFileAndOneStepPerTable)
     EXPECT_EQ(FConvertDatabase->windowTitle(), "Convertir");
     EXPECT_TRUE(FConvertDatabase->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(FConvertDatabase->Label1->text(),
-              "Convertir la base de données à la version récente de KORVA.");
+              "Convertir la base de données à la version récente de Velmora.");
     EXPECT_EQ(FConvertDatabase->LFichier->text(), "/donnees/Paie.mdb");
     EXPECT_EQ(FConvertDatabase->Label2->text(), "Progression");
     EXPECT_EQ(FConvertDatabase->ProgressBar1->maximum(), 6);

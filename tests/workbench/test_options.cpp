@@ -226,6 +226,30 @@ TEST_F(PresetsTest, LoadIsAllOrNothing)
     EXPECT_TRUE(form.Loaded());
 }
 
+TEST_F(PresetsTest, APresetHoldingATransactionStatementRunsNothing)
+{
+    // Ended by its own COMMIT, the deletion would stay when the line after it fails.
+    WritePreset(QStringLiteral("commit.conf"),
+                "MESSAGE=Avec commit\r\n<SQL>\r\n"
+                "delete from bv_rubriques;\r\n"
+                "commit;\r\n"
+                "insert into nulle_part values(1);\r\n");
+    const int itemsBefore = IntOf(QStringLiteral("select count(*) from bv_rubriques"));
+    ASSERT_GT(itemsBefore, 0);
+
+    TFConfigDefault form(mDb, Folder());
+    mPrompts.prompter.Answer(MsgAnswer::Ok);
+    form.ListView1->topLevelItem(0)->setSelected(true);
+    form.BtnCharger->click();
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+    const QString text = mPrompts.prompter.entries[1].text;
+    EXPECT_EQ(mPrompts.prompter.entries[1].icon, MsgIcon::Error);
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(Preset(QStringLiteral("commit.conf"))))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ligne 4"))) << text.toStdString();
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rubriques")), itemsBefore);
+    EXPECT_FALSE(form.Loaded());
+}
+
 TEST_F(PresetsTest, SavedConfigurationLoadsIntoAnotherDatabase)
 {
     Exec(QStringLiteral("update bv_rub_grades set valeur2008=2500.5 where code_rub=502 and code_grade=1101"));

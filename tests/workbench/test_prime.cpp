@@ -182,8 +182,9 @@ TEST_F(EcranPrime, AbsencesAreTypedPerPeriodAndAddedUpOnTheTotals)
         mPrompts.prompter.entries.clear();
         Tape(f->ENJ_Absence, a.texte);
         ASSERT_EQ(mPrompts.prompter.entries.size(), a.refusee ? 1u : 0u);
-        if (a.refusee)
+        if (a.refusee) {
             EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Absence : "));
+        }
         EXPECT_EQ(t.GetDetail(1)->ParametresDetail->Data.nj_absence, a.prise);
         EXPECT_EQ(f->ENJ_Net->text(), QString::number(60 - a.prise));
         EXPECT_EQ(t.Parametres->Data.nj_absence, a.prise); // the run adds up its periods
@@ -248,9 +249,10 @@ TEST_F(EcranPrime, MarkIsCappedByTheGradeAndResetByAGradeChange)
         // (the mark is typed in capitals)
         EXPECT_EQ(f->ENote->text(), n.refusee ? QString::fromUtf8(n.texte).toUpper() : FormatReal2(n.prise));
         EXPECT_EQ(mPrompts.prompter.entries.size(), n.refusee ? 1u : 0u);
-        if (n.refusee && !mPrompts.prompter.entries.empty())
+        if (n.refusee && !mPrompts.prompter.entries.empty()) {
             EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Note : "))
                 << mPrompts.prompter.entries[0].text.toStdString();
+        }
         // The bonus follows the mark.
         EXPECT_NEAR(Montant(*f, 407), a30 * n.prise / 30.0, 0.011);
     }

@@ -104,8 +104,9 @@ TEST_F(EcranRappel, TwoPeriodsShowTheirDetailsAndTotals)
         mPrompts.prompter.entries.clear();
         Tape(f->ENJ_Absence, a.texte);
         ASSERT_EQ(mPrompts.prompter.entries.size(), a.refusee ? 1u : 0u);
-        if (a.refusee)
+        if (a.refusee) {
             EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Absence : "));
+        }
         EXPECT_EQ(t->GetDetail(1)->ParametresDetail->Data.nj_absence, a.jours);
         EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj_absence, 0);
         EXPECT_EQ(t->Parametres->Data.nj_absence, a.jours);  // the run sums its periods
