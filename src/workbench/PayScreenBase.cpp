@@ -725,6 +725,12 @@ bool TPayScreenBase::SaisiesAcceptees()
             return false;
         }
     }
+    // Stepping with F5 or closing leaves no input first: what is still being typed (a day
+    // count in manual mode is taken only when left) is taken before the computation is saved.
+    if (!mEdites.isEmpty() && mTraitement) {
+        mEdites.clear();
+        RecalculeEtAffiche();
+    }
     return true;
 }
 

@@ -241,7 +241,8 @@ protected:
     /// accepts it.
     QString Refus(const QLineEdit* edit) const;
     /// Every checked input holds an accepted value; otherwise the operator is told which
-    /// one is refused and that nothing is saved, and false is returned.
+    /// one is refused and that nothing is saved, and false is returned. When accepted, an
+    /// input still being edited is taken (recomputed) before anything is saved.
     bool SaisiesAcceptees();
     /// Refused texts give way to the values in force (another situation or employee shown).
     void OublieRefus();

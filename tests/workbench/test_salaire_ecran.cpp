@@ -254,6 +254,36 @@ TEST_F(EcranSalaire, ManualAmountsSurviveTheKeystrokesOfADayCount)
     EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
 }
 
+TEST_F(EcranSalaire, ManualDayCountStillInItsInputIsSavedWithTheRest)
+{
+    // Stepping with F5 or closing with Escape leaves no input first: the day count still
+    // being typed in manual mode must be taken, not dropped, when the computation is saved.
+    const struct {
+        const char* what;
+        const char* nj;
+        void (*action)(TFPoste_Traitement&);
+    } cas[] = {
+        {"stepping to the next employee", "20", [](TFPoste_Traitement& f) { f.BSuivant->click(); }},
+        {"closing the screen", "25", [](TFPoste_Traitement& f) { f.done(QDialog::Rejected); }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.what);
+        auto f = Ouvre(11);
+        ASSERT_TRUE(f->Traitement());
+        f->RGautomaticItems->button(1)->click();
+        ASSERT_TRUE(SaisitMontant(*f, 401, "12345.67"));
+        f->ENJ->setFocus();
+        f->ENJ->setText(QString::fromUtf8(c.nj));
+        emit f->ENJ->textEdited(f->ENJ->text());
+        mPrompts.prompter.entries.clear();
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        c.action(*f);
+        EXPECT_EQ(Questions("Enregistrer"), 1);
+        EXPECT_EQ(IntOf("select nj from bv_personne_traitement where matricule=11 and num_situation=0"),
+                  QString::fromUtf8(c.nj).toInt());
+    }
+}
+
 TEST_F(EcranSalaire, PeriodStartAndGradeLists)
 {
     auto f = Ouvre(14);
