@@ -357,6 +357,10 @@ bool TVelmoraSession::DoConnect()
     const QString file = ResolveDatabaseFile();
     if (file.isEmpty())
         return false;
+    // The name the connection refuses is refused before an Access file is converted in place,
+    // which would leave the converted file and its backup behind.
+    if (!CheckDatabaseFileName(file))
+        return false;
     // An office's Access file is converted in place first, then opened without the progress
     // window, as after any conversion.
     const bool fromAccess = IsAccessDatabase(file);

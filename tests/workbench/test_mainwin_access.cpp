@@ -63,6 +63,25 @@ TEST_F(MainWinAccessTest, AnAccessFileThatCannotBeReadIsNeitherConvertedNorConne
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), "");
 }
 
+TEST_F(MainWinAccessTest, AnAccessFileWhoseNameHoldsADotIsRefusedBeforeItIsRead)
+{
+    // Were it read first, a payroll file would be converted and backed up, then refused.
+    const QString access = mOther.filePath("Paie.2010.mdb");
+    WriteTextFile(access, CutAccessFile());
+    for (const bool fromSetting : {false, true}) {
+        SCOPED_TRACE(fromSetting ? "DATABASENAME" : "command line");
+        PrompterGuard prompts;
+        mProfile->WriteString(ProfileKey::DATABASENAME, fromSetting ? access : QString());
+        TVelmoraSession& session = NewSession(fromSetting ? QStringList{} : QStringList{access});
+        EXPECT_FALSE(session.Connect());
+        EXPECT_EQ(prompts.prompter.Texts(),
+                  QStringList{"Nom du fichier de base de données incorrecte\r\n" + access});
+        EXPECT_EQ(ReadTextFile(access), CutAccessFile());
+        EXPECT_EQ(Entries(mOther.path()), QStringList{"Paie.2010.mdb"});
+        EXPECT_FALSE(session.IsConnected());
+    }
+}
+
 TEST_F(MainWinAccessTest, AnAccessFileThatIsNoPayrollDatabaseIsNotConnected)
 {
     const QString fixtures = AccessFixturesDir();
