@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -23,6 +24,8 @@ namespace
 {
 
 const QString kTitle = QStringLiteral("Conversion de la base de données");
+// The working folder of one reading, made by QTemporaryDir.
+const QString kWorkingFolder = QStringLiteral(".velmora-conversion-XXXXXX");
 constexpr int kPumpEvery = 200; // rows copied between two looks at the window messages
 
 QString Key(const QString& s)
@@ -212,8 +215,8 @@ void TAccessConversion::Fail(const QString& reason) const
 
 bool TAccessConversion::Read(const QString& workFolder)
 {
-    mFolder = std::make_unique<QTemporaryDir>(
-        QDir(workFolder).filePath(QStringLiteral(".velmora-conversion-XXXXXX")));
+    RemoveStaleAccessConversions(workFolder);
+    mFolder = std::make_unique<QTemporaryDir>(QDir(workFolder).filePath(kWorkingFolder));
     if (!mFolder->isValid()) {
         Fail(QStringLiteral("Le dossier %1 n'est pas accessible en écriture (%2).")
                  .arg(Native(workFolder), mFolder->errorString()));
@@ -346,6 +349,17 @@ bool TAccessConversion::Install(const QString& target)
         return false;
     }
     return true;
+}
+
+void RemoveStaleAccessConversions(const QString& folder)
+{
+    // kWorkingFolder once QTemporaryDir has put its six letters or digits for the X.
+    static const QRegularExpression ours(QStringLiteral("^\\.velmora-conversion-[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names)
+        if (ours.match(name).hasMatch())
+            QDir(dir.filePath(name)).removeRecursively();
 }
 
 bool ConvertAccessDatabase(const QString& accessFile, const QString& templateFile)

@@ -228,6 +228,7 @@ TVelmoraSession::TVelmoraSession(const QString& exeDir, TBVProfile& profile, con
     for (const QString& folder : std::as_const(folders)) {
         RemoveStaleCopies(folder);
         RemoveStaleConversionFiles(folder);
+        RemoveStaleAccessConversions(folder);
     }
 }
 

@@ -96,6 +96,39 @@ TEST_F(MainWinAccessTest, AnAccessFileThatIsNoPayrollDatabaseIsNotConnected)
     EXPECT_FALSE(session.IsConnected());
 }
 
+TEST_F(MainWinAccessTest, WorkingFoldersOfAnInterruptedAccessConversionAreRemovedAndNothingElse)
+{
+    // A conversion stopped in the middle leaves its working folder with a full-size copy.
+    const QStringList ours = {".velmora-conversion-a1B2c3"};
+    const QStringList theirs = {".velmora-conversion-de-mars", "velmora-conversion-a1B2c3",
+                                ".velmora-conversion-a1B2c3.bak"};
+    auto lay = [&](const QString& folder) {
+        for (const QString& name : ours + theirs) {
+            ASSERT_TRUE(QDir(folder).mkpath(name));
+            WriteTextFile(QDir(folder).filePath(name + "/Paie.mdb"), "x");
+        }
+    };
+    auto sorted = [](QStringList names) {
+        names.sort();
+        return names.join(" ").toStdString();
+    };
+
+    // At the start of the program, in the databases folder.
+    ASSERT_TRUE(QDir().mkpath(DatabasesFolder()));
+    lay(DatabasesFolder());
+    NewSession();
+    EXPECT_EQ(sorted(Entries(DatabasesFolder())), sorted(theirs));
+
+    // At the next conversion of an Access file, in its folder.
+    const QString access = mOther.filePath("Paie.mdb");
+    WriteTextFile(access, CutAccessFile());
+    lay(mOther.path());
+    EXPECT_FALSE(ConvertAccessDatabase(access, TemplateFile()));
+    EXPECT_EQ(sorted(Entries(mOther.path())), sorted(theirs + QStringList{"Paie.mdb"}));
+    for (const QString& name : theirs)
+        EXPECT_EQ(ReadTextFile(mOther.filePath(name + "/Paie.mdb")), "x") << name.toStdString();
+}
+
 TEST_F(MainWinAccessTest, RestoringAnUnreadableAccessFileKeepsTheOpenDatabase)
 {
     TVelmoraSession& session = NewSession();
