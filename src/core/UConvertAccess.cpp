@@ -328,9 +328,11 @@ void TAccessConversion::KeepLeftOutRows(const QString& backup) const
     QSaveFile kept(backup + suffix);
     if (kept.open(QIODevice::WriteOnly) && kept.write(text.toUtf8()) >= 0 && kept.commit())
         return;
+    // The working list goes with the working folder; the rows themselves are in the backup.
     ShowMessageBox(kTitle,
-                   QStringLiteral("La liste des lignes écartées n'a pas pu être écrite dans %1 (%2) ; elle reste dans %3.")
-                       .arg(Native(backup + suffix), kept.errorString(), Native(leftOut.fileName())),
+                   QStringLiteral("La liste des lignes écartées n'a pas pu être écrite dans %1 (%2) ; ces lignes "
+                                  "restent dans l'ancien fichier, conservé tel quel dans %3.")
+                       .arg(Native(backup + suffix), kept.errorString(), Native(backup)),
                    MsgIcon::Warning);
 }
 
