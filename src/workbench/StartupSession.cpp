@@ -358,13 +358,12 @@ bool TVelmoraSession::DoConnect()
     const QString file = ResolveDatabaseFile();
     if (file.isEmpty())
         return false;
-    // The name the connection refuses is refused before an Access file is converted in place,
-    // which would leave the converted file and its backup behind.
-    if (!CheckDatabaseFileName(file))
-        return false;
     // An office's Access file is converted in place first, then opened without the progress
-    // window, as after any conversion.
+    // window, as after any conversion. A name the connection refuses is refused before, or the
+    // converted file and its backup would be left behind.
     const bool fromAccess = IsAccessDatabase(file);
+    if (fromAccess && !CheckDatabaseFileName(file))
+        return false;
     if (fromAccess && !ConvertAccessDatabase(file, TemplateFile()))
         return false;  // the conversion told the operator why
     int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, !fromAccess, UpdateMask());
