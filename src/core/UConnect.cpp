@@ -120,6 +120,14 @@ bool DatabaseFileNameAccepted(const QString& file)
     return !QFileInfo(file).completeBaseName().contains(QLatin1Char('.'));
 }
 
+bool CheckDatabaseFileName(const QString& file)
+{
+    if (DatabaseFileNameAccepted(file))
+        return true;
+    ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte\r\n") + file);
+    return false;
+}
+
 QString CurrentAlias() { return gAlias; }
 QString CurrentDatabaseFile() { return gDatabaseFile; }
 
@@ -230,10 +238,8 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
 
     if (!owner)
         return CONNECT_NO_DATABASE;
-    if (!DatabaseFileNameAccepted(file)) {
-        ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte\r\n") + file);
+    if (!CheckDatabaseFileName(file))
         return CONNECT_BAD_FILE_NAME;
-    }
 
     // A database copied from a read-only medium must still take the updates and the pay runs.
     ClearFileAttributes(file);

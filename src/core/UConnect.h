@@ -34,6 +34,9 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
 /// False when the connection refuses the name of `file`: its base name (without folder and
 /// last extension) holds a ".".
 bool DatabaseFileNameAccepted(const QString& file);
+/// DatabaseFileNameAccepted, and when the name is refused, the connection's message
+/// ("Nom du fichier de base de données incorrecte" and the file) is shown.
+bool CheckDatabaseFileName(const QString& file);
 
 /// Alias and file of the last ConnectDatabase call.
 QString CurrentAlias();

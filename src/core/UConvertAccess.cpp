@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -23,6 +24,8 @@ namespace
 {
 
 const QString kTitle = QStringLiteral("Conversion de la base de données");
+// The working folder of one reading, made by QTemporaryDir.
+const QString kWorkingFolder = QStringLiteral(".velmora-conversion-XXXXXX");
 constexpr int kPumpEvery = 200; // rows copied between two looks at the window messages
 
 QString Key(const QString& s)
@@ -212,8 +215,8 @@ void TAccessConversion::Fail(const QString& reason) const
 
 bool TAccessConversion::Read(const QString& workFolder)
 {
-    mFolder = std::make_unique<QTemporaryDir>(
-        QDir(workFolder).filePath(QStringLiteral(".velmora-conversion-XXXXXX")));
+    RemoveStaleAccessConversions(workFolder);
+    mFolder = std::make_unique<QTemporaryDir>(QDir(workFolder).filePath(kWorkingFolder));
     if (!mFolder->isValid()) {
         Fail(QStringLiteral("Le dossier %1 n'est pas accessible en écriture (%2).")
                  .arg(Native(workFolder), mFolder->errorString()));
@@ -325,9 +328,11 @@ void TAccessConversion::KeepLeftOutRows(const QString& backup) const
     QSaveFile kept(backup + suffix);
     if (kept.open(QIODevice::WriteOnly) && kept.write(text.toUtf8()) >= 0 && kept.commit())
         return;
+    // The working list goes with the working folder; the rows themselves are in the backup.
     ShowMessageBox(kTitle,
-                   QStringLiteral("La liste des lignes écartées n'a pas pu être écrite dans %1 (%2) ; elle reste dans %3.")
-                       .arg(Native(backup + suffix), kept.errorString(), Native(leftOut.fileName())),
+                   QStringLiteral("La liste des lignes écartées n'a pas pu être écrite dans %1 (%2) ; ces lignes "
+                                  "restent dans l'ancien fichier, conservé tel quel dans %3.")
+                       .arg(Native(backup + suffix), kept.errorString(), Native(backup)),
                    MsgIcon::Warning);
 }
 
@@ -346,6 +351,17 @@ bool TAccessConversion::Install(const QString& target)
         return false;
     }
     return true;
+}
+
+void RemoveStaleAccessConversions(const QString& folder)
+{
+    // kWorkingFolder once QTemporaryDir has put its six letters or digits for the X.
+    static const QRegularExpression ours(QStringLiteral("^\\.velmora-conversion-[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names)
+        if (ours.match(name).hasMatch())
+            QDir(dir.filePath(name)).removeRecursively();
 }
 
 bool ConvertAccessDatabase(const QString& accessFile, const QString& templateFile)

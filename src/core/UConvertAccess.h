@@ -60,6 +60,12 @@ class TAccessConversion
     std::unique_ptr<QTemporaryDir> mFolder;
 };
 
+/// Removes from `folder` the working folders that a reading of an Access file stopped in the
+/// middle (the program killed, the machine off) left there, with the copies they hold: the
+/// hidden folders named as TAccessConversion::Read names them, nothing else. Read does it
+/// before it starts; the program at start in its usual folders.
+void RemoveStaleAccessConversions(const QString& folder);
+
 /// Converts the Access file `accessFile` in place into a payroll database of the current version
 /// (template `templateFile`); the Access file becomes its ".bak.N". False when it was not
 /// converted; the operator was told why and nothing changed.

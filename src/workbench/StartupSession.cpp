@@ -228,6 +228,7 @@ TVelmoraSession::TVelmoraSession(const QString& exeDir, TBVProfile& profile, con
     for (const QString& folder : std::as_const(folders)) {
         RemoveStaleCopies(folder);
         RemoveStaleConversionFiles(folder);
+        RemoveStaleAccessConversions(folder);
     }
 }
 
@@ -358,8 +359,11 @@ bool TVelmoraSession::DoConnect()
     if (file.isEmpty())
         return false;
     // An office's Access file is converted in place first, then opened without the progress
-    // window, as after any conversion.
+    // window, as after any conversion. A name the connection refuses is refused before, or the
+    // converted file and its backup would be left behind.
     const bool fromAccess = IsAccessDatabase(file);
+    if (fromAccess && !CheckDatabaseFileName(file))
+        return false;
     if (fromAccess && !ConvertAccessDatabase(file, TemplateFile()))
         return false;  // the conversion told the operator why
     int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, !fromAccess, UpdateMask());

@@ -109,6 +109,20 @@ class ConvertAccessTest : public testing::Test
         EXPECT_EQ(FileBytes(mAccess), mOriginal);
     }
 
+    /// A working database of the current version holding two children under one key: the
+    /// template's table refuses the second.
+    void WorkingWithTwinChildren()
+    {
+        ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+        QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
+        Database db;
+        ASSERT_TRUE(db.Open(mWorking));
+        db.Execute("drop table bv_enfants");
+        db.Execute(
+            "create table bv_enfants (matricule integer, num_enfant smallint, date_naissance datetime)");
+        db.Execute("insert into bv_enfants values (101, 1, '05/06/2001'), (101, 1, '17/02/2004')");
+    }
+
     QTemporaryDir mDir;  // the Access file's folder
     QTemporaryDir mWork; // where the working database stands
     QByteArray mOldOdbcIni;
@@ -232,17 +246,7 @@ TEST_F(ConvertAccessTest, NoPayrollDatabaseOfAKnownVersionIsConverted)
 
 TEST_F(ConvertAccessTest, RowsTheNewTablesRefuseAreLeftOutAndListedBesideTheAccessFilesBackup)
 {
-    // Two rows under one key: the template's table refuses the second.
-    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
-    QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        Database db;
-        ASSERT_TRUE(db.Open(mWorking));
-        db.Execute("drop table bv_enfants");
-        db.Execute(
-            "create table bv_enfants (matricule integer, num_enfant smallint, date_naissance datetime)");
-        db.Execute("insert into bv_enfants values (101, 1, '05/06/2001'), (101, 1, '17/02/2004')");
-    }
+    ASSERT_NO_FATAL_FAILURE(WorkingWithTwinChildren());
     EXPECT_TRUE(ConvertAndInstall());
     EXPECT_EQ(Rows("select matricule, num_enfant, date_naissance from bv_enfants"),
               QStringList{"101|1|05/06/2001"});
@@ -261,6 +265,23 @@ TEST_F(ConvertAccessTest, RowsTheNewTablesRefuseAreLeftOutAndListedBesideTheAcce
     EXPECT_TRUE(leftOut.contains("17/02/2004")) << leftOut.toStdString();
     EXPECT_TRUE(leftOut.contains(QDir::toNativeSeparators(mAccess + ".bak.1"))) << leftOut.toStdString();
     EXPECT_FALSE(leftOut.contains(mWork.path())) << leftOut.toStdString();
+}
+
+TEST_F(ConvertAccessTest, AListOfRowsLeftOutThatCannotBeWrittenIsToldWithoutTheWorkingFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkingWithTwinChildren());
+    const QString list = mAccess + ".bak.1.lignes-ecartees.txt";
+    ASSERT_TRUE(QDir().mkpath(list)); // takes the list's place
+    EXPECT_TRUE(ConvertAndInstall());
+    EXPECT_EQ(FileBytes(mAccess + ".bak.1"), mOriginal);
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    // The working database goes with its folder: the rows are in the Access file's backup.
+    const QString text = mPrompts.prompter.entries[1].text;
+    EXPECT_FALSE(text.contains(mWork.path())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(list))) << text.toStdString();
+    EXPECT_TRUE(text.contains("ces lignes restent dans l'ancien fichier, conservé tel quel dans " +
+                              QDir::toNativeSeparators(mAccess + ".bak.1")))
+        << text.toStdString();
 }
 
 TEST_F(ConvertAccessTest, AnUnreadableAccessFileIsLeftAsItWasWithItsReason)

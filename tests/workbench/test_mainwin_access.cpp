@@ -63,6 +63,25 @@ TEST_F(MainWinAccessTest, AnAccessFileThatCannotBeReadIsNeitherConvertedNorConne
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), "");
 }
 
+TEST_F(MainWinAccessTest, AnAccessFileWhoseNameHoldsADotIsRefusedBeforeItIsRead)
+{
+    // Were it read first, a payroll file would be converted and backed up, then refused.
+    const QString access = mOther.filePath("Paie.2010.mdb");
+    WriteTextFile(access, CutAccessFile());
+    for (const bool fromSetting : {false, true}) {
+        SCOPED_TRACE(fromSetting ? "DATABASENAME" : "command line");
+        PrompterGuard prompts;
+        mProfile->WriteString(ProfileKey::DATABASENAME, fromSetting ? access : QString());
+        TVelmoraSession& session = NewSession(fromSetting ? QStringList{} : QStringList{access});
+        EXPECT_FALSE(session.Connect());
+        EXPECT_EQ(prompts.prompter.Texts(),
+                  QStringList{"Nom du fichier de base de données incorrecte\r\n" + access});
+        EXPECT_EQ(ReadTextFile(access), CutAccessFile());
+        EXPECT_EQ(Entries(mOther.path()), QStringList{"Paie.2010.mdb"});
+        EXPECT_FALSE(session.IsConnected());
+    }
+}
+
 TEST_F(MainWinAccessTest, AnAccessFileThatIsNoPayrollDatabaseIsNotConnected)
 {
     const QString fixtures = AccessFixturesDir();
@@ -75,6 +94,39 @@ TEST_F(MainWinAccessTest, AnAccessFileThatIsNoPayrollDatabaseIsNotConnected)
     EXPECT_FALSE(session.Connect());
     ExpectToldAndUntouched(mPrompts.prompter, access, bytes, "la table version est absente");
     EXPECT_FALSE(session.IsConnected());
+}
+
+TEST_F(MainWinAccessTest, WorkingFoldersOfAnInterruptedAccessConversionAreRemovedAndNothingElse)
+{
+    // A conversion stopped in the middle leaves its working folder with a full-size copy.
+    const QStringList ours = {".velmora-conversion-a1B2c3"};
+    const QStringList theirs = {".velmora-conversion-de-mars", "velmora-conversion-a1B2c3",
+                                ".velmora-conversion-a1B2c3.bak"};
+    auto lay = [&](const QString& folder) {
+        for (const QString& name : ours + theirs) {
+            ASSERT_TRUE(QDir(folder).mkpath(name));
+            WriteTextFile(QDir(folder).filePath(name + "/Paie.mdb"), "x");
+        }
+    };
+    auto sorted = [](QStringList names) {
+        names.sort();
+        return names.join(" ").toStdString();
+    };
+
+    // At the start of the program, in the databases folder.
+    ASSERT_TRUE(QDir().mkpath(DatabasesFolder()));
+    lay(DatabasesFolder());
+    NewSession();
+    EXPECT_EQ(sorted(Entries(DatabasesFolder())), sorted(theirs));
+
+    // At the next conversion of an Access file, in its folder.
+    const QString access = mOther.filePath("Paie.mdb");
+    WriteTextFile(access, CutAccessFile());
+    lay(mOther.path());
+    EXPECT_FALSE(ConvertAccessDatabase(access, TemplateFile()));
+    EXPECT_EQ(sorted(Entries(mOther.path())), sorted(theirs + QStringList{"Paie.mdb"}));
+    for (const QString& name : theirs)
+        EXPECT_EQ(ReadTextFile(mOther.filePath(name + "/Paie.mdb")), "x") << name.toStdString();
 }
 
 TEST_F(MainWinAccessTest, RestoringAnUnreadableAccessFileKeepsTheOpenDatabase)
