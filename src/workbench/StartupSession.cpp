@@ -532,12 +532,7 @@ bool TVelmoraSession::RestoreDatabase()
                           .arg(nativeSource, QFileInfo(source).fileName(),
                                QFileInfo(source).completeBaseName().replace(QLatin1Char('.'), QLatin1Char('-'))
                                    + QLatin1Char('.') + QFileInfo(source).suffix()));
-    // An Access file is converted first, while the open database stays connected.
-    TAccessConversion access(source, target);
     const bool fromAccess = IsAccessDatabase(source);
-    QDir().mkpath(DatabasesFolder());
-    if (fromAccess && !access.ReadAndConvert(DatabasesFolder(), TemplateFile()))
-        return false;  // told
     QString problem = fromAccess ? QString() : CheckPayrollDatabase(source, true);
     // A file of an earlier version is converted at its connection, from the template.
     if (!fromAccess && problem.isEmpty() && !CheckPayrollDatabase(source).isEmpty()
@@ -559,6 +554,14 @@ bool TVelmoraSession::RestoreDatabase()
         if (!AskYesNo(kRestoreTitle, question.arg(QDir::toNativeSeparators(target)), MsgAnswer::No))
             return false;
     }
+
+    // An Access file is converted once the operator has agreed to the restore (its messages name
+    // the backup and the list of rows left out that follow), while the open database stays
+    // connected.
+    TAccessConversion access(source, target);
+    QDir().mkpath(DatabasesFolder());
+    if (fromAccess && !access.ReadAndConvert(DatabasesFolder(), TemplateFile()))
+        return false;  // told
 
     // The copy is made and checked while the current database is still connected, so that a
     // failed copy changes nothing.
