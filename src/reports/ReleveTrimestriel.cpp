@@ -138,14 +138,14 @@ struct TTablesTrimestre {
     TMontants Somme{};
 };
 
-// Column-1 amounts of the first pay-scale period of a computation, per code.
+// Column-1 amounts of a computation, per code, added over its pay-scale periods: a bonus
+// whose run straddles a change of period counts every part of it.
 void LireMontants(const TTraitement* traitement, TMontants& montants)
 {
-    const TTraitement_detail* detail = traitement ? traitement->GetDetail(0) : nullptr;
-    if (!detail)
+    if (!traitement)
         return;
     for (int code = 1; code <= kMaxCode; ++code)
-        if (const TLigneRubrique* ligne = detail->FindLigne(code))
+        if (const TLigneRubrique* ligne = traitement->FindLigne(code))
             montants[size_t(code)] = ligne->Montant[1];
 }
 

@@ -159,6 +159,74 @@ TEST_F(ReleveTest, OneBlockPerEmployeeWithItsItemsInTheStatementsOrder)
     EXPECT_EQ(saved.ActiveCell(P1), QStringLiteral("A1"));
 }
 
+TEST_F(ReleveTest, ABonusOverAPeriodChangeShowsTheAmountsOfEveryPeriod)
+{
+    // Employee 100's stored bonus, mark 40 capped at the grade's 35 %, base and IEP at
+    // echelon 5: 18000 + 4500 in period 7, 20250 + 5085 in period 8, 14625 + 3645 in period 9,
+    // 18000 + 4500 in period 10. Per part of the run:
+    //   407: 35 % x (base + IEP) x days/30; 701: 9 % of 407; 707: 10 % of (407 - 701);
+    //   net: 407 - 701 - 707.
+    // The first quarter of 2022, 60 days in period 7 and 30 in period 8:
+    //   407: 15750.00 + 8867.25 = 24617.25
+    //   701:  1417.50 +  798.05 (798.0525) = 2215.55
+    //   707:  1433.25 +  806.92 = 2240.17
+    //   net: 12899.25 + 7262.28 = 20161.53
+    // 90 days from 13/12/2023, 18 days in period 9 and 72 in period 10:
+    //   407:  3836.70 + 18900.00 = 22736.70
+    //   701:   345.30 (345.303) + 1701.00 = 2046.30
+    //   707:   349.14 +  1719.90 = 2069.04
+    //   net:  3142.26 + 15479.10 = 18621.36
+    struct Case {
+        const char* what;
+        const char* stored;
+        double prime407, prime701, prime707, net;
+    };
+    const Case cases[] = {
+        {"first quarter of 2022",
+         "insert into bv_personne_traitement values (100, 3, 90, 0, '01/01/2022', '30/03/2022', 0, 40, '');"
+         "insert into bv_personne_traitement_detail values (100, 3, 7, 60, 0, '', ''), (100, 3, 8, 30, 0, '', '');",
+         24617.25, 2215.55, 2240.17, 20161.53},
+        {"over the new year 2024",
+         "insert into bv_personne_traitement values (100, 3, 90, 0, '13/12/2023', '12/03/2024', 0, 40, '');"
+         "insert into bv_personne_traitement_detail values (100, 3, 9, 18, 0, '', ''), (100, 3, 10, 72, 0, '', '');",
+         22736.70, 2046.30, 2069.04, 18621.36},
+    };
+    int exports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDb->Db().ExecuteScript(QStringLiteral("delete from bv_personne_traitement where num_situation = 3;"
+                                               "delete from bv_personne_traitement_detail where num_situation = 3;") +
+                                QString::fromUtf8(c.stored));
+        Refresh();
+        ASSERT_EQ(CreateTraitement(100, TypePayePrime)->DetailCount(), 2);
+
+        ExportRelevePayeTrimestriel(100, 2025, 1, QString(), QDate());
+        const SavedWorkbook saved = Opened(++exports);
+        // Employee 100's block starts on row 79; the bonus's tax shares its caption with the
+        // monthly one and comes after it.
+        std::map<QString, int> ligne;
+        for (const auto& [caption, r] : ItemRows(saved, 79))
+            ligne[caption] = r;
+        const auto bonus = [&](int code) {
+            const auto it = ligne.find(LibelleRubriqueTrimestre(code));
+            return it == ligne.end() ? -1.0 : Number(saved, P1, Cell("I", it->second));
+        };
+        EXPECT_DOUBLE_EQ(bonus(407), c.prime407);
+        EXPECT_DOUBLE_EQ(bonus(701), c.prime701);
+        EXPECT_DOUBLE_EQ(bonus(707), c.prime707);
+        EXPECT_DOUBLE_EQ(bonus(7), Round2(c.prime701 + c.prime707));
+        EXPECT_DOUBLE_EQ(bonus(1), c.net);
+        EXPECT_DOUBLE_EQ(bonus(3), c.prime407);
+        EXPECT_DOUBLE_EQ(bonus(2), c.prime407);
+        // The monthly salary's columns are its one period's amounts.
+        auto mensuel = CreateTraitement(100, TypePayeTraitement);
+        ASSERT_EQ(mensuel->DetailCount(), 1);
+        const int net = ligne[LibelleRubriqueTrimestre(1)];
+        for (const char* col : {"C", "E", "G"})
+            EXPECT_DOUBLE_EQ(Number(saved, P1, Cell(col, net)), Round2(M(*mensuel, 1))) << col;
+    }
+}
+
 TEST_F(ReleveTest, DatabaseTextStaysText)
 {
     mDb->Db().ExecuteScript(QStringLiteral("update bv_personne set nom_ar = '=1+2' where matricule = 12;"
