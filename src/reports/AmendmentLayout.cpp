@@ -12,7 +12,7 @@ constexpr int kIdentityRow = 22;
 constexpr int kSituationTop = 256;
 constexpr int kSituationHeading = 30;
 constexpr int kSituationRow = 28; // two lines of a long grade designation
-constexpr int kTableTop = kSituationTop + kSituationHeading + 2 * kSituationRow + 14;
+constexpr int kTableTop = kSituationTop + kSituationHeading + 2 * kSituationRow + kContinuationRoom;
 constexpr int kHeadingHeight = 32;
 constexpr int kSignatureLeft = 360;
 // Left edge of the amount columns: new, former, difference.
@@ -118,5 +118,6 @@ void TAmendmentLayout::ClearIdentity()
 
 void TAmendmentLayout::Arrange()
 {
+    mTable.NameOnContinuation(Matricule->Caption, Nom->Caption);
     ArrangeBelowTable(mBand, mDesignHeight, mTable, mSignature, 30);
 }

@@ -53,7 +53,8 @@ class TAmendmentLayout
     /// Empties the identity values and the situation table, in normal weight.
     void ClearIdentity();
     /// Places the sections from their number of lines, then the gross and net rows and the
-    /// signature block below them.
+    /// signature block below them; a page the table goes on to names the employee of the
+    /// identity block.
     void Arrange();
 
   private:

@@ -11,7 +11,8 @@ namespace
 constexpr int kBandWidth = 718;
 constexpr int kIdentityTop = 134;
 constexpr int kIdentityRow = 22;
-constexpr int kTableTop = 272;
+constexpr int kIdentityHeight = 5 * kIdentityRow + 16;
+constexpr int kTableTop = kIdentityTop + kIdentityHeight + kContinuationRoom;
 constexpr int kHeadingHeight = 24;
 constexpr int kTitleHeight = 18;
 constexpr int kTotalHeight = 26;
@@ -162,11 +163,23 @@ TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const 
         Brut.push_back(AddAmount(int(c), kTotalHeight));
         Net.push_back(AddAmount(int(c), kTotalHeight + 4));
     }
+    // Over the headings on the pages the table goes on to, in the room left above them.
+    mSuite = band.AddLabel(10, top - kContinuationRoom + 1, QString(), kBandWidth - 20, kContinuationRoom - 4);
+    mSuite->Font = reportkit::PixelFont(11, true);
+    mSuite->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    mSuite->FitMinPixelSize = 8;
+    mSuite->ContinuationOnly = true;
     // Drawn last, over the shaded rows.
     mFrame = band.AddShape(0, top, kBandWidth, 0);
     for (qsizetype c = 0; c < columns.size(); ++c)
         mColumnLines.push_back(
             band.AddShape(amountsLeft + int(c) * mColumnWidth - 1, top, 2, 0, TQRShapeType::qrsVertLine));
+}
+
+void TPayLinesTable::NameOnContinuation(const QString& matricule, const QString& nom)
+{
+    mSuite->Caption = QStringLiteral("Matricule....................: ") + matricule +
+                      QStringLiteral("    Nom et Prénoms.......: ") + nom + QStringLiteral("    (suite)");
 }
 
 TQRLabel* TPayLinesTable::AddAmount(int column, int height)
@@ -181,7 +194,7 @@ int TPayLinesTable::Arrange()
 {
     // Lines that do not fit the page go on to the next one under the headings again; a
     // section's title stays with its first line, a total with the last line above it.
-    mBand.RepeatFrom = mTop;
+    mBand.RepeatFrom = mTop - kContinuationRoom; // with the line naming the employee
     mBand.RepeatTo = mTop + mHeadingHeight + 4; // with a little room under them
     mBand.KeepTogether.clear();
     qreal y = mTop + mHeadingHeight + 8;
@@ -237,7 +250,7 @@ TPaySlipLayout::TPaySlipLayout(TQRBand& band, const QStringList& columns)
     SousTitre->Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     // Identity block: four rows of two columns, then the address across the whole width.
-    band.AddShape(0, kIdentityTop, kBandWidth, 5 * kIdentityRow + 16);
+    band.AddShape(0, kIdentityTop, kBandWidth, kIdentityHeight);
     const int row0 = kIdentityTop + 8;
     Matricule = AddIdentityRow(10, row0, QStringLiteral("Matricule....................:"), 142, 300);
     Nom = AddIdentityRow(10, row0 + kIdentityRow, QStringLiteral("Nom et Prénoms.......:"), 142, 300);
@@ -275,5 +288,6 @@ void TPaySlipLayout::ClearIdentity()
 
 void TPaySlipLayout::Arrange()
 {
+    mTable.NameOnContinuation(Matricule->Caption, Nom->Caption);
     ArrangeBelowTable(mBand, mDesignHeight, mTable, mSignature, 34);
 }

@@ -35,6 +35,10 @@ struct TSignatureBlock {
 };
 TSignatureBlock AddSignatureBlock(TQRBand& band, int left);
 
+/// Room left above a table of pay lines for the line that names the employee on the pages
+/// the table goes on to.
+constexpr int kContinuationRoom = 18;
+
 class TPayLinesTable;
 /// Arranges the table of pay lines, then the signature block `gap` pixels below it; the band
 /// grows past `designHeight` when they need it, and goes on over the next pages when it no
@@ -69,8 +73,12 @@ class TPayLinesTable
 
     /// Places the sections one under the other from their number of lines, then the gross
     /// and net rows, the frame and the column rules; returns the table's bottom. The band
-    /// repeats the headings on the pages the table goes on to.
+    /// repeats the headings on the pages the table goes on to, under a line naming the
+    /// employee whose table goes on (NameOnContinuation).
     int Arrange();
+    /// The employee named above the headings on the pages the table goes on to, as the
+    /// identity block prints the matricule and the name.
+    void NameOnContinuation(const QString& matricule, const QString& nom);
     /// Top of the net row (after Arrange).
     int NetTop() const { return mNetBox->Top; }
 
@@ -85,6 +93,7 @@ class TPayLinesTable
     qreal mLineStep = 14;
     TQRLabel* mBrutTitre = nullptr;
     TQRLabel* mNetTitre = nullptr;
+    TQRLabel* mSuite = nullptr;
     TQRShape* mBrutLine = nullptr;
     TQRShape* mNetBox = nullptr;
     TQRShape* mFrame = nullptr;
@@ -127,7 +136,8 @@ class TPaySlipLayout
     /// Empties every identity value.
     void ClearIdentity();
     /// Places the sections one under the other from their number of lines, then the gross
-    /// and net rows, the table's frame and the signature block below them.
+    /// and net rows, the table's frame and the signature block below them; a page the table
+    /// goes on to names the employee of the identity block.
     void Arrange();
 
   private:

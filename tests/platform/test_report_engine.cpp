@@ -259,7 +259,8 @@ TEST_F(ReportTest, ABandTallerThanThePageContinuesBetweenLinesWithItsHeadingsRep
 {
     // One unbound detail: an identity line, the table's headings, 150 lines, a total; then
     // a summary. The lines cannot fit one page: the band goes on over the next pages, cut
-    // between lines, each page starting with the headings again.
+    // between lines, each page starting with the headings again under a line that only
+    // these pages print.
     const int lines = 150;
     mReport.AddBand(TQRBandType::rbPageHeader, 20)
         ->AddSysData(0, 0, TQRSysDataType::qrsPageNumber, QStringLiteral("Page "));
@@ -268,7 +269,9 @@ TEST_F(ReportTest, ABandTallerThanThePageContinuesBetweenLinesWithItsHeadingsRep
     band->AddShape(0, 40, 700, 20)->BrushColor = Qt::lightGray;
     band->AddLabel(10, 40, QStringLiteral("DESIGNATION"), 300, 20);
     band->AddLabel(500, 40, QStringLiteral("MONTANT"), 200, 20);
-    band->RepeatFrom = 40;
+    // Over the repeated headings only: whose table goes on.
+    band->AddLabel(0, 20, QStringLiteral("IDENTITE (suite)"))->ContinuationOnly = true;
+    band->RepeatFrom = 20;
     band->RepeatTo = 60;
     TQRMemo* memo = band->AddMemo(10, 64, 600, 0);
     for (int i = 1; i <= lines; ++i)
@@ -286,7 +289,8 @@ TEST_F(ReportTest, ABandTallerThanThePageContinuesBetweenLinesWithItsHeadingsRep
         SCOPED_TRACE(p + 1);
         EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1").arg(p + 1)));
         EXPECT_EQ(pages[p].count(QStringLiteral("DESIGNATION")), 1);
-        EXPECT_EQ(pages[p].contains(QStringLiteral("IDENTITE")), p == 0);
+        EXPECT_EQ(pages[p].count(QStringLiteral("IDENTITE")), 1);
+        EXPECT_EQ(pages[p].contains(QStringLiteral("(suite)")), p > 0);
         const std::vector<int> here = LinesIn(pages[p]);
         all.insert(all.end(), here.begin(), here.end());
         // Nothing is drawn past the page's margins: no line is cut or lost at the foot.

@@ -117,6 +117,8 @@ TEST_F(AmendmentTest, SheetOfTheLiveComparisonWithBothSituationsAndEveryAmount)
 TEST_F(AmendmentTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSignature)
 {
     AddAllowances(55);
+    // Other employees selected in the positions list do not change whose sheet it is.
+    mDb->SelectedMatricules = {QStringLiteral("15"), QStringLiteral("12")};
     auto t = Comparaison([](TSituationData& d) { d.echelon = 3; });
     const std::vector<Row> rows = Rows(*t);
     const QStringList pages = PrintPages(
@@ -127,6 +129,10 @@ TEST_F(AmendmentTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSi
     for (const QString& page : pages)
         EXPECT_EQ(page.count(QStringLiteral("Eléments du Salaire")), 1) << page.toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("NOUVELLE")));
+    // The page the sheet goes on to says whose it is; the first page does not say it again.
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("(suite)"))) << pages[0].toStdString();
+    EXPECT_TRUE(ContinuesFor(pages[1], 100, QStringLiteral("EMPLOYE TEST"), QStringLiteral("Eléments du Salaire")))
+        << pages[1].toStdString();
     for (const char* text : {"NET A PAYER", "Fait a", "ORAN", "10/03/2025", "LE GESTIONNAIRE", "SIGNATURE"})
         EXPECT_TRUE(pages[1].contains(QString::fromUtf8(text))) << text << "\n" << pages[1].toStdString();
 }

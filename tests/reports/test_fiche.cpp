@@ -20,6 +20,7 @@ namespace
 
 const QString kTitres[4] = {QStringLiteral("REMUNERATION PRINCIPALE"), QStringLiteral("INDEMNITES"),
                             QStringLiteral("PRESTATIONS FAMILIALES"), QStringLiteral("RETENUES")};
+const QString kDesignations = QStringLiteral("Désignations des Rubriques");
 
 class FichePayeTest : public FicheTest
 {
@@ -222,8 +223,12 @@ TEST_F(FichePayeTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSi
         // Every line, every total and the net, in order over the two pages.
         ExpectRowsInOrder(pages.join(QLatin1Char('\n')), Rows(m, c.annual));
         for (const QString& page : pages)
-            EXPECT_EQ(page.count(QStringLiteral("Désignations des Rubriques")), 1) << page.toStdString();
+            EXPECT_EQ(page.count(kDesignations), 1) << page.toStdString();
         EXPECT_TRUE(pages[0].contains(QStringLiteral("EMPLOYE TEST")));
+        // The page the slip goes on to says whose it is; the first page does not say it again.
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("(suite)"))) << pages[0].toStdString();
+        EXPECT_TRUE(ContinuesFor(pages[1], 100, QStringLiteral("EMPLOYE TEST"), kDesignations))
+            << pages[1].toStdString();
         for (const char* text : {"NET A PAYER", "Fait a", "ORAN", "10/03/2025", "LE GESTIONNAIRE", "SIGNATURE"})
             EXPECT_TRUE(pages[1].contains(QString::fromUtf8(text))) << text << "\n" << pages[1].toStdString();
     }
@@ -236,6 +241,11 @@ TEST_F(FichePayeTest, LinesPastThePageGoOnToTheNextWithTheHeadingsTotalsNetAndSi
     for (int p : {1, 3})
         EXPECT_TRUE(pages[p].contains(QStringLiteral("NET A PAYER")) && pages[p].contains(QStringLiteral("SIGNATURE")))
             << pages[p].toStdString();
+    // A page sorted out of the pile still tells whose slip it carries on.
+    EXPECT_TRUE(ContinuesFor(pages[1], 12, QStringLiteral("DOUZE EMPLOYE"), kDesignations)) << pages[1].toStdString();
+    EXPECT_TRUE(ContinuesFor(pages[3], 15, QStringLiteral("QUINZE EMPLOYE"), kDesignations)) << pages[3].toStdString();
+    for (int p : {0, 2})
+        EXPECT_FALSE(pages[p].contains(QStringLiteral("(suite)"))) << pages[p].toStdString();
 }
 
 TEST_F(FichePayeTest, LongIdentityValuesKeepInsideTheirCells)

@@ -130,6 +130,20 @@ class FicheTest : public CalculTest
         }
     }
 
+    /// Whether `page` goes on with the document of an employee: a line under the page's top
+    /// that names the employee as the identity block does, followed by "(suite)", above the
+    /// repeated table headings `headings`.
+    static bool ContinuesFor(const QString& page, int matricule, const QString& nom, const QString& headings)
+    {
+        const QRegularExpression line(QStringLiteral("^\\s*Matricule\\.+:\\s*%1\\s+Nom et Prénoms\\.+:\\s*%2\\s+"
+                                                     "\\(suite\\)\\s*$")
+                                          .arg(matricule)
+                                          .arg(QRegularExpression::escape(nom)),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = line.match(page);
+        return m.hasMatch() && m.capturedEnd() < page.indexOf(headings);
+    }
+
     /// Runs `print` with the documents going to PDF; `expectedDocuments` documents must be
     /// written. Returns the text of the last one's pages.
     QStringList PrintPages(const std::function<void()>& print, int expectedDocuments = 1)

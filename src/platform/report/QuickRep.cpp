@@ -453,9 +453,10 @@ private:
     void PrintDetailRow(const std::vector<TQRBand*>& details);
     // Bottom of the room for body bands on the page.
     int Limit() const;
-    // Draws the part [from, to) of a band at the layout's position.
+    // Draws the part [from, to) of a band at the layout's position; `repeated` when it is
+    // the band's repeated part over a continuation, with its continuation-only elements.
     void Draw(TQRBand& band, qreal from = -kUnbounded, qreal to = kUnbounded, bool joinAbove = false,
-              bool joinBelow = false);
+              bool joinBelow = false, bool repeated = false);
     // Draws a band taller than the room left, over as many pages as it needs.
     void DrawOverPages(TQRBand& band);
     void DrawPageCounts();
@@ -601,13 +602,13 @@ bool TQuickRepPrinter::PrintBand(TQRBand& band, bool body)
 
 int TQuickRepPrinter::Limit() const { return mRep.Page.Height - mRep.Page.BottomMargin - mFooterHeight; }
 
-void TQuickRepPrinter::Draw(TQRBand& band, qreal from, qreal to, bool joinAbove, bool joinBelow)
+void TQuickRepPrinter::Draw(TQRBand& band, qreal from, qreal to, bool joinAbove, bool joinBelow, bool repeated)
 {
     const qreal top = from > -kUnbounded ? mY - from : mY;
     TQRPrintContext ctx{mPainter, mRep, QPointF(mRep.Page.LeftMargin, top), mRep.mPageNumber - 1, mWhen,
                         &mPageCounts, from, to, joinAbove, joinBelow};
     for (const auto& item : band.Items())
-        if (item->Enabled)
+        if (item->Enabled && (repeated || !item->ContinuationOnly))
             item->Print(ctx);
 }
 
@@ -638,7 +639,7 @@ void TQuickRepPrinter::DrawOverPages(TQRBand& band)
     std::vector<std::pair<qreal, qreal>> rows;
     qreal bottom = 0;
     for (const auto& item : band.Items()) {
-        if (!item->Enabled)
+        if (!item->Enabled || item->ContinuationOnly)
             continue;
         item->AddTextRows(rows);
         bottom = qMax(bottom, item->Bottom());
@@ -663,7 +664,7 @@ void TQuickRepPrinter::DrawOverPages(TQRBand& band)
         StartPage();
         joined = repeats && to >= band.RepeatTo;
         if (joined) {
-            Draw(band, band.RepeatFrom, band.RepeatTo, false, true);
+            Draw(band, band.RepeatFrom, band.RepeatTo, false, true, true);
             mY += band.RepeatTo - band.RepeatFrom;
         }
         from = to;

@@ -87,6 +87,10 @@ public:
     /// 0 for a text element: one line of its font.
     int Height = 0;
     bool Enabled = true;
+    /// Printed only with the part of its band that prints again at the top of the pages the
+    /// band goes on to (RepeatFrom to RepeatTo): a line saying whose document goes on, never
+    /// printed in the band's own course.
+    bool ContinuationOnly = false;
     /// A free integer the document routines use to pass a value to band handlers.
     int Tag = 0;
     TQRBand* ParentBand() const { return mBand; }
@@ -242,7 +246,8 @@ public:
     /// A title, detail, child or summary band taller than the room left on its page is cut
     /// between lines of text and goes on over the next pages. The part of the band from
     /// RepeatFrom to RepeatTo (a table's headings) prints again at the top of each page it
-    /// goes on to, when the cut lies below that part; nothing repeats when they are equal.
+    /// goes on to, when the cut lies below that part, with the part's continuation-only
+    /// elements (TQRPrintable::ContinuationOnly); nothing repeats when they are equal.
     int RepeatFrom = 0;
     int RepeatTo = 0;
     /// Parts of the band (from, to) that a page break never cuts: they go whole to the
