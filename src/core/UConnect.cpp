@@ -199,6 +199,7 @@ bool ApplySQLUpdates(Database& db, const QString& updateMask)
     }
 
     const QString today = StoredDateText(Today());
+    int appliedNow = 0;
     for (const auto& [key, path] : pending) {
         try {
             Transaction transaction(db);
@@ -215,12 +216,16 @@ bool ApplySQLUpdates(Database& db, const QString& updateMask)
             db.Execute(QStringLiteral("insert into UPDATESQLFILEHIST values(") + SQLQuote(key)
                        + QStringLiteral(",") + SQLQuote(today) + QStringLiteral(")"));
             transaction.Commit();
+            ++appliedNow;
         } catch (const DbError& e) {
-            // Later files build on this one: stop here; the file runs again next time.
-            ShowEngineFailure(QStringLiteral("La mise à jour %1 n'a pas pu être enregistrée ; elle a été annulée, "
-                                             "ainsi que les suivantes.")
-                                  .arg(QFileInfo(path).fileName()),
-                              e.message(), QStringLiteral("Mise à jour"));
+            // Later files build on this one: stop here; the file runs again next time. The
+            // files before it are committed: the database did change.
+            QString what = QStringLiteral("La mise à jour %1 n'a pas pu être enregistrée ; elle a été annulée, "
+                                          "ainsi que les suivantes.")
+                               .arg(QFileInfo(path).fileName());
+            if (appliedNow > 0)
+                what += QStringLiteral(" Les mises à jour appliquées avant elle le restent.");
+            ShowEngineFailure(what, e.message(), QStringLiteral("Mise à jour"), appliedNow == 0);
             return false;
         }
     }

@@ -290,7 +290,26 @@ TEST_F(ConnectTest, AnUpdateFileAndItsHistoryRowGoTogether)
     EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
               QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("updatevelmorabv.2010.03.01.bv"));
+    const QString text = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(text.contains("updatevelmorabv.2010.03.01.bv"));
+    // The file before it did change the database: the message does not say otherwise.
+    EXPECT_FALSE(text.contains(QStringLiteral("Rien n'a été modifié"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Les mises à jour appliquées avant elle le restent")))
+        << text.toStdString();
+}
+
+TEST_F(ConnectTest, AFirstUpdateFileThatCannotBeRecordedLeavesTheDatabaseAsItWas)
+{
+    Sql("create table journal (quoi text)");
+    Sql("create trigger refus before insert on UPDATESQLFILEHIST "
+        "begin select raise(abort, 'disque plein'); end");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_TRUE(Column(module.Db(), "select quoi from journal").isEmpty());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(QStringLiteral("Rien n'a été modifié")))
+        << mPrompts.prompter.entries[0].text.toStdString();
 }
 
 TEST_F(ConnectTest, AnUpdateFileHoldingATransactionStatementRunsNothingAndWaits)
