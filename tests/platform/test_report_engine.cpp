@@ -332,6 +332,51 @@ TEST_F(ReportTest, APartKeptTogetherGoesWholeToTheNextPage)
     }
 }
 
+TEST_F(ReportTest, AFrameGoingPastThePageAfterTheLastTextStartsNoPageOfItsOwn)
+{
+    // The page holds 1047 pixels of band. Every text ends on it; only the frame around the
+    // table, a little below its last line, would go further: it closes at the foot of the
+    // page, with no page holding nothing but the end of the frame (and, where the band
+    // repeats its headings, the headings over an empty table).
+    for (const bool repeats : {false, true}) {
+        SCOPED_TRACE(repeats ? "headings named for repeating" : "no headings repeated");
+        TQuickRep report;
+        TQRBand* band = report.AddBand(TQRBandType::rbDetail, 1070);
+        band->AddLabel(0, 0, QStringLiteral("A"));
+        band->AddLabel(10, 40, QStringLiteral("DESIGNATION"), 300, 20);
+        band->AddLabel(10, 1020, QStringLiteral("TOTAL"));
+        band->AddShape(0, 40, 700, 1030); // the table's frame, down to 1070
+        if (repeats) {
+            band->RepeatFrom = 40;
+            band->RepeatTo = 60;
+        }
+        report.AddBand(TQRBandType::rbSummary, 20)->AddLabel(0, 0, QStringLiteral("FIN"));
+        ASSERT_TRUE(report.Prepare());
+        EXPECT_EQ(PageOf(report, QStringLiteral("TOTAL")), 0);
+        EXPECT_EQ(PageOf(report, QStringLiteral("FIN")), 1);
+        EXPECT_EQ(report.Pages().PageCount(), 2);
+        if (report.Pages().PageCount() > 1) {
+            QStringList second;
+            for (const PageTextBox& b : PageTextBoxes(report.Pages(), 1))
+                second << b.Text;
+            EXPECT_EQ(second, QStringList{QStringLiteral("FIN")});
+        }
+    }
+}
+
+// A shape that begins below the last text still goes on to the next page: only the part of
+// a shape begun above the cut is closed at the foot.
+TEST_F(ReportTest, AShapeBegunBelowTheCutStillPrints)
+{
+    TQuickRep report;
+    TQRBand* band = report.AddBand(TQRBandType::rbDetail, 1200);
+    band->AddLabel(0, 0, QStringLiteral("A"));
+    band->AddLabel(0, 1000, QStringLiteral("B"));
+    band->AddShape(0, 1100, 300, 60); // a box to sign in
+    ASSERT_TRUE(report.Prepare());
+    EXPECT_EQ(report.Pages().PageCount(), 2);
+}
+
 TEST_F(ReportTest, DataBoundTextsPrintNullsAndNullDatesEmpty)
 {
     QTemporaryDir dir;

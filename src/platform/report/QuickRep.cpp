@@ -637,15 +637,21 @@ qreal CutBetween(const std::vector<std::pair<qreal, qreal>>& rows, qreal from, q
 void TQuickRepPrinter::DrawOverPages(TQRBand& band)
 {
     std::vector<std::pair<qreal, qreal>> rows;
+    // Where the band's content ends: the foot of its last text, or the top of its lowest
+    // shape. A shape begun above a cut (a table's frame) closes at the foot of the page; its
+    // tail alone never makes a page.
     qreal bottom = 0;
     for (const auto& item : band.Items()) {
         if (!item->Enabled || item->ContinuationOnly)
             continue;
+        const size_t before = rows.size();
         item->AddTextRows(rows);
-        bottom = qMax(bottom, item->Bottom());
+        bottom = qMax(bottom, rows.size() > before ? item->Bottom() : qreal(item->Top));
     }
-    for (const auto& [top, end] : band.KeepTogether)
+    for (const auto& [top, end] : band.KeepTogether) {
         rows.emplace_back(top, end);
+        bottom = qMax<qreal>(bottom, end);
+    }
     const bool repeats = band.RepeatTo > band.RepeatFrom;
 
     qreal from = 0;
@@ -655,7 +661,8 @@ void TQuickRepPrinter::DrawOverPages(TQRBand& band)
         const qreal limit = from + qMax(1, Limit() - mY);
         const qreal to = CutBetween(rows, from, limit);
         if (bottom <= to) {
-            Draw(band, from, kUnbounded, joined);
+            // What is left of the band ends on this page; a frame going further closes at its foot.
+            Draw(band, from, band.Height > limit ? limit : kUnbounded, joined);
             mY += qMax(0, qCeil(band.Height - from));
             return;
         }
