@@ -329,4 +329,42 @@ TEST_F(PostesWindowTest, ChildIsSavedOnlyWithAValidBirthDate)
     EXPECT_TRUE(session.Finish(form.Saved()));
 }
 
+TEST_F(PostesWindowTest, AnExistingChildKeepsAValidBirthDate)
+{
+    TPosteEdit session(mDb, 10, false);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    form.show();
+    ASSERT_EQ(form.ChildModel->rowCount(), 1);
+    const QModelIndex cell = form.ChildModel->index(0, 1);
+    auto typeBirthDate = [&](const QString& text) {
+        QLineEdit editor;
+        editor.setText(text);
+        form.DBGrid1->itemDelegateForColumn(1)->setModelData(&editor, form.ChildModel, cell);
+    };
+    const QString stored = QStringLiteral("select date_naissance from bv_enfants where matricule=10");
+    const QString before = TextOf(stored);
+    // Emptied or made impossible: refused, the stored date stays, closing does not write it.
+    for (const char* typed : {"", "31/02/2015"}) {
+        SCOPED_TRACE(typed);
+        mPrompts.prompter.entries.clear();
+        typeBirthDate(QLatin1String(typed));
+        form.NavPost->click();
+        EXPECT_EQ(TextOf(stored), before);
+        form.NavCancel->click();
+        EXPECT_EQ(form.ChildModel->data(cell).toString(), QStringLiteral("01/01/2010"));
+    }
+    // A valid date replaces it; the child is still counted once.
+    mPrompts.prompter.entries.clear();
+    typeBirthDate(QStringLiteral("15/06/2012"));
+    form.NavPost->click();
+    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(TextOf(stored), before);
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
+    EXPECT_EQ(Field(10, "SITUATION_NEA"), 1);
+    form.BtnTerminer->click();
+    EXPECT_TRUE(session.Finish(form.Saved()));
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
+}
+
 } // namespace
