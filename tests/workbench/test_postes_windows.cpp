@@ -31,6 +31,15 @@ void TypeInto(QLineEdit* edit, const QString& text)
     }
 }
 
+// A birth date typed into the current child's cell, as the grid's editor gives it.
+void TypeBirthDate(TFPoste_maj& form, const QString& text)
+{
+    QLineEdit editor;
+    editor.setText(text);
+    const QModelIndex cell = form.ChildModel->index(form.ChildModel->CurrentRow(), 1);
+    form.DBGrid1->itemDelegateForColumn(1)->setModelData(&editor, form.ChildModel, cell);
+}
+
 class PostesWindowTest : public PostesTest {
 protected:
     void SetUp() override
@@ -290,12 +299,7 @@ TEST_F(PostesWindowTest, ChildIsSavedOnlyWithAValidBirthDate)
     TFPoste_maj form(session);
     form.show();
     ASSERT_EQ(form.ChildModel->rowCount(), 1);
-    auto typeBirthDate = [&](const QString& text) {
-        QLineEdit editor;
-        editor.setText(text);
-        const QModelIndex cell = form.ChildModel->index(form.ChildModel->CurrentRow(), 1);
-        form.DBGrid1->itemDelegateForColumn(1)->setModelData(&editor, form.ChildModel, cell);
-    };
+    auto typeBirthDate = [&](const QString& text) { TypeBirthDate(form, text); };
     // A refused date, no date at all, a date that is not one: the child is not saved.
     for (const char* typed : {"31/02/2015", "", "99/99/2015"}) {
         SCOPED_TRACE(typed);
@@ -337,11 +341,7 @@ TEST_F(PostesWindowTest, AnExistingChildKeepsAValidBirthDate)
     form.show();
     ASSERT_EQ(form.ChildModel->rowCount(), 1);
     const QModelIndex cell = form.ChildModel->index(0, 1);
-    auto typeBirthDate = [&](const QString& text) {
-        QLineEdit editor;
-        editor.setText(text);
-        form.DBGrid1->itemDelegateForColumn(1)->setModelData(&editor, form.ChildModel, cell);
-    };
+    auto typeBirthDate = [&](const QString& text) { TypeBirthDate(form, text); };
     const QString stored = QStringLiteral("select date_naissance from bv_enfants where matricule=10");
     const QString before = TextOf(stored);
     // Emptied or made impossible: refused, the stored date stays, closing does not write it.
