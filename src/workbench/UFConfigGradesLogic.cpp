@@ -241,7 +241,11 @@ void TConfigGrades::CancelGrade()
     IgnoreErrors([&] { Grades.Cancel(); });
 }
 
-bool TConfigGrades::CodeReadOnly() const { return Grades.GetState() != KeyedTable::State::Insert; }
+bool TConfigGrades::CodeReadOnly() const
+{
+    // With no grade at all, the code typed first starts the new grade.
+    return Grades.GetState() != KeyedTable::State::Insert && Grades.IsOpen() && !Grades.IsEmpty();
+}
 
 bool TConfigGrades::IsEmptyNewGrade() const
 {

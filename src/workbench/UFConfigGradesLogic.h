@@ -79,7 +79,7 @@ public:
     /// Drops the edit of the grade.
     void CancelGrade();
     /// The code of a saved grade is what its pay items and employees point at: it can be
-    /// typed only into a new grade, until it is saved.
+    /// typed only into a new grade, until it is saved (or, on an empty list, to start one).
     bool CodeReadOnly() const;
     /// A new grade given neither a code nor a label: closing the window drops it.
     bool IsEmptyNewGrade() const;

@@ -361,6 +361,24 @@ TEST_F(ConfigGradesTest, SavedGradeKeepsItsCode)
     EXPECT_FALSE(n.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1702")));
 }
 
+TEST_F(ConfigGradesTest, AnEmptyGradeListTakesACodeFirst)
+{
+    // No grade shown, none saved: the code is the first thing typed, and starts the grade.
+    Exec(QStringLiteral("delete from bv_rub_grades"));
+    Exec(QStringLiteral("delete from bv_grades"));
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    EXPECT_FALSE(form.EditCode->isReadOnly());
+    ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1501")));
+    EXPECT_EQ(s.Grades.GetState(), KeyedTable::State::Insert);
+    ASSERT_TRUE(s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("Intendant")));
+    ASSERT_TRUE(s.PostGrade());
+    EXPECT_TRUE(form.EditCode->isReadOnly());
+    ASSERT_TRUE(s.Finish());
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where code_grade=1501")), 1);
+}
+
 TEST_F(ConfigGradesTest, DeletingAGradeRefusedWhileHeldAndTakesItsItemsAlong)
 {
     // 1101 is held by two employees (one as former grade only), 1102 by a stored back-pay situation.
