@@ -33,6 +33,12 @@ protected:
         mModel.reset();
         TemplateDbTest::TearDown();
     }
+    /// An office that has not entered any grade yet.
+    void RemoveAllGrades()
+    {
+        Exec(QStringLiteral("delete from bv_rub_grades"));
+        Exec(QStringLiteral("delete from bv_grades"));
+    }
     /// A value as another connection sees it: only what was committed.
     QString Committed(const QString& sql) const
     {
@@ -364,8 +370,7 @@ TEST_F(ConfigGradesTest, SavedGradeKeepsItsCode)
 TEST_F(ConfigGradesTest, AnEmptyGradeListTakesACodeFirst)
 {
     // No grade shown, none saved: the code is the first thing typed, and starts the grade.
-    Exec(QStringLiteral("delete from bv_rub_grades"));
-    Exec(QStringLiteral("delete from bv_grades"));
+    RemoveAllGrades();
     TConfigGrades s(mDb);
     ASSERT_TRUE(s.Open());
     TFConfig_Grades form(s);
@@ -441,8 +446,7 @@ TEST_F(ConfigGradesTest, DeletingAGradeRefusedWhileHeldAndTakesItsItemsAlong)
 TEST_F(ConfigGradesTest, WindowAlwaysCloses)
 {
     // An empty grade list: choosing "Status" starts a new grade, which closing drops.
-    Exec(QStringLiteral("delete from bv_rub_grades"));
-    Exec(QStringLiteral("delete from bv_grades"));
+    RemoveAllGrades();
     {
         TConfigGrades s(mDb);
         ASSERT_TRUE(s.Open());
