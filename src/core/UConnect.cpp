@@ -164,7 +164,7 @@ bool RegisterAccessDSN(const QString& dsn, const QString& file)
     return out.commit();
 }
 
-bool ApplySQLUpdates(Database& db, const QString& updateMask)
+bool ApplySQLUpdates(Database& db, const QString& updateMask, int* appliedCount)
 {
     if (updateMask.isEmpty())
         return true;
@@ -217,6 +217,8 @@ bool ApplySQLUpdates(Database& db, const QString& updateMask)
                        + QStringLiteral(",") + SQLQuote(today) + QStringLiteral(")"));
             transaction.Commit();
             ++appliedNow;
+            if (appliedCount)
+                ++*appliedCount;
         } catch (const DbError& e) {
             // Later files build on this one: stop here; the file runs again next time. The
             // files before it are committed: the database did change.
@@ -269,6 +271,7 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
         }
     }
 
+    int updatesApplied = 0;
     if (db.IsReadOnly()) {
         // A write-protected medium: the operator learns it here, once, rather than from each
         // save that fails; no update file can be applied either.
@@ -279,7 +282,7 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
                            .arg(QDir::toNativeSeparators(file)),
                        MsgIcon::Warning);
     } else if (!updateMask.isEmpty()) {
-        ApplySQLUpdates(db, updateMask);
+        ApplySQLUpdates(db, updateMask, &updatesApplied);
     }
 
     if (withLogin) {
@@ -311,9 +314,10 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
         if (withProgress)
             ProgressStep(1);
     }
+    // Opening writes nothing; update files applied just before did change the database.
     if (!errors.isEmpty())
         ShowMessage(EngineFailureText(QStringLiteral("Certaines tables de la base de données n'ont pas pu être ouvertes."),
-                                      errors.join(QStringLiteral("\n------------\n"))));
+                                      errors.join(QStringLiteral("\n------------\n")), updatesApplied == 0));
     if (withProgress)
         ProgressClose();
     return CONNECT_OK;

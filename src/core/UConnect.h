@@ -53,5 +53,6 @@ bool RegisterAccessDSN(const QString& dsn, const QString& file);
 /// names matched ignoring case) that table UPDATESQLFILEHIST does not list yet, in name
 /// order. Each file runs with its history row in one transaction and is recorded only when
 /// its script ran (marker found). When the history cannot be read nothing is applied.
-/// False when something was not applied (the operator was told).
-bool ApplySQLUpdates(Database& db, const QString& updateMask);
+/// False when something was not applied (the operator was told). `appliedCount`, when given, is
+/// increased by the number of files applied.
+bool ApplySQLUpdates(Database& db, const QString& updateMask, int* appliedCount = nullptr);

@@ -255,6 +255,23 @@ TEST_F(ConnectTest, DataSetsOpenedWithProgressAndOneMessage)
                                             "step 1", "step 1", "step 1", "step 1", "close"}));
 }
 
+TEST_F(ConnectTest, TablesThatCannotBeOpenedAfterAnUpdateDoNotSayNothingChanged)
+{
+    // The update file changed the database in this same connection: the message about the
+    // tables must not say otherwise.
+    Sql("create table journal (quoi text)");
+    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+    TestModule module({"users:username", "absente1:x"});
+    ASSERT_EQ(ConnectDatabase(&module, "DBVELMORA", mFile, DATABASE_VERSION, false, false, mMask), CONNECT_OK);
+    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const QString text = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Certaines tables de la base de données n'ont pas pu être ouvertes.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("absente1"));
+    EXPECT_FALSE(text.contains(QStringLiteral("Rien n'a été modifié"))) << text.toStdString();
+}
+
 TEST_F(ConnectTest, UserDataSourceEntry)
 {
     const QString ini = mDir.filePath("odbc.ini");
