@@ -1059,8 +1059,10 @@ void TPayScreenBase::Navigue(int sens)
         default: t->Last(); break;
         }
     } catch (const std::exception& e) {
+        // The calculation left behind was saved before the move: the message cannot say
+        // that nothing changed.
         ShowEngineFailure(QStringLiteral("Le passage à un autre poste n'a pas pu se faire."), QString::fromUtf8(e.what()),
-                          windowTitle());
+                          windowTitle(), false);
     }
     // The move builds the next calculation; build it when the row did not change.
     if (!mTraitement)
