@@ -331,3 +331,31 @@ TEST_F(KeyedTableTest, TextKeysReadAgainInPlaceWhateverTheirCollation)
         }
     }
 }
+
+TEST_F(KeyedTableTest, RowsOfAKeyStoredAsTextLeaveWhenTheKeyIsGivenAsANumber)
+{
+    struct Case {
+        const char* sql;  // written behind the table's back
+        const char* expected;
+    };
+    // The column holds texts; the caller names the key as a number, as the engine compares it.
+    const Case cases[] = {
+        {"delete from codes where code = '10'", "20=b"},
+        {"update codes set valeur = 'x' where code = '10'", "10=x 20=b"},
+        {"delete from codes where code = '10'; insert into codes values ('10', 'n')", "10=n 20=b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        mDb.ExecuteScript(QStringLiteral("drop table if exists codes;"
+                                         "create table codes (code text primary key, valeur text);"
+                                         "insert into codes values ('10', 'a'), ('20', 'b');"));
+        KeyedTable t(mDb, QStringLiteral("codes"), QStringLiteral("code"));
+        t.Open();
+        mDb.ExecuteScript(QLatin1String(c.sql));
+        t.RefreshRange({10});
+        QStringList rows;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            rows << t.ValueAt(r, 0).toString() + QLatin1Char('=') + t.ValueAt(r, 1).toString();
+        EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), c.expected);
+    }
+}

@@ -386,6 +386,15 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
             v = SearchValue(v);
         std::tie(lo, hi) = KeyRange(given);
     }
+    if (fresh.empty() && lo == hi) {
+        // Or of a key given as a number (12) that a text column holds as "12".
+        for (QVariant& v : given) {
+            QString text;
+            if (ToText(v, text))
+                v = text;
+        }
+        std::tie(lo, hi) = KeyRange(given);
+    }
     if (lo == hi && fresh.empty())
         return;  // nothing of that key, before or now
     const bool same = size_t(hi - lo) == fresh.size() &&
