@@ -289,3 +289,73 @@ TEST_F(KeyedTableTest, RefreshRangeRereadsTheRowsOfOneKeyAndNoOthers)
         EXPECT_EQ(notices > 0, Contents(t) != before);  // grids redraw when something changed
     }
 }
+
+TEST_F(KeyedTableTest, TextKeysReadAgainInPlaceWhateverTheirCollation)
+{
+    // Key texts whose order differs by code unit, by byte and by the column's collation:
+    // beyond U+FFFF ("😀") against U+FF21 ("Ａ"), upper against lower case, accents.
+    const QString keys = QStringLiteral("('B'), ('a'), ('Ａ'), ('😀'), ('alice'), ('Bob'), ('carol'), ('Émile'),"
+                                        " ('eve'), ('Zoé'), ('zack')");
+    struct Case {
+        const char* collation;
+        const char* changed;  // key of the row written behind the table's back
+    };
+    const Case cases[] = {
+        {"", "😀"}, {"", "Ａ"}, {"nocase", "Bob"}, {"nocase", "alice"}, {"FRANCAIS", "Émile"}, {"FRANCAIS", "zack"},
+    };
+    auto contents = [](KeyedTable& t) {
+        QStringList rows;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            rows << t.ValueAt(r, 0).toString() + QLatin1Char('=') + t.ValueAt(r, 1).toString();
+        return rows.join(QLatin1Char(' ')).toStdString();
+    };
+    for (const Case& c : cases) {
+        const QString changed = QString::fromUtf8(c.changed);
+        SCOPED_TRACE(std::string(c.collation) + " " + c.changed);
+        mDb.ExecuteScript(QStringLiteral("drop table if exists cles;"
+                                         "create table cles (cle text %1 primary key, valeur text);"
+                                         "insert into cles (cle) values %2;")
+                              .arg(*c.collation ? QStringLiteral("collate ") + QLatin1String(c.collation) : QString(),
+                                   keys));
+        KeyedTable t(mDb, QStringLiteral("cles"), QStringLiteral("cle"));
+        t.Open();
+        mDb.Execute(QStringLiteral("update cles set valeur = 'vu' where cle = ?1"), {changed});
+        t.RefreshRange({changed});
+
+        KeyedTable fresh(mDb, QStringLiteral("cles"), QStringLiteral("cle"));
+        fresh.Open();
+        EXPECT_EQ(contents(t), contents(fresh));  // no row twice, none stale
+        for (int r = 0; r < fresh.RecordCount(); ++r) {
+            const QVariant key = fresh.ValueAt(r, 0);
+            EXPECT_TRUE(t.FindKey({key}) && t.RecNo() == r) << key.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(KeyedTableTest, RowsOfAKeyStoredAsTextLeaveWhenTheKeyIsGivenAsANumber)
+{
+    struct Case {
+        const char* sql;  // written behind the table's back
+        const char* expected;
+    };
+    // The column holds texts; the caller names the key as a number, as the engine compares it.
+    const Case cases[] = {
+        {"delete from codes where code = '10'", "20=b"},
+        {"update codes set valeur = 'x' where code = '10'", "10=x 20=b"},
+        {"delete from codes where code = '10'; insert into codes values ('10', 'n')", "10=n 20=b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        mDb.ExecuteScript(QStringLiteral("drop table if exists codes;"
+                                         "create table codes (code text primary key, valeur text);"
+                                         "insert into codes values ('10', 'a'), ('20', 'b');"));
+        KeyedTable t(mDb, QStringLiteral("codes"), QStringLiteral("code"));
+        t.Open();
+        mDb.ExecuteScript(QLatin1String(c.sql));
+        t.RefreshRange({10});
+        QStringList rows;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            rows << t.ValueAt(r, 0).toString() + QLatin1Char('=') + t.ValueAt(r, 1).toString();
+        EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), c.expected);
+    }
+}

@@ -29,6 +29,23 @@ int Rank(const QVariant& v)
     }
 }
 
+/// Texts in code point order, which is the byte order of their UTF-8 form: the engine's
+/// BINARY collation. (UTF-16 code units put U+10000 and beyond before U+E000..U+FFFF.)
+int CompareText(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        // Surrogates (D800..DFFF) go after every other unit of the basic plane.
+        x = x >= 0xE000 ? char16_t(x - 0x800) : x >= 0xD800 ? char16_t(x + 0x2000) : x;
+        y = y >= 0xE000 ? char16_t(y - 0x800) : y >= 0xD800 ? char16_t(y + 0x2000) : y;
+        return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 int CompareStored(const QVariant& a, const QVariant& b)
 {
     const int ra = Rank(a), rb = Rank(b);
@@ -40,12 +57,20 @@ int CompareStored(const QVariant& a, const QVariant& b)
             return a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong() ? 1 : 0;
         return a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0;
     case 2:
-        return a.toString().compare(b.toString());
+        return CompareText(a.toString(), b.toString());
     case 3:
         return a.toByteArray().compare(b.toByteArray());
     default:
         return 0;
     }
+}
+
+/// A key column in an order by or a comparison. The rows are held in the byte order of
+/// their keys (CompareStored), whatever collation the column declares (NOCASE, FRANCAIS):
+/// finding a key by halving and reading one key's rows again rely on it.
+QString BinaryKey(const QString& quotedName)
+{
+    return quotedName + QStringLiteral(" collate binary");
 }
 
 /// A key value given by the caller in the form the rows store it (a matricule given as text
@@ -223,7 +248,7 @@ void KeyedTable::ReadRows()
         if (i < 0)
             throw DbError(QStringLiteral("Champ d'index inconnu %1 dans la table %2").arg(field, mTable));
         keys.push_back(i);
-        order << QuoteName(mColumns[size_t(i)].name);
+        order << BinaryKey(QuoteName(mColumns[size_t(i)].name));
     }
     QStringList names;
     for (const Column& c : mColumns)
@@ -321,7 +346,7 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
     QVariantList params;
     QStringList terms, order;
     for (size_t k = 0; k < mKeyColumns.size(); ++k) {
-        const QString name = QuoteName(mColumns[size_t(mKeyColumns[k])].name);
+        const QString name = BinaryKey(QuoteName(mColumns[size_t(mKeyColumns[k])].name));
         order << name;
         if (k >= n)
             continue;
@@ -359,6 +384,15 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
         // Rows read before, of a key given as text ("12"): in the form the rows store it.
         for (QVariant& v : given)
             v = SearchValue(v);
+        std::tie(lo, hi) = KeyRange(given);
+    }
+    if (fresh.empty() && lo == hi) {
+        // Or of a key given as a number (12) that a text column holds as "12".
+        for (QVariant& v : given) {
+            QString text;
+            if (ToText(v, text))
+                v = text;
+        }
         std::tie(lo, hi) = KeyRange(given);
     }
     if (lo == hi && fresh.empty())

@@ -16,6 +16,7 @@ public:
     KeyedTable(Database& db, QString tableName, QString indexFields);
 
     /// Reads the rows (honouring the filter) ordered by the index fields and goes to the first.
+    /// Texts of the index fields are in byte order, whatever collation their columns declare.
     /// Throws DbError (missing table, unknown index field, failing filter).
     void Open();
     /// Leaves the table inactive; an edit in progress is dropped.
