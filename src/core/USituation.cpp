@@ -269,8 +269,15 @@ void TParametresInf::Normalize()
     if (Data.nj_absence > Data.nj)
         Data.nj_absence = Data.nj;  // a negative absence is kept
     Data.nj_travail = Data.nj - Data.nj_absence;
-    // The run ends on the last of nj days counted in 30-day months.
-    Data.periode_au = AddDays360(Data.nj, Data.periode_du);
+    // The run ends on the last of nj days counted in 30-day months. A 31st weighs no day: when
+    // that count would end the run on a 31st before the end given, and the days up to the end
+    // given are still nj (31/12/2007 to 01/01/2008: the one day is 01/01/2008), the end given
+    // stays, so that the day that counts decides the pay-scale period.
+    const QDate fin = AddDays360(Data.nj, Data.periode_du);
+    const QDate donnee = Data.periode_au;
+    const bool garde = fin.day() == 31 && donnee.isValid() && donnee > fin &&
+                       Days360(Data.periode_du, donnee) == Data.nj;
+    Data.periode_au = garde ? donnee : fin;
     if (Data.note < 0)
         Data.note = 0;
     else if (Data.note > 40)

@@ -43,7 +43,8 @@ struct TParametresData {
     qint32 nj_absence = 0;   ///< days of absence, never more than nj
     qint32 nj_travail = 0;   ///< worked days = nj - nj_absence (derived)
     QDate periode_du;        ///< first day of the run
-    QDate periode_au;        ///< last day: nj days from periode_du in 30-day months (derived)
+    QDate periode_au;        ///< last day: nj days from periode_du in 30-day months (derived;
+                             ///< an end given after a 31st that weighs no day is kept)
     qint32 automatic = 0;    ///< 1: manual mode, amounts of lines 10..699 typed by the operator
     double note = 0;         ///< bonus mark, 0..40
     QString obs;             ///< remark, at most 50 characters
@@ -120,7 +121,8 @@ public:
     TParametresInf& operator=(const TParametresInf&) = delete;
 
     /// nj at least 0; nj_absence at most nj; nj_travail; periode_au from periode_du and nj in
-    /// 30-day months; note within 0..40; remark cut to 50 characters. Raises OnChange.
+    /// 30-day months (an end given after the 31st where that count would fall back, with nj
+    /// days up to it, is kept); note within 0..40; remark cut to 50 characters. Raises OnChange.
     void Normalize();
     bool IsModified() const { return !(Data == Saved); }
     /// Takes `data` when it differs from Data, then normalises; an equal block does nothing.

@@ -84,9 +84,14 @@ TTraitement::TTraitement(qint32 aMatricule, qint32 typePaye)
     BuildLignes(Lignes, PayeInf ? PayeInf->Rubriques[size_t(DefinitionSet())].get() : nullptr);
     IsNew = true;
     Charger();
+    TRecalage recalage;
+    const bool recale = RecalerPeriodes(recalage);
     Pending = true;
     EndUpdate();
     MarkSaved();
+    // Carried over to other periods: not what is stored, until saved.
+    if (recale)
+        AvisPeriodes = TexteAvisPeriodes(recalage);
 }
 
 TTraitement::~TTraitement()
@@ -188,7 +193,7 @@ TLigneRubrique* TTraitement::FindLigne(int code) const
 
 bool TTraitement::Modified() const
 {
-    if (IsNew)
+    if (IsNew || !AvisPeriodes.isEmpty())
         return true;
     if (Parametres && Parametres->IsModified())
         return true;
@@ -203,6 +208,7 @@ bool TTraitement::Modified() const
 
 void TTraitement::MarkSaved()
 {
+    AvisPeriodes.clear();
     for (int i = 1; i <= 2; ++i)
         if (TSituationInf* s = GetSituation(i))
             s->Commit();
@@ -266,19 +272,17 @@ void TTraitement::Calculer()
     Pending = false;
 }
 
-void TTraitement::DecouperPeriodes()
+std::vector<TPartPeriode> TTraitement::PartagerPeriodes() const
 {
-    for (auto& d : Details)
-        d->Utilise = false;
-
-    const TParametresData run = Parametres->Data;
+    const TParametresData& run = Parametres->Data;
     const std::vector<TPeriodeItem> segments =
         PayeInf->Periodes->SplitInterval(run.periode_du, run.periode_au);
-    // The run's days are shared out so that the details add up to them: a segment gets the
+    // The run's days are shared out so that the parts add up to them: a segment gets the
     // days of the run up to its last day less those of the segments before it, the last one
     // what remains. In 30-day months a 31st alone counts no day, and the last day of
-    // February the days up to the 30th; a segment left without a day gets no detail (nor
+    // February the days up to the 30th; a segment left without a day has no part (nor
     // does a run of 0 days).
+    std::vector<TPartPeriode> parts;
     int avant = 0;
     for (size_t k = 0; k < segments.size(); ++k) {
         const TPeriodeItem& seg = segments[k];
@@ -287,21 +291,31 @@ void TTraitement::DecouperPeriodes()
                                : std::clamp(Days360Additive(run.periode_du, seg.dfin), avant, run.nj);
         const int jours = jusqua - avant;
         avant = jusqua;
-        if (jours <= 0)
-            continue;
-        TTraitement_detail* detail = FindDetail(seg.periode);
+        if (jours > 0)
+            parts.push_back({seg.periode, seg.ddebut, seg.dfin, jours});
+    }
+    return parts;
+}
+
+void TTraitement::DecouperPeriodes()
+{
+    for (auto& d : Details)
+        d->Utilise = false;
+
+    for (const TPartPeriode& part : PartagerPeriodes()) {
+        TTraitement_detail* detail = FindDetail(part.periode);
         const bool nouveau = detail == nullptr;
         if (nouveau)
-            detail = NouveauDetail(seg.periode);
+            detail = NouveauDetail(part.periode);
         TParametresData d = detail->ParametresDetail->Data;
         if (nouveau)
             d.nj_absence = 0;  // an existing detail keeps its absence days
-        d.periode_du = seg.ddebut;
-        d.periode_au = seg.dfin;
-        d.nj = jours;
+        d.periode_du = part.du;
+        d.periode_au = part.au;
+        d.nj = part.jours;
         detail->ParametresDetail->SetData(d);
         // The detail's computation may have run the whole split again: find it anew.
-        if (TTraitement_detail* again = FindDetail(seg.periode))
+        if (TTraitement_detail* again = FindDetail(part.periode))
             again->Utilise = true;
     }
 

@@ -116,6 +116,9 @@ public:
     void CalculerComplement(double& c1, double& c2);
     /// Line 750 is present and applies to this detail.
     bool HasLigne750() const;
+    /// The months of the run that this detail holds: the run counts its days / 30 months, at
+    /// least one, shared among the details by their days (one detail: max(1, days / 30)).
+    double MoisDuDetail() const;
 
     // Grid look-ups (0 for a null grade or a missing cell).
     double GetTB(const TGradeinfo* grade) const;
@@ -150,6 +153,15 @@ private:
     std::map<int, TLigneRubrique*> mParCode;  // first line of each code, ascending codes
 };
 
+/// The share of a back pay or bonus that falls in one pay-scale period: the period, the
+/// first and last day of the run in it, and the run's days that it holds (at least 1).
+struct TPartPeriode {
+    int periode = 0;
+    QDate du;
+    QDate au;
+    int jours = 0;
+};
+
 /// The pay calculation of one employee (matricule) for one nature of pay.
 class TTraitement {
 public:
@@ -174,6 +186,11 @@ public:
     std::unique_ptr<TSituationInf> Situation2;    ///< null with one situation
     std::vector<std::unique_ptr<TTraitement_detail>> Details;  ///< sorted by period
     TLignes Lignes;                                ///< the totals, fixed line order
+    /// How a stored back pay or bonus was carried over to pay-scale periods that changed since
+    /// it was stored (a period added with an earlier start), in French for the operator: what
+    /// moved from which period to which, with the stored and the recomputed net. Empty when
+    /// the stored split is the present one; cleared once the calculation is saved.
+    QString AvisPeriodes;
 
     /// Situation 1 or 2; nullptr for any other number or a missing situation.
     TSituationInf* GetSituation(int i) const;
@@ -237,8 +254,26 @@ private:
     void Charger();
     void RafraichirTables();
     void TrierDetails();
+    std::vector<TPartPeriode> PartagerPeriodes() const;
     void DecouperPeriodes();
     void PeriodeMensuelle();
+
+    /// What loading keeps of the stored split, and what carrying it over changed.
+    struct TDetailStocke {
+        int periode = 0;
+        int nj = 0;
+        QDate du, au;       // its span rebuilt from the run's first day and the stored days
+        int vers = 0;       // the period its amounts went to; 0 when it kept its own
+    };
+    struct TRecalage {
+        std::vector<TDetailStocke> stockes;
+        std::vector<TPartPeriode> parts;
+        double netStocke = 0;
+    };
+    /// Carries the loaded details of a back pay or bonus over to the present split; true
+    /// when the split differs from the stored one.
+    bool RecalerPeriodes(TRecalage& recalage);
+    QString TexteAvisPeriodes(const TRecalage& recalage) const;
 };
 
 /// Builds the calculation of an employee; nullptr when the employee does not exist.

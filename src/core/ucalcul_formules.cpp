@@ -289,9 +289,9 @@ void TTraitement_detail::CalculerColonne(int i, TLigneRubrique& ligne, const Bas
 
     const int nea = s.nea;
     // Monthly amounts that the days do not prorate (the echelon allowance share, the family
-    // benefits, the mutual's ceiling) count once per month: a detail longer than a month
-    // (a back pay over several months) counts them days/30 times, absence or not.
-    const double mois = std::max(1.0, DP.nj / 30.0);
+    // benefits, the mutual's ceiling) count once per month of the run, at least one month as
+    // for a monthly salary, absence or not; the details share the run's months by their days.
+    const double mois = MoisDuDetail();
     switch (def.code_rub) {
     case 401: montant = b.b2[c] * p; break;
     case 402: montant = share * mois; break;
@@ -392,9 +392,14 @@ void TTraitement_detail::CalculerColonne(int i, TLigneRubrique& ligne, const Bas
     case 701: montant = r / 100.0 * Amount(3, i); break;
     case 702: montant = std::min(s.tauxmuna / 100.0 * Amount(3, i), 1000.0 * mois); break;
     case 706: {
-        // Monthly tax on the month's taxable amount, then prorated.
-        const double x = (Amount(3, i) - Amount(701, i)) * 30.0 / days;
-        montant = ComputeIRG(0, 0, 0, x) * p;
+        // Monthly tax on the month's taxable amount cut to the ten below, then prorated. The
+        // amounts are whole centimes, so the cut is exact in integers, whatever the days.
+        const qint64 centimes = MontantEnCentimes(Amount(3, i)) - MontantEnCentimes(Amount(701, i));
+        const qint64 diviseur = qint64(days) * 1000;
+        qint64 dizaines = centimes * 30 / diviseur;
+        if (centimes * 30 % diviseur != 0 && centimes < 0)
+            --dizaines;  // towards the ten below
+        montant = ComputeIRG(0, 0, 0, double(dizaines * 10)) * p;
         break;
     }
     case 707: montant = (Amount(3, i) - Amount(701, i)) * 10 / 100; break;
@@ -403,6 +408,18 @@ void TTraitement_detail::CalculerColonne(int i, TLigneRubrique& ligne, const Bas
         break;
     default: break;  // no rule: left as it was
     }
+}
+
+double TTraitement_detail::MoisDuDetail() const
+{
+    // A run of n days holds max(1, n / 30) months; a detail of d of those days holds d / 30 of
+    // them, or d / n when the run is shorter than a month.
+    const int jours = ParametresDetail->Data.nj;
+    int run = 0;
+    for (const auto& d : Traitement->Details)
+        run += d->ParametresDetail->Data.nj;
+    run = std::max(run, jours);
+    return run > 0 ? double(jours) / std::min(run, 30) : 1.0;
 }
 
 void TTraitement_detail::CalculerComplement(double& c1, double& c2)

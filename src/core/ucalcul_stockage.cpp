@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -174,6 +175,151 @@ void TTraitement::Charger()
             }
         }
     }
+}
+
+namespace {
+
+// The date that carries day n (from 1) of a run that starts on `debut`, in 30-day months: a
+// 31st carries no day, the last day of February the days up to the 30th.
+QDate JourNumero(const QDate& debut, int n)
+{
+    QDate x = AddDays360(std::max(n, 0), debut);
+    while (Days360Additive(debut, x) < n)
+        x = x.addDays(1);
+    while (x > debut && Days360Additive(debut, x.addDays(-1)) >= n)
+        x = x.addDays(-1);
+    return x;
+}
+
+QString Jours(int n)
+{
+    return QStringLiteral("%1 jour%2").arg(n).arg(n > 1 ? QStringLiteral("s") : QString());
+}
+
+QString Date(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+bool TTraitement::RecalerPeriodes(TRecalage& r)
+{
+    // Detail rows carry no dates: they were cut by the pay-scale periods of their day. When
+    // a period has been added or moved since, the stored details no longer match the split.
+    if ((TypePaye != TypePayeRappel && TypePaye != TypePayePrime) || IsNew || Details.empty() ||
+        !PayeInf || !PayeInf->Periodes || PayeInf->Periodes->Count() == 0)
+        return false;
+    TrierDetails();
+    r.parts = PartagerPeriodes();
+    bool pareil = r.parts.size() == Details.size();
+    for (size_t k = 0; pareil && k < Details.size(); ++k)
+        pareil = Details[k]->periode_bareme == r.parts[k].periode &&
+                 Details[k]->ParametresDetail->Data.nj == r.parts[k].jours;
+    if (pareil)
+        return false;
+
+    for (const auto& d : Details)
+        if (const TLigneRubrique* net = d->FindLigne(1))
+            r.netStocke += net->Montant[1] - net->Montant[2];
+
+    // Each stored detail's span, rebuilt from the run's first day and the stored days in
+    // period order. A detail whose period still holds days stays there; the amounts of one
+    // whose period holds none go to the part that holds its first day that counts.
+    const QDate debut = Parametres->Data.periode_du;
+    QDate curseur = debut;
+    int cumul = 0;
+    for (const auto& d : Details) {
+        TDetailStocke s;
+        s.periode = d->periode_bareme;
+        s.nj = std::max(d->ParametresDetail->Data.nj, 0);
+        s.du = curseur;
+        s.au = s.nj > 0 ? JourNumero(debut, cumul + s.nj) : curseur;
+        const QDate premier = JourNumero(debut, cumul + 1);
+        cumul += s.nj;
+        curseur = std::max(curseur, s.au.addDays(1));
+        const bool garde = std::any_of(r.parts.begin(), r.parts.end(),
+                                       [&](const TPartPeriode& p) { return p.periode == s.periode; });
+        if (!garde) {
+            s.vers = -1;  // no day left in the run at all
+            for (const TPartPeriode& p : r.parts) {
+                s.vers = p.periode;
+                if (premier <= p.au)
+                    break;
+            }
+        }
+        r.stockes.push_back(s);
+    }
+
+    for (const TDetailStocke& s : r.stockes) {
+        if (s.vers <= 0)
+            continue;
+        TTraitement_detail* source = FindDetail(s.periode);
+        TTraitement_detail* cible = FindDetail(s.vers);
+        const auto part = std::find_if(r.parts.begin(), r.parts.end(),
+                                       [&](const TPartPeriode& p) { return p.periode == s.vers; });
+        TParametresData bloc = cible ? cible->ParametresDetail->Data : Parametres->Data;
+        if (!cible) {
+            cible = NouveauDetail(s.vers);
+            bloc.nj_absence = 0;
+        }
+        // The absence days go with the amounts; the split sets the days that the part holds.
+        bloc.nj = part->jours;
+        bloc.nj_absence += source->ParametresDetail->Data.nj_absence;
+        cible->ParametresDetail->SetData(bloc);
+        const size_t n = std::min(source->Lignes.size(), cible->Lignes.size());
+        for (size_t j = 0; j < n; ++j)
+            for (int k = 1; k <= NbSituations; ++k)
+                cible->Lignes[j]->Montant[size_t(k)] += source->Lignes[j]->Montant[size_t(k)];
+        for (int k = 0; k < DetailCount(); ++k)
+            if (Details[size_t(k)].get() == source)
+                LibererDetail(k);
+    }
+    return true;
+}
+
+QString TTraitement::TexteAvisPeriodes(const TRecalage& r) const
+{
+    QStringList lignes;
+    lignes << QStringLiteral("Le calcul « %1 » enregistré ne suit plus les périodes barèmes d'aujourd'hui "
+                             "(une période barème a été ajoutée ou modifiée depuis son enregistrement) :")
+                  .arg(NomPaye(TypePaye));
+    for (const TDetailStocke& s : r.stockes) {
+        const QString periode = QStringLiteral("la période barème %1 (du %2 au %3, %4)")
+                                    .arg(s.periode)
+                                    .arg(Date(s.du), Date(s.au), Jours(s.nj));
+        if (s.vers > 0) {
+            lignes << QStringLiteral("– Les montants de %1 sont reportés sur la période barème %2.")
+                          .arg(periode)
+                          .arg(s.vers);
+        } else if (s.vers < 0) {
+            lignes << QStringLiteral("– Les montants de %1 ne sont plus repris : la période du calcul n'a plus "
+                                     "aucun jour.")
+                          .arg(periode);
+        } else {
+            for (const TPartPeriode& p : r.parts)
+                if (p.periode == s.periode && p.jours != s.nj)
+                    lignes << QStringLiteral("– La période barème %1 compte maintenant %2 au lieu de %3.")
+                                  .arg(s.periode)
+                                  .arg(Jours(p.jours))
+                                  .arg(s.nj);
+        }
+    }
+    for (const TPartPeriode& p : r.parts) {
+        const bool stockee = std::any_of(r.stockes.begin(), r.stockes.end(), [&](const TDetailStocke& s) {
+            return s.periode == p.periode || s.vers == p.periode;
+        });
+        if (!stockee)
+            lignes << QStringLiteral("– La période barème %1 (du %2 au %3, %4) est nouvelle.")
+                          .arg(p.periode)
+                          .arg(Date(p.du), Date(p.au), Jours(p.jours));
+    }
+    const TLigneRubrique* net = FindLigne(1);
+    lignes << QStringLiteral("Net enregistré : %1 ; net recalculé : %2.")
+                  .arg(FormatAmount(r.netStocke), FormatAmount(net ? net->Montant[3] : 0.0));
+    lignes << QStringLiteral("Vérifiez le calcul puis enregistrez-le : tant qu'il n'est pas enregistré, la base "
+                             "garde l'ancien calcul.");
+    return lignes.join(QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------------------------------

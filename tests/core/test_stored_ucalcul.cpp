@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 
 #include <algorithm>
+#include <set>
 
 using fixture::CalculTest;
 
@@ -328,9 +329,7 @@ TEST_F(StoredTest, SaveWritesEveryDetailAfterAPeriodWasAddedUnderIt)
         EXPECT_FALSE(again->Modified());
         EXPECT_EQ(again->GetSituation(1)->Data.grade_fonction, 9002);
         EXPECT_EQ(Total(*again, 1), net);
-        if (c.type == TypePayeTraitement) {
-            EXPECT_EQ(M(*again, 799), 1500.00);
-        }
+        EXPECT_EQ(M(*again, 799), 1500.00);
     }
 }
 
@@ -587,4 +586,175 @@ TEST_F(StoredTest, OpenDataSetsFollowTheSavedAndDeletedRowsOfTheEmployeeOnly)
         EXPECT_EQ(details.CurrentKey(), (QVariantList{qint64(150), qint64(1), qint64(7)}));
         EXPECT_EQ(calculs.CurrentKey(), (QVariantList{qint64(50), qint64(3)}));
     }
+}
+
+namespace {
+
+struct Saisie {
+    int code;
+    double c1, c2;
+};
+
+struct Repris {
+    int periode;
+    int nj;
+    int code;
+    double c1, c2;
+};
+
+// Period 11 ends on 28/02/2025 and period 12, on the same grid, starts on 01/03/2025.
+const char* kPeriodeAjoutee =
+    "update bv_periode_bareme set dfin='28/02/2025' where periode_bareme=11;"
+    "insert into bv_periode_bareme (periode_bareme, ddebut, dfin) values (12, '01/03/2025', '31/12/9999');";
+
+} // namespace
+
+TEST_F(StoredTest, TypedAmountsFollowTheirDaysIntoAPayScalePeriodAddedLater)
+{
+    // Stored in period 11, then a pay-scale period 12 is added from 01/03/2025. A stored
+    // detail whose period no longer holds any of the run's days gives its typed amounts to
+    // the detail that now holds its first day; one whose period still holds days keeps
+    // them. Either way the computation reopens modified, with a notice for the operator.
+    struct Case {
+        const char* what;
+        int type;
+        QDate du;
+        int nj;
+        int automatic;
+        std::vector<Saisie> saisies;
+        std::vector<Repris> repris;
+        QStringList avis;
+    };
+    const Case cases[] = {
+        {"manual back pay, April to June", TypePayeRappel, QDate(2025, 4, 1), 90, 1,
+         {{401, 54000.00, 50000.00}, {799, 1500.00, 0.00}},
+         {{12, 90, 401, 54000.00, 50000.00}, {12, 90, 799, 1500.00, 0.00}},
+         {"Les montants de la période barème 11 (du 01/04/2025 au 30/06/2025, 90 jours) sont reportés "
+          "sur la période barème 12."}},
+        {"manual bonus, second quarter", TypePayePrime, QDate(2025, 4, 1), 90, 1,
+         {{407, 20000.00, 0.00}},
+         {{12, 90, 407, 20000.00, 0.00}},
+         {"Les montants de la période barème 11 (du 01/04/2025 au 30/06/2025, 90 jours) sont reportés "
+          "sur la période barème 12."}},
+        {"back pay, first half year", TypePayeRappel, QDate(2025, 1, 1), 180, 0,
+         {{799, 300.00, 100.00}},
+         {{11, 60, 799, 300.00, 100.00}, {12, 120, 799, 0.00, 0.00}},
+         {"La période barème 11 compte maintenant 60 jours au lieu de 180.",
+          "La période barème 12 (du 01/03/2025 au 30/06/2025, 120 jours) est nouvelle."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDb->Db().ExecuteScript(QString::fromUtf8(fixture::kSeed));
+        mModel.reset();
+        mModel = std::make_unique<TPayeInf>(*mDb);
+        for (KeyedTable* table : mDb->DataSets())
+            table->Refresh();
+
+        double netStocke = 0;
+        {
+            auto t = Calcul(c.type);
+            t->BeginUpdate();
+            TParametresData p = t->Parametres->Data;
+            p.periode_du = c.du;
+            p.nj = c.nj;
+            p.automatic = c.automatic;
+            t->Parametres->SetData(p);
+            if (c.type == TypePayeRappel)
+                SetSituation(*t, 2, [](TSituationData& d) { d.echelon = 3; });
+            t->EndUpdate();
+            ASSERT_EQ(t->DetailCount(), 1);
+            for (const Saisie& s : c.saisies) {
+                TLigneRubrique* l = t->GetDetail(0)->FindLigne(s.code);
+                l->Montant[1] = s.c1;
+                l->Montant[2] = s.c2;
+            }
+            t->Calculer();
+            netStocke = Total(*t, 1, 3);
+            ASSERT_NE(netStocke, 0.0);
+            ASSERT_TRUE(Enregistrer(*t));
+        }
+        mDb->Db().ExecuteScript(QString::fromLatin1(kPeriodeAjoutee));
+        mModel.reset();
+        mModel = std::make_unique<TPayeInf>(*mDb);
+        mPrompter.prompter.entries.clear();
+
+        auto t = Calcul(c.type);
+        for (const Repris& r : c.repris) {
+            SCOPED_TRACE(testing::Message() << r.periode << " " << r.code);
+            const TTraitement_detail* d = t->FindDetail(r.periode);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->ParametresDetail->Data.nj, r.nj);
+            EXPECT_EQ(d->FindLigne(r.code)->Montant[1], r.c1);
+            EXPECT_EQ(d->FindLigne(r.code)->Montant[2], r.c2);
+        }
+        std::set<int> periodes;
+        for (const Repris& r : c.repris)
+            periodes.insert(r.periode);
+        EXPECT_EQ(t->DetailCount(), int(periodes.size()));
+        if (c.automatic == 1) {
+            // Only typed amounts feed the pay: the same net on the same grid.
+            EXPECT_DOUBLE_EQ(Total(*t, 1, 3), netStocke);
+        }
+        // Marked modified, with a notice naming the periods and both nets; no box from
+        // the calculation itself.
+        EXPECT_TRUE(t->Modified());
+        EXPECT_TRUE(mPrompter.prompter.entries.empty());
+        const QString avis = t->AvisPeriodes;
+        for (const QString& ligne : c.avis)
+            EXPECT_TRUE(avis.contains(ligne)) << avis.toStdString();
+        EXPECT_TRUE(avis.contains(QStringLiteral("Net enregistré : %1").arg(FormatAmount(netStocke))))
+            << avis.toStdString();
+        EXPECT_TRUE(avis.contains(QStringLiteral("net recalculé : %1").arg(FormatAmount(Total(*t, 1, 3)))))
+            << avis.toStdString();
+
+        // Once saved, the new split is the stored one.
+        const double net = Total(*t, 1, 3);
+        ASSERT_TRUE(Enregistrer(*t));
+        EXPECT_TRUE(t->AvisPeriodes.isEmpty());
+        auto again = Calcul(c.type);
+        EXPECT_FALSE(again->Modified());
+        EXPECT_TRUE(again->AvisPeriodes.isEmpty());
+        EXPECT_EQ(Total(*again, 1, 3), net);
+        for (const Repris& r : c.repris)
+            EXPECT_EQ(again->FindDetail(r.periode)->FindLigne(r.code)->Montant[1], r.c1);
+    }
+}
+
+TEST_F(StoredTest, AnOldOneDayDetailOnAThirtyFirstGivesItsAmountsToTheNextDay)
+{
+    // A back pay from 31/12/2007 for 30 days once stored a 1-day detail in period 6 for the
+    // 31st, which counts no day: its typed 100.00 goes to period 7, which holds the run's
+    // first day that counts (01/01/2008), beside the 50.00 typed there.
+    {
+        auto t = Calcul(TypePayeRappel);
+        SetPeriode(*t, QDate(2007, 12, 31), 30);
+        ASSERT_EQ(t->DetailCount(), 1);
+        ASSERT_EQ(t->GetDetail(0)->periode_bareme, 7);
+        t->GetDetail(0)->FindLigne(799)->Montant[1] = 50.00;
+        t->Calculer();
+        ASSERT_TRUE(Enregistrer(*t));
+    }
+    for (int situation : {1, 2}) {
+        const QByteArray montant = situation == 1 ? EncodeBase216(10000, 4) : QByteArray();
+        const QByteArray code = situation == 1 ? EncodeBase216(799, 2) : QByteArray();
+        mDb->Db().Execute(QStringLiteral("insert into bv_personne_traitement_detail values(100,%1,6,1,0,%2,%3)")
+                              .arg(situation)
+                              .arg(SQLQuote(PackedBytesToText(code)), SQLQuote(PackedBytesToText(montant))));
+    }
+
+    auto t = Calcul(TypePayeRappel);
+    ASSERT_EQ(t->DetailCount(), 1);
+    EXPECT_EQ(t->GetDetail(0)->periode_bareme, 7);
+    EXPECT_EQ(t->GetDetail(0)->ParametresDetail->Data.nj, 30);
+    EXPECT_EQ(t->GetDetail(0)->FindLigne(799)->Montant[1], 150.00);
+    EXPECT_TRUE(t->Modified());
+    EXPECT_TRUE(t->AvisPeriodes.contains(QStringLiteral(
+        "Les montants de la période barème 6 (du 31/12/2007 au 01/01/2008, 1 jour) sont reportés sur la "
+        "période barème 7.")))
+        << t->AvisPeriodes.toStdString();
+    ASSERT_TRUE(Enregistrer(*t));
+    EXPECT_EQ(Lignes(QStringLiteral("bv_personne_traitement_detail"), QStringLiteral("and periode_bareme=6")), 0);
+    auto again = Calcul(TypePayeRappel);
+    EXPECT_EQ(again->GetDetail(0)->FindLigne(799)->Montant[1], 150.00);
+    EXPECT_FALSE(again->Modified());
 }

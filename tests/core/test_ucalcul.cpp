@@ -331,3 +331,52 @@ TEST_F(CalculTest, MonthlyRunTakesThePeriodOfItsFirstDay)
         EXPECT_DOUBLE_EQ(Total(*t, 401), c.base);
     }
 }
+
+TEST_F(CalculTest, TypedEndAfterAThirtyFirstKeepsTheDayThatCounts)
+{
+    // In 30-day months a 31st weighs no day: from 31/12/2007 to 01/01/2008 the one day that
+    // counts is 01/01/2008, in period 7 (base 18000.00, so 600.00 a day; period 6 pays
+    // 7000.00, 233.33 a day). The end typed stays where the day count alone would fall back
+    // on the 31st.
+    struct Case {
+        const char* what;
+        int type;
+        QDate du, au;
+        int nj;
+        QDate fin;  // the run's end once normalised
+        int periode;
+        double base;
+    };
+    const Case cases[] = {
+        {"back pay over new year", TypePayeRappel, QDate(2007, 12, 31), QDate(2008, 1, 1), 1,
+         QDate(2008, 1, 1), 7, 600.00},
+        {"bonus over new year", TypePayePrime, QDate(2007, 12, 31), QDate(2008, 1, 1), 1,
+         QDate(2008, 1, 1), 7, 0.00},
+        // The 31st alone: the one day of the run, in its own period.
+        {"back pay on the 31st alone", TypePayeRappel, QDate(2007, 12, 31), QDate(2007, 12, 31), 1,
+         QDate(2007, 12, 31), 6, 233.33},
+        // Three days from the 30th: 30/12, 01/01 and 02/01.
+        {"back pay from the 30th", TypePayeRappel, QDate(2007, 12, 30), QDate(2008, 1, 2), 3,
+         QDate(2008, 1, 2), 6, 233.33 + 1200.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = Calcul(c.type);
+        TParametresData d = t->Parametres->Data;
+        d.periode_du = c.du;
+        d.periode_au = c.au;
+        d.nj = Days360(c.du, c.au);
+        ASSERT_EQ(d.nj, c.nj);
+        t->Parametres->SetData(d);
+        EXPECT_EQ(t->Parametres->Data.nj, c.nj);
+        EXPECT_EQ(t->Parametres->Data.periode_au, c.fin);
+        ASSERT_GE(t->DetailCount(), 1);
+        EXPECT_EQ(t->GetDetail(0)->periode_bareme, c.periode);
+        if (c.type == TypePayeRappel) {
+            EXPECT_DOUBLE_EQ(Total(*t, 401), c.base);
+        } else {
+            EXPECT_EQ(t->DetailCount(), 1);
+            EXPECT_DOUBLE_EQ(M(*t, 407), Round2(35 / 100.0 * (4500 + 18000) / 30));  // one day of period 7
+        }
+    }
+}

@@ -584,3 +584,117 @@ TEST_F(CalculTest, IncomeTaxOnTheTaxableAmountInWholeCentimes)
         EXPECT_DOUBLE_EQ(Round2(ComputeIRG(0, 0, 2022, std::floor(c.taxable))), c.irg);
     }
 }
+
+TEST_F(CalculTest, MonthlyItemsCountTheRunsMonthsSharedAmongItsDetails)
+{
+    // A back pay of N whole months counts N months of the echelon allowance, the family
+    // benefits and the mutual's ceiling, however a pay-scale boundary cuts it: each detail
+    // holds its days / 30 of them. Periods 10 and 11 (boundary 01/01/2025) share the grid:
+    // new situation echelon 5 (IEP 4500.00), 4 children (601: 1200.00, 606: 1200.00),
+    // former situation echelon 3 (IEP 2700.00), 2 children (601: 600.00, 606: 800.00);
+    // 602 counts 2 children of ten (1600.00) on both sides; the mutual at 5 % is held at
+    // its ceiling of 1000.00 a month on both sides.
+    // Periods 6 and 7 (boundary 01/01/2008) do not: IEP 600.00 and 360.00 on the former
+    // grid, 4500.00 and 2700.00 on the new one.
+    struct Detail {
+        int periode;
+        int nj;
+    };
+    struct Case {
+        const char* what;
+        QDate du;
+        int mois;
+        std::vector<Detail> details;
+        double iep1, iep2;
+    };
+    const Case cases[] = {
+        // 15 + 45 days: 0.5 + 1.5 months.
+        {"16/12/2024 to 15/02/2025", QDate(2024, 12, 16), 2, {{10, 15}, {11, 45}}, 9000.00, 5400.00},
+        {"02/12/2024, one month", QDate(2024, 12, 2), 1, {{10, 29}, {11, 1}}, 4500.00, 2700.00},
+        {"28/12/2024, one month", QDate(2024, 12, 28), 1, {{10, 3}, {11, 27}}, 4500.00, 2700.00},
+        {"31/12/2024, one month", QDate(2024, 12, 31), 1, {{11, 30}}, 4500.00, 2700.00},
+        {"20/11/2024, three months", QDate(2024, 11, 20), 3, {{10, 41}, {11, 49}}, 13500.00, 8100.00},
+        {"10/10/2024, five months", QDate(2024, 10, 10), 5, {{10, 81}, {11, 69}}, 22500.00, 13500.00},
+        {"25/12/2024, four months", QDate(2024, 12, 25), 4, {{10, 6}, {11, 114}}, 18000.00, 10800.00},
+        // 15 days on each grid: 600 x 15/30 + 4500 x 15/30, and 360 x 15/30 + 2700 x 15/30.
+        {"16/12/2007, one month over two grids", QDate(2007, 12, 16), 1, {{6, 15}, {7, 15}}, 2550.00, 1530.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = Calcul(TypePayeRappel);
+        t->BeginUpdate();
+        SetPeriode(*t, c.du, 30 * c.mois);
+        SetSituation(*t, 1, [](TSituationData& d) { d.tauxmuna = 5; });
+        SetSituation(*t, 2, [](TSituationData& d) {
+            d.echelon = 3;
+            d.nea = 2;
+            d.tauxmuna = 5;
+        });
+        t->EndUpdate();
+        ASSERT_EQ(t->DetailCount(), int(c.details.size()));
+        for (int k = 0; k < t->DetailCount(); ++k) {
+            EXPECT_EQ(t->GetDetail(k)->periode_bareme, c.details[size_t(k)].periode) << k;
+            EXPECT_EQ(t->GetDetail(k)->ParametresDetail->Data.nj, c.details[size_t(k)].nj) << k;
+        }
+        const double n = c.mois;
+        EXPECT_DOUBLE_EQ(Total(*t, 402, 1), c.iep1);
+        EXPECT_DOUBLE_EQ(Total(*t, 402, 2), c.iep2);
+        EXPECT_DOUBLE_EQ(Total(*t, 601, 1), n * 1200.00);
+        EXPECT_DOUBLE_EQ(Total(*t, 601, 2), n * 600.00);
+        EXPECT_DOUBLE_EQ(Total(*t, 602, 1), n * 1600.00);
+        EXPECT_DOUBLE_EQ(Total(*t, 602, 2), n * 1600.00);
+        EXPECT_DOUBLE_EQ(Total(*t, 606, 1), n * 1200.00);
+        EXPECT_DOUBLE_EQ(Total(*t, 606, 2), n * 800.00);
+        EXPECT_DOUBLE_EQ(Total(*t, 702, 1), n * 1000.00);
+        EXPECT_DOUBLE_EQ(Total(*t, 702, 2), n * 1000.00);
+    }
+
+    // A run shorter than a month counts one month, shared by the days: 30/12/2007 and
+    // 01/01/2008 hold half the month each.
+    auto t = Calcul(TypePayeRappel);
+    SetPeriode(*t, QDate(2007, 12, 30), 2);
+    ASSERT_EQ(t->DetailCount(), 2);
+    EXPECT_DOUBLE_EQ(t->FindDetail(6)->FindLigne(402)->Montant[1], 300.00);
+    EXPECT_DOUBLE_EQ(t->FindDetail(7)->FindLigne(402)->Montant[1], 2250.00);
+    EXPECT_DOUBLE_EQ(Total(*t, 601, 1), 1200.00);
+}
+
+TEST_F(CalculTest, IncomeTaxCutsTheMonthlyTaxableAmountExactlyToTheTenBelow)
+{
+    // Manual runs of 90, 30 and 60 days where the base subject to social security is the
+    // typed base alone and 9 % of it is withheld. The month's taxable amount
+    // (L3 - L701) x 30 / days is cut to the ten below exactly, then taxed on the 2022 scale
+    // ((x - 20000) x 23 % - 1000) x 137/51 - 27925/8 and prorated by days / 30.
+    struct Case {
+        const char* what;
+        int days;
+        double base, l701;
+        double irg;
+    };
+    const Case cases[] = {
+        // 90179.99 x 30 / 90 = 30059.9966...: taxed on 30050, not lifted to 30060.
+        {"a third of a centime below a ten", 90, 99098.89, 8918.90, 97.27},
+        // 30010.00 exactly, although held a hair below in binary.
+        {"exact in decimal", 30, 32978.02, 2968.02, 7.71},
+        // 60119.99 x 30 / 60 = 30059.995: half a centime below a ten.
+        {"half a centime below a ten", 60, 66065.92, 5945.93, 64.85},
+    };
+    Def(0, 750)->status = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = Calcul(TypePayeTraitement);
+        TParametresData p = t->Parametres->Data;
+        p.automatic = 1;
+        p.nj = c.days;
+        t->Parametres->SetData(p);
+        TTraitement_detail* d = t->GetDetail(0);
+        for (const auto& l : d->Lignes)
+            if (l->Code() >= 10 && l->Code() <= 699)
+                l->Montant = {};
+        d->FindLigne(401)->Montant[1] = c.base;
+        t->Calculer();
+        EXPECT_DOUBLE_EQ(M(*t, 3), c.base);
+        EXPECT_DOUBLE_EQ(M(*t, 701), c.l701);
+        EXPECT_DOUBLE_EQ(M(*t, 706), c.irg);
+    }
+}
