@@ -982,6 +982,9 @@ void TPayScreenBase::ChangeEmploye()
         mTraitement->SetTree(VST2);
         mTraitement->SetNetControl(LNet);
     }
+    // A stored calculation carried over to pay-scale periods changed since it was stored.
+    if (!mTraitement->AvisPeriodes.isEmpty())
+        ShowMessageBox(QStringLiteral("Périodes barèmes"), mTraitement->AvisPeriodes, MsgIcon::Warning);
 }
 
 void TPayScreenBase::LibereTraitement(bool enregistrer)

@@ -178,4 +178,39 @@ TEST_F(CumulerTest, BonusOverAPeriodChangeMergesEverySegment)
     }
 }
 
+TEST_F(CumulerTest, ATypedBonusStoredBeforeAPayScalePeriodWasAddedStaysOnTheSlip)
+{
+    // May 2025: the bonus of the second quarter, stored in manual mode with 20000.00 typed on
+    // 407 when period 11 ran on; then period 12 is added from 01/03/2025. The slip of May
+    // shows the typed bonus on the new period's grid, and builds without any box.
+    mClock.Set(QDateTime(QDate(2025, 5, 15), QTime(9, 0)));
+    {
+        auto p = Calcul(TypePayePrime);
+        TParametresData d = p->Parametres->Data;
+        d.automatic = 1;
+        p->Parametres->SetData(d);
+        ASSERT_EQ(p->DetailCount(), 1);
+        p->GetDetail(0)->FindLigne(407)->Montant[1] = 20000.00;
+        p->Calculer();
+        mPrompter.prompter.Answer(MsgAnswer::Yes);
+        ASSERT_TRUE(p->Enregistrer());
+    }
+    mDb->Db().ExecuteScript(QStringLiteral(
+        "update bv_periode_bareme set dfin='28/02/2025' where periode_bareme=11;"
+        "insert into bv_periode_bareme (periode_bareme, ddebut, dfin) values (12, '01/03/2025', '31/12/9999');"));
+    mModel.reset();
+    mModel = std::make_unique<TPayeInf>(*mDb);
+    mPrompter.prompter.entries.clear();
+
+    auto m = CreateTraitementCumuler(100, true);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->TraitementPrime->DetailCount(), 1);
+    EXPECT_EQ(m->TraitementPrime->GetDetail(0)->periode_bareme, 12);
+    const TTraitement& mensuel = *m->TraitementMensuel;
+    // 701: 9 % of 20000; 707: 10 % of 20000 - 1800.
+    EXPECT_DOUBLE_EQ(m->Montant(407), Total(mensuel, 407) + 20000.00);
+    EXPECT_DOUBLE_EQ(m->Montant(1), Total(mensuel, 1) + 20000.00 - 1800.00 - 1820.00);
+    EXPECT_TRUE(mPrompter.prompter.entries.empty());
+}
+
 } // namespace

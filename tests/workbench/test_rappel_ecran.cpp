@@ -383,3 +383,54 @@ TEST_F(EcranRappel, DateLeftUnappliedDoesNotMoveTheInterval)
     mPrompts.prompter.Answer(MsgAnswer::No);
     f->done(QDialog::Rejected);
 }
+
+TEST_F(EcranRappel, AStoredBackPayUnderAPayScalePeriodAddedLaterTellsWhatMoved)
+{
+    // April to June 2025, stored in period 11 with 1000.00 and 400.00 typed on the new and the
+    // former side; then a pay-scale period 12 is added from 01/03/2025.
+    {
+        auto f = Ouvre<TFPoste_Rappel>(21);
+        Tape(f->EPeriode_du, "01/04/2025");
+        Tape(f->EPeriode_au, "30/06/2025");
+        Choisit(f->CBPeriode, 1);
+        ASSERT_TRUE(SaisitMontant(*f, kSaisie, "1000"));
+        f->TabControl1->setCurrentIndex(1);
+        ASSERT_TRUE(SaisitMontant(*f, kSaisie, "400"));
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BRetourner->click();
+    }
+    Exec(QStringLiteral("update bv_periode_bareme set dfin='28/02/2025' where periode_bareme=11"));
+    Exec(QStringLiteral("insert into bv_periode_bareme (periode_bareme, ddebut, dfin) values (12, '01/03/2025', "
+                        "'31/12/9999')"));
+    mModel.reset();
+    ChargeModele();
+    mPrompts.prompter.entries.clear();
+
+    auto f = Ouvre<TFPoste_Rappel>(21);
+    TTraitementEx* t = f->Traitement();
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->DetailCount(), 1);
+    EXPECT_EQ(t->GetDetail(0)->periode_bareme, 12);
+    EXPECT_EQ(t->GetDetail(0)->FindLigne(kSaisie)->Montant[1], 1000.0);
+    EXPECT_EQ(t->GetDetail(0)->FindLigne(kSaisie)->Montant[2], 400.0);
+    // One box tells the operator, in French, what moved and both nets.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const auto& avis = mPrompts.prompter.entries[0];
+    EXPECT_EQ(avis.title, QString::fromUtf8("Périodes barèmes"));
+    EXPECT_EQ(avis.buttons, MsgButtons::Ok);
+    EXPECT_TRUE(avis.text.contains(QString::fromUtf8(
+        "Les montants de la période barème 11 (du 01/04/2025 au 30/06/2025, 90 jours) sont reportés sur la "
+        "période barème 12.")))
+        << avis.text.toStdString();
+    EXPECT_TRUE(avis.text.contains(QString::fromUtf8("Net enregistré : ")));
+    EXPECT_TRUE(avis.text.contains(QString::fromUtf8("net recalculé : %1").arg(f->LNet->text())))
+        << avis.text.toStdString();
+    EXPECT_EQ(f->CBPeriode->itemText(1), QString::fromUtf8("Période barème du 01/04/2025 au 30/06/2025"));
+
+    // Leaving asks to save the calculation as it now stands.
+    mPrompts.prompter.Answer(MsgAnswer::Yes);
+    f->BRetourner->click();
+    EXPECT_EQ(Questions("Enregistrer"), 1);
+    EXPECT_EQ(IntOf("select count(*) from bv_personne_traitement_detail where matricule=21 and periode_bareme=12"), 2);
+    EXPECT_EQ(IntOf("select count(*) from bv_personne_traitement_detail where matricule=21 and periode_bareme=11"), 0);
+}
