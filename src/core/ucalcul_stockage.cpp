@@ -281,8 +281,8 @@ bool TTraitement::RecalerPeriodes(TRecalage& r)
 QString TTraitement::TexteAvisPeriodes(const TRecalage& r) const
 {
     QStringList lignes;
-    lignes << QStringLiteral("Le calcul « %1 » enregistré ne suit plus les périodes barèmes d'aujourd'hui "
-                             "(une période barème a été ajoutée ou modifiée depuis son enregistrement) :")
+    lignes << QStringLiteral("Les périodes barèmes ont changé depuis l'enregistrement de ce calcul « %1 » "
+                             "(une période a été ajoutée ou modifiée).")
                   .arg(NomPaye(TypePaye));
     for (const TDetailStocke& s : r.stockes) {
         const QString periode = QStringLiteral("la période barème %1 (du %2 au %3, %4)")
@@ -315,6 +315,7 @@ QString TTraitement::TexteAvisPeriodes(const TRecalage& r) const
                           .arg(Date(p.du), Date(p.au), Jours(p.jours));
     }
     const TLigneRubrique* net = FindLigne(1);
+    lignes << QString();
     lignes << QStringLiteral("Net enregistré : %1 ; net recalculé : %2.")
                   .arg(FormatAmount(r.netStocke), FormatAmount(net ? net->Montant[3] : 0.0));
     lignes << QStringLiteral("Vérifiez le calcul puis enregistrez-le : tant qu'il n'est pas enregistré, la base "
