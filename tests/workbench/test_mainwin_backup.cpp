@@ -156,6 +156,16 @@ TEST_F(MainWinBackupTest, RestoreConnectsTheCopyAndTheNextConnectionOpensItToo)
     EXPECT_EQ(Marque(restored), "copie");
     EXPECT_EQ(mSession->ConnectCount(), 1);
     EXPECT_EQ(DatabasesFiles(), (QStringList{"Copie.mdb", "DBBVPaye.mdb"}));
+    // The operator is told which file is open now and what became of the former one, and the
+    // open dialog of the next connection preselects the restored copy.
+    ASSERT_FALSE(mPrompts.prompter.entries.empty());
+    EXPECT_EQ(mPrompts.prompter.entries.back().icon, MsgIcon::Information);
+    EXPECT_EQ(mPrompts.prompter.entries.back().text,
+              QStringLiteral("%1 a été restauré : la base de données ouverte est maintenant %2.\nL'ancienne base "
+                             "de données %3 n'est plus ouverte ; elle reste inchangée à sa place.")
+                  .arg(mBackupAnswer, restored, argument));
+    EXPECT_EQ(mSession->PreselectedDatabaseFile(DatabasesFolder()), "Copie.mdb");
+    EXPECT_EQ(mSession->PreselectedDatabaseFile(mOther.path()), "");
 }
 
 TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
@@ -177,6 +187,8 @@ TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
     EXPECT_TRUE(mSession->IsConnected());
     EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
     EXPECT_EQ(Marque(FirstDatabase()), "avant sauvegarde");
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.endsWith(
+        "\nL'ancienne base de données du même nom a été remplacée par la copie."));
 
     // A file already in the databases folder cannot be restored onto itself.
     const QString inside = DatabasesFolder() + "/Deuxieme.mdb";
