@@ -285,6 +285,8 @@ TEST(Preview, WithNoPrinterAndNoPrintServiceThePrintIsWrittenToAPdfFile)
     SetPrintSystem(nullptr);
     EXPECT_TRUE(guard.prompter.entries.empty()) << guard.prompter.entries[0].text.toStdString();
     EXPECT_EQ(PdfPageCount(home.filePath(QStringLiteral("Liste des Postes.pdf"))), 3);
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+        QFile::copy(home.filePath(QStringLiteral("Liste des Postes.pdf")), QDir(folder).filePath(QStringLiteral("print-to-pdf.pdf")));
 }
 
 TEST(Preview, ReportThatCannotBePreparedIsReported)
