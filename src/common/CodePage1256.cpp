@@ -98,12 +98,14 @@ QString UnwritableInCodePage1256(const QString& text)
 
 QByteArray EncodeCodePage1256(const QString& text)
 {
-    QString folded = FoldToCodePage1256(text);
-    for (QChar& c : folded)
-        if (!InCodePage(c))
-            c = QLatin1Char('?');
+    // By code point: a character outside the basic plane is one "?", not two.
+    QString writable;
+    for (const char32_t u : FoldToCodePage1256(text).toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        writable += c.size() == 1 && InCodePage(c.at(0)) ? c : QStringLiteral("?");
+    }
     QStringEncoder cp1256("windows-1256");
-    return cp1256.encode(folded);
+    return cp1256.encode(writable);
 }
 
 QString UnwritableCharactersMessage(const QString& characters, const QString& file)
