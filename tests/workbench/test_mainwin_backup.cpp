@@ -168,6 +168,28 @@ TEST_F(MainWinBackupTest, RestoreConnectsTheCopyAndTheNextConnectionOpensItToo)
     EXPECT_EQ(mSession->PreselectedDatabaseFile(mOther.path()), "");
 }
 
+TEST_F(MainWinBackupTest, ARestoredCopyWhoseLoginIsRefusedIsInPlaceAndProposedByConnect)
+{
+    // A backup whose one user has a password: the restored copy is in place but its login is
+    // refused, so nothing is open; the operator is told, and the next connection proposes it.
+    mBackupAnswer = mOther.filePath("Protegee.mdb");
+    mDb.Db().Execute("insert into users values ('gestion', 'SECRET', 'A')");
+    ASSERT_TRUE(mSession->SaveDatabase());
+    mDb.Db().Execute("delete from users");
+    mDialogAnswer = mBackupAnswer;
+    ASSERT_TRUE(mSession->RestoreDatabase());
+    EXPECT_FALSE(mSession->IsConnected());
+    const QString restored = DatabasesFolder() + "/Protegee.mdb";
+    ASSERT_FALSE(mPrompts.prompter.entries.empty());
+    EXPECT_EQ(mPrompts.prompter.entries.back().icon, MsgIcon::Warning);
+    EXPECT_EQ(mPrompts.prompter.entries.back().text,
+              QStringLiteral("%1 a été restauré dans %2, qui n'a pas été ouverte : « Connect » la propose.\n"
+                             "L'ancienne base de données %3 n'est plus ouverte ; elle reste inchangée à sa place.")
+                  .arg(mBackupAnswer, restored, FirstDatabase()));
+    EXPECT_EQ(mSession->PreselectedDatabaseFile(DatabasesFolder()), "Protegee.mdb");
+    EXPECT_EQ(Marque(FirstDatabase()), "avant sauvegarde");
+}
+
 TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
 {
     mBackupAnswer = mOther.filePath("DBBVPaye.mdb");  // a backup under the connected file's name

@@ -120,6 +120,7 @@ TEST_F(OptionsTest, TypedTextsAreKeptAsTheSettingsFileHoldsThemAndUnwritableChar
                                      "Profile.txt : il est refusé.").arg(c.refused));
         }
     }
+    Screenshot(form, QStringLiteral("options-typed.png"));
     form.BtnAccepter->click();
     ASSERT_TRUE(form.Accepted());
     const TBVProfile saved(ProfilePath());
