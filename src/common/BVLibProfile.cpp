@@ -80,8 +80,9 @@ int TBVProfile::ReadInteger(const QString& key, int def) const
 void TBVProfile::WriteString(const QString& key, const QString& value)
 {
     // A line break of any kind would split the line in the file: all become "$". The value
-    // is kept as the file holds it, so that it reads back the same before and after a save.
-    QString stored = FoldToCodePage1256(value);
+    // is kept as given until the file is written (a file path must keep naming its file for
+    // the run); the inputs that feed the settings already give it as the code page holds it.
+    QString stored = value;
     stored.replace(QLatin1String("\r\n"), QLatin1String("$"))
         .replace(QLatin1Char('\n'), QLatin1Char('$'))
         .replace(QLatin1Char('\r'), QLatin1Char('$'));

@@ -54,11 +54,12 @@ public:
     QString ReadString(const QString& key) const;
     /// Value of the key as a decimal integer; `def` when absent or not a number.
     int ReadInteger(const QString& key, int def) const;
-    /// Stores the value (not trimmed; every line break, CR+LF, LF or CR, becomes "$"; a letter
-    /// the code page lacks becomes its plain letter, see FoldToCodePage1256), replacing the
-    /// key's line or appending one; an empty value removes the key's line.
+    /// Stores the value (not trimmed; every line break, CR+LF, LF or CR, becomes "$"),
+    /// replacing the key's line or appending one; an empty value removes the key's line.
     void WriteString(const QString& key, const QString& value);
-    /// Writes all lines to the file, atomically: on failure the file keeps its previous
+    /// Writes all lines to the file in code page 1256, a letter the code page lacks as its
+    /// plain letter (FoldToCodePage1256, so "MÉDÉA" is written and read back as "MEDEA"),
+    /// atomically: on failure the file keeps its previous
     /// content. Does nothing (and answers true) when there are no lines and no file, so no
     /// empty file is ever created. Failures are not reported to the operator.
     bool Save();

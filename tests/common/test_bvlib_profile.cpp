@@ -109,7 +109,8 @@ TEST(BVLibProfile, CodePage1256RoundTripIsByteExact)
 TEST(BVLibProfile, LettersTheCodePageLacksAreStoredFoldedAndReadBackAsStored)
 {
     // Code page 1256 has é, è, à, ç, ô but no capital É, Ç, Ô, nor Ø or Ł: such a letter is
-    // stored as its plain letter, and the value reads back the same before and after a save.
+    // written as its plain letter, and the file reads back as written. Until the file is
+    // written the value is the one given (a database path keeps naming its file).
     struct Case {
         QString typed;
         QString stored;
@@ -130,7 +131,7 @@ TEST(BVLibProfile, LettersTheCodePageLacksAreStoredFoldedAndReadBackAsStored)
         QFile::remove(path);
         TBVProfile p(path);
         p.WriteString("USER_FAIT_A", c.typed);
-        EXPECT_EQ(p.ReadString("USER_FAIT_A"), c.stored);
+        EXPECT_EQ(p.ReadString("USER_FAIT_A"), c.typed);
         ASSERT_TRUE(p.Save());
         EXPECT_EQ(ReadBytes(path), "USER_FAIT_A=" + c.bytes + "\r\n");
         EXPECT_EQ(TBVProfile(path).ReadString("USER_FAIT_A"), c.stored);
