@@ -195,7 +195,11 @@ void TFDLGPrint::OkClick()
         return;
     }
     if (mPrinter && CBPdfFile->isChecked()) {
-        if (QFileInfo(file).suffix().isEmpty())
+        // A folder (what the printer's properties offer as they open) takes the document's
+        // file name.
+        if (QFileInfo(file).isDir())
+            file = QDir(file).filePath(QFileInfo(DefaultPdfFileName(mPrinter->docName())).fileName());
+        else if (QFileInfo(file).suffix().isEmpty())
             file += QStringLiteral(".pdf");
         mPrinter->setOutputFormat(QPrinter::PdfFormat);
         mPrinter->setOutputFileName(file);

@@ -70,7 +70,7 @@ public:
 public slots:
     /// "Ok": accepts a valid range; an invalid one is explained and the window stays open.
     /// With the PDF choice the printer writes to that file (".pdf" added when the name has
-    /// no extension), otherwise to the printer.
+    /// no extension; a folder gets the document's file name), otherwise to the printer.
     void OkClick();
     /// "Properties": the printer set-up dialog.
     void PropertiesClick();

@@ -137,6 +137,8 @@ TEST(PrintRange, APdfFileIsTheChoiceWithoutPrinterAndTheOperatorsOtherwise)
          dir.filePath("choisi.pdf"), {}},
         {"PDF ticked by the operator", true, true, {}, false,
          [&](TFDLGPrint& d) { d.CBPdfFile->setChecked(true); d.EPdfFile->setText(typedName); }, typedName + ".pdf", {}},
+        {"a folder for the file", true, true, dir.path() + "/", true, [](TFDLGPrint&) {},
+         dir.filePath("Fiche de Paie.pdf"), {}},
         {"PDF unticked by the operator", false, false, dir.filePath("choisi.pdf"), true,
          [](TFDLGPrint& d) { d.CBPdfFile->setChecked(false); }, {}, {}},
         {"no file name", false, false, {}, true, [](TFDLGPrint& d) { d.EPdfFile->setText(QStringLiteral("  ")); }, {},
