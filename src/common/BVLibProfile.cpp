@@ -2,16 +2,21 @@
 
 #include "common/BVLibEnv.h"
 #include "common/BVLibFormat.h"
+#include "common/CodePage1256.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 QString ProfileKey::Printer(int n)
 {
     return QStringLiteral("PRINTER%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString ProfileFileCaption()
+{
+    return QStringLiteral("le fichier des réglages Profile.txt");
 }
 
 TBVProfile::TBVProfile() : TBVProfile(QDir(ExeDir).filePath(QStringLiteral("Profile.txt"))) {}
@@ -74,7 +79,9 @@ int TBVProfile::ReadInteger(const QString& key, int def) const
 
 void TBVProfile::WriteString(const QString& key, const QString& value)
 {
-    // A line break of any kind would split the line in the file: all become "$".
+    // A line break of any kind would split the line in the file: all become "$". The value
+    // is kept as given until the file is written (a file path must keep naming its file for
+    // the run); the inputs that feed the settings already give it as the code page holds it.
     QString stored = value;
     stored.replace(QLatin1String("\r\n"), QLatin1String("$"))
         .replace(QLatin1Char('\n'), QLatin1Char('$'))
@@ -99,8 +106,7 @@ bool TBVProfile::Save()
     QString text;
     for (const QString& line : std::as_const(mLines))
         text += line + mLineBreak;
-    QStringEncoder encode("windows-1256");
-    const QByteArray bytes = encode(text);
+    const QByteArray bytes = EncodeCodePage1256(text);
     QSaveFile file(mFilePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;

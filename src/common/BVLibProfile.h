@@ -31,6 +31,9 @@ inline constexpr char INSTITUTION_REGION[] = "INSTITUTION_REGION";
 QString Printer(int n);
 } // namespace ProfileKey
 
+/// The settings file as messages to the operator name it.
+QString ProfileFileCaption();
+
 /// The settings store over a name=value text file in code page 1256. The name is what
 /// stands before the first "=", looked up without regard to case; lines without "=" are
 /// kept and never found. A line break inside a value is stored as "$" (so a "$" typed in
@@ -54,7 +57,9 @@ public:
     /// Stores the value (not trimmed; every line break, CR+LF, LF or CR, becomes "$"),
     /// replacing the key's line or appending one; an empty value removes the key's line.
     void WriteString(const QString& key, const QString& value);
-    /// Writes all lines to the file, atomically: on failure the file keeps its previous
+    /// Writes all lines to the file in code page 1256, a letter the code page lacks as its
+    /// plain letter (FoldToCodePage1256, so "MÉDÉA" is written and read back as "MEDEA"),
+    /// atomically: on failure the file keeps its previous
     /// content. Does nothing (and answers true) when there are no lines and no file, so no
     /// empty file is ever created. Failures are not reported to the operator.
     bool Save();

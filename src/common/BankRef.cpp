@@ -3,11 +3,11 @@
 
 #include "common/BVLib.h"
 #include "common/Clock.h"
+#include "common/CodePage1256.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -223,8 +223,7 @@ bool TBankRef::SaveToFile(const QString& path, QString* error)
     for (const auto& a : mAgencies)
         lines << record({a->bank->code, a->code, a->name, a->address, a->postalCode});
 
-    QStringEncoder encoder("windows-1256");
-    const QByteArray bytes = encoder.encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+    const QByteArray bytes = EncodeCodePage1256(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

@@ -61,7 +61,8 @@ public:
 
     /// Writes the whole reference (VERSION = today as yyyymmdd), banks and agencies in list
     /// order; the file is replaced atomically. A ";" inside a field is written as "," and a
-    /// line break as a blank. Clears the modified flag on success; false with a French
+    /// line break as a blank; a letter the code page lacks is written as its plain letter
+    /// (FoldToCodePage1256). Clears the modified flag on success; false with a French
     /// message in `error` when the file cannot be written (the former file is kept).
     bool SaveToFile(const QString& path, QString* error = nullptr);
 

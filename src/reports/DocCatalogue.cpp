@@ -113,6 +113,30 @@ int ParseMatricule(const QString& text)
     return ParseInt(text, 0);
 }
 
+QString PrintRefusal(int numero, const QString& typedMatricule, const TPrintSituation& situation)
+{
+    if (numero == 17 && situation.InstructionFiles == 0)
+        return QStringLiteral("Aucun document d'instruction n'est disponible : le dossier %1 n'en contient aucun.")
+            .arg(QDir::toNativeSeparators(InstructionPdfFolder()));
+    if (numero == 17 && !situation.InstructionChosen)
+        return QStringLiteral("Choisissez un document dans la liste.");
+    if (!DocumentControls(numero).contains(TPrnControl::EMatricule))
+        return {};
+    if (situation.EmployeesEmpty)
+        return QStringLiteral("La liste des employés est vide : il n'y a aucun employé à imprimer.");
+    const bool printsSelection = numero == 1 || numero == 18 || numero == 19;
+    if (printsSelection && !situation.SelectionEmpty)
+        return {};
+    bool ok = false;
+    Trimmed(typedMatricule).toInt(&ok);
+    if (ok)
+        return {};
+    return Trimmed(typedMatricule).isEmpty()
+               ? QStringLiteral("Aucun matricule n'est tapé : tapez le matricule de l'employé.")
+               : QStringLiteral("Le matricule « %1 » n'est pas un nombre : tapez le matricule de l'employé.")
+                     .arg(Trimmed(typedMatricule));
+}
+
 int ParseAnnee(const QString& text)
 {
     return ParseInt(text, 2008);

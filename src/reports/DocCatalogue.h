@@ -77,6 +77,20 @@ struct TPrintInputs {
 /// the documents that read parameters. An unreadable date keeps the previous FaitLe.
 void ReadPrintParameters(TDOCUMENT_INFO& info, int numero, const TPrintInputs& inputs);
 
+/// What the print of a document would have to go on, to tell before it runs why it would
+/// print nothing.
+struct TPrintSituation {
+    bool EmployeesEmpty = false;    ///< the employee table has no row
+    bool SelectionEmpty = true;     ///< no row is selected in the positions list
+    int InstructionFiles = 0;       ///< documents in the instruction list (17)
+    bool InstructionChosen = false; ///< one of them is chosen (17)
+};
+/// Why "Imprimer >>" on `numero` would print nothing, in French; empty when it can run. A
+/// document that takes the matricule needs an employee in the table and a typed matricule
+/// that is a number (the documents that print the positions list's selection, 1, 18 and 19,
+/// do not need it while rows are selected); the instruction documents (17) need one chosen.
+QString PrintRefusal(int numero, const QString& typedMatricule, const TPrintSituation& situation);
+
 /// Preset texts of the panel when a document is chosen.
 struct TPresetTexts {
     QString Matricule; ///< the current employee's matricule; empty when there is none

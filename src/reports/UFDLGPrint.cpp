@@ -1,8 +1,13 @@
 #include "reports/UFDLGPrint.h"
 
 #include "common/Prompter.h"
+#include "platform/desktop/DesktopPrinters.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +30,18 @@ int NumberOr(const QString& text, int def)
 }
 
 }  // namespace
+
+QString DefaultPdfFileName(const QString& docName)
+{
+    QString name = docName.trimmed();
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
+        name.replace(c, QLatin1Char('_'));
+    if (name.isEmpty())
+        name = QStringLiteral("document");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
 
 TPrintRangeResult ApplyPrintRange(const TPrintRangeRequest& r)
 {
@@ -97,6 +115,36 @@ TFDLGPrint::TFDLGPrint(int currentPage, int firstPage, int lastPage, int copies,
     copiesLayout->addWidget(ECopies);
     copiesLayout->addStretch();
 
+    // Writing a PDF needs no printer: the choice when there is none to print on.
+    auto* fileBox = new QGroupBox(QStringLiteral("Fichier"));
+    CBPdfFile = new QCheckBox(QStringLiteral("Imprimer dans un fichier (PDF)"));
+    EPdfFile = new QLineEdit;
+    EPdfFile->setMinimumWidth(320);
+    BPdfFile = new QPushButton(QStringLiteral("..."));
+    BPdfFile->setMaximumWidth(32);
+    const QString chosenFile = printer ? printer->outputFileName() : QString();
+    EPdfFile->setText(chosenFile.isEmpty() ? DefaultPdfFileName(printer ? printer->docName() : QString()) : chosenFile);
+    const DesktopPrintSystem& system = PrintSystem();
+    CBPdfFile->setChecked(!chosenFile.isEmpty() || !system.ServiceRunning() || !system.HasPrinters());
+    auto enableFile = [this] {
+        EPdfFile->setEnabled(CBPdfFile->isChecked());
+        BPdfFile->setEnabled(CBPdfFile->isChecked());
+    };
+    enableFile();
+    connect(CBPdfFile, &QCheckBox::toggled, this, enableFile);
+    connect(BPdfFile, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Imprimer dans un fichier (PDF)"),
+                                                          EPdfFile->text(), QStringLiteral("PDF (*.pdf)"));
+        if (!name.isEmpty())
+            EPdfFile->setText(QDir::toNativeSeparators(name));
+    });
+    auto* fileLayout = new QVBoxLayout(fileBox);
+    fileLayout->addWidget(CBPdfFile);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(EPdfFile);
+    fileRow->addWidget(BPdfFile);
+    fileLayout->addLayout(fileRow);
+
     auto* ok = new QPushButton(QStringLiteral("Ok"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     auto* properties = new QPushButton(QStringLiteral("Properties"));
@@ -114,6 +162,7 @@ TFDLGPrint::TFDLGPrint(int currentPage, int firstPage, int lastPage, int copies,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(range);
     layout->addWidget(copiesBox);
+    layout->addWidget(fileBox);
     layout->addLayout(buttons);
 }
 
@@ -136,9 +185,26 @@ TPrintRangeRequest TFDLGPrint::Request() const
 void TFDLGPrint::OkClick()
 {
     mResult = ApplyPrintRange(Request());
+    QString file = QDir::fromNativeSeparators(EPdfFile->text().trimmed());
+    if (mResult.Accepted && CBPdfFile->isChecked() && file.isEmpty()) {
+        mResult.Accepted = false;
+        mResult.Error = QStringLiteral("Tapez le nom du fichier PDF à écrire.");
+    }
     if (!mResult.Accepted) {
         ShowMessageBox(QStringLiteral("Impression"), mResult.Error, MsgIcon::Warning);
         return;
+    }
+    if (mPrinter && CBPdfFile->isChecked()) {
+        // A folder (what the printer's properties offer as they open) takes the document's
+        // file name.
+        if (QFileInfo(file).isDir())
+            file = QDir(file).filePath(QFileInfo(DefaultPdfFileName(mPrinter->docName())).fileName());
+        else if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".pdf");
+        mPrinter->setOutputFormat(QPrinter::PdfFormat);
+        mPrinter->setOutputFileName(file);
+    } else if (mPrinter) {
+        mPrinter->setOutputFileName(QString());
     }
     accept();
 }
@@ -150,8 +216,20 @@ void TFDLGPrint::PropertiesClick()
     QPrintDialog dialog(mPrinter, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
         TakePrinterCopies();
+        TakePrinterFile();
+    }
+}
+
+void TFDLGPrint::TakePrinterFile()
+{
+    if (!mPrinter)
+        return;
+    const QString file = mPrinter->outputFileName();
+    CBPdfFile->setChecked(!file.isEmpty());
+    if (!file.isEmpty())
+        EPdfFile->setText(QDir::toNativeSeparators(file));
 }
 
 void TFDLGPrint::TakePrinterCopies()

@@ -5,6 +5,8 @@
 #include <QString>
 
 class QButtonGroup;
+class QCheckBox;
+class QPushButton;
 class QLineEdit;
 class QPrinter;
 class QRadioButton;
@@ -38,7 +40,14 @@ struct TPrintRangeResult {
 /// and fewer than 1 copy are refused with the reason.
 TPrintRangeResult ApplyPrintRange(const TPrintRangeRequest& request);
 
-/// The print range window (caption "Print").
+/// The PDF file a print is written to when no printer is taken: `docName` (characters a
+/// file name cannot hold replaced by "_", "document" when empty) + ".pdf", in the user's
+/// Documents folder when there is one, else in the home folder.
+QString DefaultPdfFileName(const QString& docName);
+
+/// The print range window (caption "Print"), with the choice to write the print to a PDF
+/// file ("Imprimer dans un fichier (PDF)"), taken from the start when no printer is
+/// installed or the print service does not answer.
 class TFDLGPrint : public QDialog {
     Q_OBJECT
 public:
@@ -54,15 +63,22 @@ public:
     QLineEdit* EFrom;
     QLineEdit* ETo;
     QLineEdit* ECopies;
+    QCheckBox* CBPdfFile;     ///< "Imprimer dans un fichier (PDF)"
+    QLineEdit* EPdfFile;      ///< the file's name
+    QPushButton* BPdfFile;    ///< chooses the file in a save dialog
 
 public slots:
     /// "Ok": accepts a valid range; an invalid one is explained and the window stays open.
+    /// With the PDF choice the printer writes to that file (".pdf" added when the name has
+    /// no extension; a folder gets the document's file name), otherwise to the printer.
     void OkClick();
     /// "Properties": the printer set-up dialog.
     void PropertiesClick();
     /// Copies chosen in the printer's properties become the number of copies here, and the
     /// printer's own count goes back to 1: one count of copies reaches the printer.
     void TakePrinterCopies();
+    /// A file chosen in the printer's properties becomes the PDF choice here.
+    void TakePrinterFile();
 
 private:
     int mCurrentPage, mFirstPage, mLastPage, mCopies;

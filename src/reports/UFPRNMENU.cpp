@@ -3,6 +3,8 @@
 #include "common/BVLibEnv.h"
 #include "common/BVLibProfile.h"
 #include "common/Clock.h"
+#include "common/Prompter.h"
+#include "common/CodePage1256.h"
 #include "common/ui/BVLibUi.h"
 #include "core/UDB.h"
 #include "reports/UFBREVANTA_PRNMENU.h"
@@ -132,11 +134,13 @@ TFPRNMENU::TFPRNMENU(QWidget* parent) : QWidget(parent)
     EFaita = edit(9, 240, 20);
     for (TPrnLabeledEdit* e : {EDate_1, EDate_2, EDate_3})
         e->setText(QStringLiteral("/"));
-    // The place of signature is written in capitals, whatever is typed.
+    // The place of signature is written in capitals, whatever is typed, as the settings file
+    // holds them (code page 1256 has no capital É: "Médéa" becomes "MEDEA").
+    KeepCodePage1256(EFaita->Edit, ProfileFileCaption());
     connect(EFaita->Edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
+        const QString upper = FoldToCodePage1256(text.toUpper());
         if (upper != text) {
-            const int pos = EFaita->Edit->cursorPosition();
+            const int pos = int(FoldToCodePage1256(text.left(EFaita->Edit->cursorPosition()).toUpper()).size());
             EFaita->Edit->setText(upper);
             EFaita->Edit->setCursorPosition(pos);
         }
@@ -184,6 +188,7 @@ TFPRNMENU::TFPRNMENU(QWidget* parent) : QWidget(parent)
     MComptable = new QPlainTextEdit(QStringLiteral("LE GESTIONNAIRE"), PComptable);
     MComptable->setGeometry(0, 24, 420, 84);
     MComptable->setTabChangesFocus(true);
+    KeepCodePage1256(MComptable, ProfileFileCaption());
     PComptable->setFocusProxy(MComptable);
 
     CDPrime = new QCheckBox(QStringLiteral("Ajouter la Prime de Rendement"), P1);
@@ -303,6 +308,16 @@ void TFPRNMENU::EditionsMenuPrint(const TBrevanta_Document& document)
 
 void TFPRNMENU::Print(int numero)
 {
+    TPrintSituation situation;
+    situation.EmployeesEmpty = !CurrentMatricule().has_value();
+    situation.SelectionEmpty = !fdb || fdb->SelectedMatricules.isEmpty();
+    situation.InstructionFiles = LBListe_pdf->count();
+    situation.InstructionChosen = LBListe_pdf->currentItem() != nullptr;
+    if (const QString why = PrintRefusal(numero, EMatricule->text(), situation); !why.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Impression"), why, MsgIcon::Warning);
+        return;
+    }
+
     TPrintInputs inputs;
     inputs.Matricule = EMatricule->text();
     inputs.Annee = EAnnee->text();

@@ -597,8 +597,27 @@ bool TVelmoraSession::RestoreDatabase()
     }
     mProfile.WriteString(ProfileKey::DATABASENAME, target);
     mConnectCount = 0;
-    DoConnect();
+    const bool connected = DoConnect() && SameFile(DatabaseFile(), target);
+    // Which file is in use now, and what became of the one that was.
+    const QString former = SameFile(target, current)
+                               ? QStringLiteral("L'ancienne base de données du même nom a été remplacée par la copie.")
+                               : QStringLiteral("L'ancienne base de données %1 n'est plus ouverte ; elle reste "
+                                                "inchangée à sa place.")
+                                     .arg(QDir::toNativeSeparators(current));
+    ShowMessageBox(kRestoreTitle,
+                   (connected ? QStringLiteral("%1 a été restauré : la base de données ouverte est maintenant %2.")
+                              : QStringLiteral("%1 a été restauré dans %2, qui n'a pas été ouverte : « Connect » "
+                                               "la propose."))
+                           .arg(nativeSource, QDir::toNativeSeparators(target))
+                       + QLatin1Char('\n') + former,
+                   connected ? MsgIcon::Information : MsgIcon::Warning);
     return true;
+}
+
+QString TVelmoraSession::PreselectedDatabaseFile(const QString& folder) const
+{
+    const QFileInfo last(mProfile.ReadString(ProfileKey::DATABASENAME));
+    return last.isFile() && SameFile(last.absolutePath(), folder) ? last.fileName() : QString();
 }
 
 void TVelmoraSession::ManageUsersOrPassword()

@@ -126,8 +126,12 @@ public:
     /// there, as at every connection). Everything that can refuse the file (its name, its
     /// content, its version, the copy) is checked while the current database is still
     /// connected: a refused restore leaves it connected. A file of the same name is
-    /// replaced only when the operator agrees. True when the restored copy is in place.
+    /// replaced only when the operator agrees. True when the restored copy is in place; the
+    /// operator is then told which file is open and what became of the former one.
     bool RestoreDatabase();
+    /// Name of the file the open dialog over `folder` preselects: the database of the last
+    /// connection or restore (DATABASENAME) when it lies there; empty otherwise.
+    QString PreselectedDatabaseFile(const QString& folder) const;
 
     /// "Utilisateurs": administrators edit the user list, others change their password.
     void ManageUsersOrPassword();

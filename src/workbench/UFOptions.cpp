@@ -2,6 +2,7 @@
 
 #include "common/BVLib.h"
 #include "common/Prompter.h"
+#include "common/ui/BVLibUi.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -97,6 +98,11 @@ TFOptions::TFOptions(TBVProfile& profile, QWidget* parent) : QDialog(parent), mP
     EditNomAr->installEventFilter(this);
     CBMajoration = new QComboBox;
     CBMajoration->addItems(TOptionsValues::MajorationItems);
+    // Every text goes to the settings file, in code page 1256.
+    KeepCodePage1256(MemoComptable, ProfileFileCaption());
+    for (QLineEdit* edit : {EditFaitA, EditSSAgence, EditSSCentre, EditEmployeur, EditAdherent, EditRaisonSociale,
+                            EditAdresse, EditNomAr})
+        KeepCodePage1256(edit, ProfileFileCaption());
 
     auto* top = new QFormLayout;
     top->addRow(QStringLiteral("Comptable assignataire"), MemoComptable);

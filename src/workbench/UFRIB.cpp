@@ -395,6 +395,10 @@ TFRIB::TFRIB(TBankRef* ref, const QString& rib, bool autoKey, QWidget* parent)
         connect(e, &QLineEdit::textChanged, this, &TFRIB::BankEdited);
     for (QLineEdit* e : {EAgencyName, EAgencyAddress, EAgencyPostal})
         connect(e, &QLineEdit::textChanged, this, &TFRIB::AgencyEdited);
+    // The reference is written in code page 1256.
+    for (QLineEdit* e : {EBankName, EBankDescription, EBankSiege, EBankTel, EBankFax, EAgencyName, EAgencyAddress,
+                         EAgencyPostal})
+        KeepCodePage1256(e, QStringLiteral("le référentiel des banques"));
 
     auto shortcut = [this](Qt::Key key, void (TFRIB::*slot)()) {
         auto* s = new QShortcut(QKeySequence(key), this);

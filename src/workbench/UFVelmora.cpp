@@ -306,6 +306,9 @@ QString TFVelmora::ChooseDatabaseFile(const QString& folder)
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters({QStringLiteral("Bases de paye et fichiers Microsoft Access (*.mdb *.MDB *.accdb *.ACCDB)"),
                            QStringLiteral("Tous les Fichiers (*)")});
+    // The file last connected or restored is the one to take again.
+    if (const QString last = mSession.PreselectedDatabaseFile(folder); !last.isEmpty())
+        dialog.selectFile(last);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

@@ -3,6 +3,7 @@
 #include "common/BVLibEnv.h"
 #include "common/BVLibFiles.h"
 #include "common/BVLibFormat.h"
+#include "common/CodePage1256.h"
 #include "common/Prompter.h"
 #include "core/UDB.h"
 #include "workbench/PosteHooks.h"
@@ -18,12 +19,9 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 
 QString FindResFileName;
 
@@ -33,40 +31,11 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" * ");
 
-/// The results file is in code page 1256, which has é, è and ü but not É, È and Ü: a letter
-/// it lacks becomes its plain letter (accents dropped, a ligature split), so that the file
-/// gives back what the list shows. A character with no such form is left to the encoder.
-QString FoldToCodePage(const QString& text)
-{
-    static const QString known = [] {
-        std::array<char, 256> all{};
-        for (size_t b = 0; b < all.size(); ++b)
-            all[b] = char(b);
-        QStringDecoder cp1256("windows-1256");
-        return QString(cp1256.decode(QByteArrayView(all.data(), qsizetype(all.size()))));
-    }();
-    QString folded;
-    folded.reserve(text.size());
-    for (const QChar c : text) {
-        if (known.contains(c)) {
-            folded += c;
-            continue;
-        }
-        QString plain;
-        for (const QChar d : c.decomposition())
-            if (d.category() != QChar::Mark_NonSpacing)
-                plain += d;
-        const bool usable = !plain.isEmpty() && std::all_of(plain.begin(), plain.end(), [](QChar p) { return known.contains(p); });
-        folded += usable ? plain : QString(c);
-    }
-    return folded;
-}
-
 /// One piece of a result line: trimmed, upper-cased as the results file can hold it; line
 /// breaks become blanks so that the line stays one line of the results file.
 QString LinePiece(const QString& text)
 {
-    QString piece = FoldToCodePage(Trimmed(text).toUpper());
+    QString piece = FoldToCodePage1256(Trimmed(text).toUpper());
     piece.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return piece;
 }
@@ -107,7 +76,7 @@ QString FindResultLine(const Query& row)
 QStringList FindWords(const QString& text)
 {
     // Words are compared with lines folded to the code page: folded the same way.
-    QString pattern = FoldToCodePage(Trimmed(text).toUpper());
+    QString pattern = FoldToCodePage1256(Trimmed(text).toUpper());
     QStringList words;
     while (!pattern.isEmpty()) {
         const QString word = Trimmed(NextToken(pattern, QLatin1Char('+')));
@@ -140,9 +109,8 @@ bool TFindResults::Save(const QString& path, QString* error) const
     const QStringList lines = QStringList{Total, Count, QString::number(Selected), Text} + Lines;
     QString body;
     for (const QString& line : lines)
-        body += FoldToCodePage(line) + QLatin1Char('\n');
-    QStringEncoder encoder("windows-1256");
-    const QByteArray bytes = encoder.encode(body);
+        body += line + QLatin1Char('\n');
+    const QByteArray bytes = EncodeCodePage1256(body);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

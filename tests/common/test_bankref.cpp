@@ -262,6 +262,22 @@ TEST_F(BankRefTest, SaveAndReloadGiveTheSameLists)
     EXPECT_TRUE(ref.IsModified());
 }
 
+TEST_F(BankRefTest, SavedTextsAreFoldedToTheCodePageAndReadBackAsSaved)
+{
+    WriteRef(UserCopy(), RefLines("20200101", {"001;Un"}, {"001;00101;A;;"}));
+    TBankRef ref(UserCopy(), ProgramCopy());
+    TATCI_Agenceinf* agency = ref.FindAgency("00100101");
+    ASSERT_NE(agency, nullptr);
+    agency->name = QStringLiteral("CITÉ MÉDEA");
+    agency->address = QStringLiteral("Cité des Ønes, Łazy");
+    ref.FindBank("001")->name = QStringLiteral("Banque Ç");
+    ASSERT_TRUE(ref.SaveToFile(UserCopy()));
+
+    TBankRef again(UserCopy(), ProgramCopy());
+    EXPECT_EQ(AgencyText(*again.FindAgency("00100101")), QStringLiteral("001|00101|CITE MEDEA|Cité des Ones, Lazy|"));
+    EXPECT_EQ(again.FindBank("001")->name, QStringLiteral("Banque C"));
+}
+
 TEST_F(BankRefTest, DeletingABankTakesItsAgencies)
 {
     WriteRef(UserCopy(), RefLines("20200101", {"001;Un", "002;Deux"},
@@ -278,10 +294,13 @@ TEST(BankRefShipped, ProgramReferenceHoldsTheBanks)
     const QString shipped = QDir(BinDir()).filePath("bv.atci.bank.ref");
     TBankRef ref(QDir(BinDir()).filePath("no-user-copy/bv.atci.bank.ref"), shipped);
     ASSERT_EQ(ref.Copy(), 1);
-    EXPECT_EQ(ref.BankCount(), 24);
+    EXPECT_EQ(ref.BankCount(), 25);
     EXPECT_EQ(ref.FindBank("001")->name, "Banque Nationale d'Algérie");
     EXPECT_EQ(ref.FindBank("111")->description, "BA");
     EXPECT_TRUE(ref.AgencyExists("00799999"));
+    // A postal account (bank 000, agency forced to 00000) is a known agency.
+    EXPECT_EQ(ref.AgencyName("000000000000000123"), "Algérie Poste - comptes courants postaux");
+    EXPECT_EQ(TBankRef::CheckRIB("000", "00000", "0000000123", "28"), "");
 }
 
 }  // namespace

@@ -106,6 +106,38 @@ TEST(BVLibProfile, CodePage1256RoundTripIsByteExact)
     EXPECT_EQ(ReadBytes(path), unixBytes);
 }
 
+TEST(BVLibProfile, LettersTheCodePageLacksAreStoredFoldedAndReadBackAsStored)
+{
+    // Code page 1256 has é, è, à, ç, ô but no capital É, Ç, Ô, nor Ø or Ł: such a letter is
+    // written as its plain letter, and the file reads back as written. Until the file is
+    // written the value is the one given (a database path keeps naming its file).
+    struct Case {
+        QString typed;
+        QString stored;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Médéa").toUpper(), "MEDEA", "MEDEA"},
+        {QStringLiteral("CITÉ MÉDEA"), "CITE MEDEA", "CITE MEDEA"},
+        {QStringLiteral("Médéa"), QStringLiteral("Médéa"), "M\xE9" "d\xE9" "a"},
+        {QStringLiteral("ÇA ÔTE ÀÎÏÙÛÜÈÊÂ"), "CA OTE AIIUUUEEA", "CA OTE AIIUUUEEA"},
+        {QStringLiteral("Ørsted Łódź Æsir Straße"), "Orsted Lodz AEsir Strasse", "Orsted Lodz AEsir Strasse"},
+        {QStringLiteral("وهران"), QStringLiteral("وهران"), "\xE6\xE5\xD1\xC7\xE4"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Profile.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QFile::remove(path);
+        TBVProfile p(path);
+        p.WriteString("USER_FAIT_A", c.typed);
+        EXPECT_EQ(p.ReadString("USER_FAIT_A"), c.typed);
+        ASSERT_TRUE(p.Save());
+        EXPECT_EQ(ReadBytes(path), "USER_FAIT_A=" + c.bytes + "\r\n");
+        EXPECT_EQ(TBVProfile(path).ReadString("USER_FAIT_A"), c.stored);
+    }
+}
+
 TEST(BVLibProfile, NoEmptyFileIsCreated)
 {
     QTemporaryDir dir;

@@ -91,4 +91,28 @@ TEST(DesktopPrinting, TheQueueIsAskedBeforeAndAfterTheJob)
     }
 }
 
+TEST(DesktopPrinting, AServiceWithNoPrinterIsRunningAndSaysNoPrinterIsInstalled)
+{
+    struct Case {
+        int destinations;
+        int status;
+        bool answered;
+    };
+    const Case cases[] = {
+        {0, 0x0406, true},   // "No destinations added": running, no queue
+        {0, 0x0000, true},   {3, 0x0000, true}, {2, 0x0503, true},
+        {0, 0x0503, false},  // service unavailable
+        {0, 0x0500, false},  {0, 0x0401, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(PrintServiceAnswered(c.destinations, c.status), c.answered);
+    }
+    // Answered without a printer: what the operator reads.
+    FakePrintSystem system;
+    system.Installed = false;
+    EXPECT_EQ(system.Print(QString()).Error,
+              QStringLiteral("Aucune imprimante n'est installée. Le document n'a pas été imprimé."));
+}
+
 }  // namespace

@@ -351,6 +351,30 @@ TEST_F(DocumentMenuTest, PaySlipGetsTheTypedParametersAndTheSelection)
     EXPECT_TRUE(fdb->SelectedMatricules.isEmpty());
 }
 
+TEST_F(DocumentMenuTest, PlaceOfSignatureIsTypedInCapitalsTheSettingsFileHolds)
+{
+    // "Médéa" in capitals is "MÉDÉA", which code page 1256 cannot hold: the panel shows and
+    // prints what the settings file keeps, and so does the next start.
+    Record(1);
+    ShowModalGuard modal([&](TFBREVANTA_PRNMENU& w) {
+        Choose(w, "Fiche de Paie");
+        TFPRNMENU& f = Form();
+        f.EFaita->Edit->clear();
+        TypeKeys(f.EFaita->Edit, QStringLiteral("Médéa"));
+        EXPECT_EQ(f.EFaita->text(), "MEDEA");
+        TypeKeys(f.EFaita->Edit, QStringLiteral("中"));
+        EXPECT_EQ(f.EFaita->text(), "MEDEA");
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(QStringLiteral("Le caractère « 中 » (U+4E2D)")));
+        w.BPrint->click();
+    });
+    ShowEditionsMenu();
+    ASSERT_EQ(mCalls.size(), 1u);
+    EXPECT_EQ(mCalls[0].info.FaitA, "MEDEA");
+    ASSERT_TRUE(mProfile->Save());
+    EXPECT_EQ(TBVProfile(mProfile->FilePath()).ReadString(ProfileKey::USER_FAIT_A), "MEDEA");
+}
+
 TEST_F(DocumentMenuTest, PensionBonusBoxAgeListAndStaffLists)
 {
     for (int n : {6, 8, 21, 24})
@@ -419,16 +443,33 @@ TEST_F(DocumentMenuTest, InstructionDocumentsFromTheFolderBesideTheProgram)
         Choose(w, "INSTRUCTION PAYE 2008 (PDF)");
         ASSERT_EQ(f.LBListe_pdf->count(), 2);
         EXPECT_EQ(f.LBListe_pdf->item(0)->text(), "Arrete.PDF");
-        // Nothing chosen: the routine gets no file.
+        // Nothing chosen: the operator is told, the routine does not run.
         f.LBListe_pdf->setCurrentRow(-1);
         w.BPrint->click();
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        EXPECT_EQ(mPrompts.prompter.entries[0].text, "Choisissez un document dans la liste.");
         f.LBListe_pdf->setCurrentRow(1);
         emit f.LBListe_pdf->itemDoubleClicked(f.LBListe_pdf->item(1));
     });
     ShowEditionsMenu();
-    ASSERT_EQ(mCalls.size(), 2u);
-    EXPECT_TRUE(mCalls[0].extras.FilePath.isEmpty());
-    EXPECT_EQ(mCalls[1].extras.FilePath, QDir(mDir.path()).filePath("INSTRUCTION-2008/circulaire.pdf"));
+    ASSERT_EQ(mCalls.size(), 1u);
+    EXPECT_EQ(mCalls[0].extras.FilePath, QDir(mDir.path()).filePath("INSTRUCTION-2008/circulaire.pdf"));
+
+    // An empty folder: the list is empty and the print says so.
+    for (const QString& name : QDir(mDir.filePath("INSTRUCTION-2008")).entryList(QDir::Files))
+        QFile::remove(mDir.filePath("INSTRUCTION-2008/" + name));
+    mPrompts.prompter.entries.clear();
+    ShowModalGuard empty([&](TFBREVANTA_PRNMENU& w) {
+        Choose(w, "INSTRUCTION PAYE 2008 (PDF)");
+        EXPECT_EQ(Form().LBListe_pdf->count(), 0);
+        w.BPrint->click();
+    });
+    ShowEditionsMenu();
+    EXPECT_EQ(mCalls.size(), 1u);
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompts.prompter.entries[0].text,
+              QStringLiteral("Aucun document d'instruction n'est disponible : le dossier %1 n'en contient aucun.")
+                  .arg(QDir::toNativeSeparators(mDir.filePath("INSTRUCTION-2008"))));
 }
 
 TEST_F(DocumentMenuTest, EmptyEmployeeTableLeavesTheMatriculeEmpty)
@@ -442,8 +483,50 @@ TEST_F(DocumentMenuTest, EmptyEmployeeTableLeavesTheMatriculeEmpty)
         w.BPrint->click();
     });
     ShowEditionsMenu();
-    ASSERT_EQ(mCalls.size(), 1u);
-    EXPECT_EQ(mCalls[0].info.Matricule, 0);
+    // Nothing to print, and the operator is told why.
+    EXPECT_TRUE(mCalls.empty());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompts.prompter.entries[0].text, "La liste des employés est vide : il n'y a aucun employé à imprimer.");
+}
+
+TEST_F(DocumentMenuTest, AMatriculeThatIsNoNumberIsToldInsteadOfPrintingNothing)
+{
+    struct Case {
+        const char* document;
+        QStringList selection;
+        const char* typed;
+        const char* told;  ///< empty when the document runs
+    };
+    const Case cases[] = {
+        {"Fiche de Paie", {}, "abc", "Le matricule « abc » n'est pas un nombre : tapez le matricule de l'employé."},
+        {"Fiche de Paie", {}, "  ", "Aucun matricule n'est tapé : tapez le matricule de l'employé."},
+        {"Fiche de Paie", {"15"}, "abc", ""},  // the selection is printed, not the typed matricule
+        {"Fiche de Paie", {}, " 15 ", ""},
+        {"Relevé Annuel des Emoluments", {"15"}, "12a", "Le matricule « 12a » n'est pas un nombre : tapez le "
+                                                         "matricule de l'employé."},
+        {"Etat de virement du Traitement Mensuel", {}, "abc", ""},  // takes no matricule
+    };
+    for (int n : {1, 4, 22})
+        Record(n);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.document) + " / " + c.typed);
+        mCalls.clear();
+        mPrompts.prompter.entries.clear();
+        ShowModalGuard modal([&](TFBREVANTA_PRNMENU& w) {
+            Choose(w, QString::fromUtf8(c.document));
+            Form().EMatricule->setText(QString::fromUtf8(c.typed));
+            w.BPrint->click();
+        });
+        ShowEditionsMenu(c.selection);
+        if (*c.told) {
+            EXPECT_TRUE(mCalls.empty());
+            ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+            EXPECT_EQ(mPrompts.prompter.entries[0].text, QString::fromUtf8(c.told));
+        } else {
+            EXPECT_EQ(mCalls.size(), 1u);
+            EXPECT_TRUE(mPrompts.prompter.entries.empty());
+        }
+    }
 }
 
 TEST_F(DocumentMenuTest, FocusAndEnterKeyFollowTheShownEdits)

@@ -6,12 +6,14 @@
 #include "platform/desktop/DesktopPrinters.h"
 #include "platform/report/QRPreview.h"
 #include "platform/report/QuickRep.h"
+#include "reports/UFDLGPrint.h"
 #include "reports/UZoom.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -45,6 +47,14 @@ void WithPreview(int pages, const std::function<void(TPrevForm&)>& check)
     EXPECT_TRUE(ShowPreview(report));
     EXPECT_TRUE(shown);
 }
+
+// A desktop with no print service at all: no printer, nothing answers.
+struct NoPrintService : DesktopPrintSystem {
+    bool HasPrinters() const override { return false; }
+    bool ServiceRunning() const override { return false; }
+    DesktopPrinterStatus Status(const QString&) const override { return {DesktopPrinterState::NoPrintService, {}}; }
+    QString JobRefusal() const override { return {}; }
+};
 
 QStringList PageItems(const TPrevForm& form)
 {
@@ -237,12 +247,7 @@ TEST(Preview, SavesReopensAndPrintsPages)
 TEST(Preview, PrintingWithoutAnyPrinterSaysSoInsteadOfNamingAnEmptyPrinter)
 {
     // The print service does not answer: Qt leaves the printer without a name.
-    struct NoService : DesktopPrintSystem {
-        bool HasPrinters() const override { return false; }
-        bool ServiceRunning() const override { return false; }
-        DesktopPrinterStatus Status(const QString&) const override { return {DesktopPrinterState::NoPrintService, {}}; }
-        QString JobRefusal() const override { return {}; }
-    } system;
+    NoPrintService system;
     SetPrintSystem(&system);
     PrompterGuard guard;
     WithPreview(2, [&](TPrevForm& form) {
@@ -254,6 +259,34 @@ TEST(Preview, PrintingWithoutAnyPrinterSaysSoInsteadOfNamingAnEmptyPrinter)
     EXPECT_EQ(guard.prompter.entries[0].text,
               QStringLiteral("Le service d'impression ne répond pas : aucune imprimante n'est disponible. "
                              "Le document n'a pas été imprimé."));
+}
+
+TEST(Preview, WithNoPrinterAndNoPrintServiceThePrintIsWrittenToAPdfFile)
+{
+    // No print service at all, so no printer: the print dialog's choice is a PDF file, named
+    // after the document in the user's folder, and accepting it as it stands writes it.
+    NoPrintService system;
+    SetPrintSystem(&system);
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    PrompterGuard guard;
+    WithPreview(3, [&](TPrevForm& form) {
+        TFDLGPrint dialog(form.PageNumber(), 1, form.PageCount(), 1, &form.Printer());
+        if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
+            dialog.show();
+            EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("print-to-pdf.png"))));
+        }
+        dialog.OkClick();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(form.PrintPages(dialog.Result().FirstPage, dialog.Result().LastPage, dialog.Result().Copies));
+    });
+    qputenv("HOME", savedHome);
+    SetPrintSystem(nullptr);
+    EXPECT_TRUE(guard.prompter.entries.empty()) << guard.prompter.entries[0].text.toStdString();
+    EXPECT_EQ(PdfPageCount(home.filePath(QStringLiteral("Liste des Postes.pdf"))), 3);
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+        QFile::copy(home.filePath(QStringLiteral("Liste des Postes.pdf")), QDir(folder).filePath(QStringLiteral("print-to-pdf.pdf")));
 }
 
 TEST(Preview, ReportThatCannotBePreparedIsReported)

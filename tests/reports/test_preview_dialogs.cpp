@@ -2,15 +2,20 @@
 // driven without being shown modally.
 #include "reports/UFDLGPrint.h"
 #include "reports/UZoom.h"
+#include "platform/desktop/DesktopPrinters.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +102,92 @@ TEST(PrintRange, WindowRefusesAnInvalidRangeWithAMessageAndStaysOpen)
     EXPECT_EQ(dialog.Result().FirstPage, 1);
     EXPECT_EQ(dialog.Result().LastPage, 4);
     EXPECT_EQ(dialog.Result().Copies, 2);
+}
+
+// A print system with or without printers, the service answering or not.
+struct StandInPrintSystem : DesktopPrintSystem {
+    bool Printers = true;
+    bool Running = true;
+    bool HasPrinters() const override { return Running && Printers; }
+    bool ServiceRunning() const override { return Running; }
+    DesktopPrinterStatus Status(const QString&) const override { return {}; }
+    QString JobRefusal() const override { return {}; }
+};
+
+TEST(PrintRange, APdfFileIsTheChoiceWithoutPrinterAndTheOperatorsOtherwise)
+{
+    QTemporaryDir dir;
+    const QString typedName = dir.filePath(QStringLiteral("releve"));
+    struct Case {
+        const char* name;
+        bool running, printers;
+        QString chosenInProperties;  ///< file set on the printer before the window opens
+        bool ticked;                 ///< the PDF choice as the window opens
+        std::function<void(TFDLGPrint&)> operatorDoes;
+        QString writesTo;            ///< the printer's output file after "Ok" (empty: the printer)
+        QString refusal;             ///< the window stays open with this message
+    };
+    const Case cases[] = {
+        {"printers installed", true, true, {}, false, [](TFDLGPrint&) {}, {}, {}},
+        {"no printer installed", true, false, {}, true,
+         [&](TFDLGPrint& d) { d.EPdfFile->setText(typedName); }, typedName + ".pdf", {}},
+        {"no print service", false, false, {}, true,
+         [&](TFDLGPrint& d) { d.EPdfFile->setText(typedName + ".pdf"); }, typedName + ".pdf", {}},
+        {"file chosen in the properties", true, true, dir.filePath("choisi.pdf"), true, [](TFDLGPrint&) {},
+         dir.filePath("choisi.pdf"), {}},
+        {"PDF ticked by the operator", true, true, {}, false,
+         [&](TFDLGPrint& d) { d.CBPdfFile->setChecked(true); d.EPdfFile->setText(typedName); }, typedName + ".pdf", {}},
+        {"a folder for the file", true, true, dir.path() + "/", true, [](TFDLGPrint&) {},
+         dir.filePath("Fiche de Paie.pdf"), {}},
+        {"PDF unticked by the operator", false, false, dir.filePath("choisi.pdf"), true,
+         [](TFDLGPrint& d) { d.CBPdfFile->setChecked(false); }, {}, {}},
+        {"no file name", false, false, {}, true, [](TFDLGPrint& d) { d.EPdfFile->setText(QStringLiteral("  ")); }, {},
+         QStringLiteral("Tapez le nom du fichier PDF à écrire.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInPrintSystem system;
+        system.Running = c.running;
+        system.Printers = c.printers;
+        SetPrintSystem(&system);
+        PrompterGuard guard;
+        QPrinter printer;
+        printer.setDocName(QStringLiteral("Fiche de Paie"));
+        if (!c.chosenInProperties.isEmpty())
+            printer.setOutputFileName(c.chosenInProperties);
+        TFDLGPrint dialog(1, 1, 2, 1, &printer);
+        EXPECT_EQ(dialog.CBPdfFile->isChecked(), c.ticked);
+        EXPECT_EQ(dialog.EPdfFile->isEnabled(), c.ticked);
+        EXPECT_EQ(dialog.EPdfFile->text(),
+                  c.chosenInProperties.isEmpty() ? DefaultPdfFileName(QStringLiteral("Fiche de Paie")) : c.chosenInProperties);
+        c.operatorDoes(dialog);
+        dialog.OkClick();
+        SetPrintSystem(nullptr);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            ASSERT_EQ(guard.prompter.entries.size(), 1u);
+            EXPECT_EQ(guard.prompter.entries[0].text, c.refusal);
+            continue;
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(printer.outputFileName(), c.writesTo);
+        if (!c.writesTo.isEmpty()) {
+            EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        }
+    }
+}
+
+TEST(PrintRange, TheDefaultPdfFileIsNamedAfterTheDocumentInTheUsersFolder)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    EXPECT_EQ(DefaultPdfFileName(QStringLiteral("Fiche/Paie: 03 * \"mars\"")),
+              home.filePath(QStringLiteral("Fiche_Paie_ 03 _ _mars_.pdf")));
+    EXPECT_EQ(DefaultPdfFileName(QStringLiteral("  ")), home.filePath(QStringLiteral("document.pdf")));
+    QDir(home.path()).mkdir(QStringLiteral("Documents"));
+    EXPECT_EQ(DefaultPdfFileName(QStringLiteral("Liste")), home.filePath(QStringLiteral("Documents/Liste.pdf")));
+    qputenv("HOME", savedHome);
 }
 
 TEST(PrintRange, CopiesChosenInThePrinterPropertiesAreCountedOnce)

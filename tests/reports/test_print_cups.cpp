@@ -71,11 +71,12 @@ TEST(PrintToQueue, ARefusingQueueIsToldAndAnAcceptingOneTakesTheJob)
         form.Printer().setPrinterName(kQueue);
         ASSERT_EQ(form.Printer().printerName(), kQueue);
 
-        ASSERT_TRUE(RunTool(QStringLiteral("cupsreject"), {kQueue}));
+        // The queue's own reason is told with the refusal.
+        ASSERT_TRUE(RunTool(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("Plus de papier dans le bac 2"), kQueue}));
         EXPECT_FALSE(form.PrintPages(1, 1, 1));
         ASSERT_EQ(guard.prompter.entries.size(), 1u);
         EXPECT_TRUE(guard.prompter.entries[0].text.startsWith(
-            QStringLiteral("L'imprimante « VelmoraEssai » refuse les travaux d'impression.")))
+            QStringLiteral("L'imprimante « VelmoraEssai » refuse les travaux d'impression. (Plus de papier dans le bac 2)")))
             << guard.prompter.entries[0].text.toStdString();
 
         ASSERT_TRUE(RunTool(QStringLiteral("cupsaccept"), {kQueue}));

@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QWidget>
 
 MsgAnswer RecordingPrompter::Ask(MsgIcon icon, const QString& title, const QString& text,
                                  MsgButtons buttons, MsgAnswer defaultAnswer)
@@ -51,4 +54,12 @@ QString CopyTemplateDatabase(const QTemporaryDir& dir, const QString& name)
         return {};
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     return target;
+}
+
+void TypeKeys(QWidget* control, const QString& text)
+{
+    for (const char32_t u : text.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&u, 1));
+        QApplication::sendEvent(control, &press);
+    }
 }

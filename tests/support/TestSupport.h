@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <deque>
 
+class QWidget;
+
 /// Records every message and question; answers questions from a queue (else the default).
 class RecordingPrompter : public Prompter {
 public:
@@ -51,6 +53,9 @@ struct RecordingProgress : ProgressSink {
 };
 
 /// Folder of the built program (where DBModele.new and the data files are laid).
+/// Types `text` into a text control one character at a time, as key presses carrying it.
+void TypeKeys(QWidget* control, const QString& text);
+
 QString BinDir();
 /// Path of a fixture file under tests/data.
 QString TestDataPath(const QString& name);

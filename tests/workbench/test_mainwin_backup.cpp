@@ -156,6 +156,38 @@ TEST_F(MainWinBackupTest, RestoreConnectsTheCopyAndTheNextConnectionOpensItToo)
     EXPECT_EQ(Marque(restored), "copie");
     EXPECT_EQ(mSession->ConnectCount(), 1);
     EXPECT_EQ(DatabasesFiles(), (QStringList{"Copie.mdb", "DBBVPaye.mdb"}));
+    // The operator is told which file is open now and what became of the former one, and the
+    // open dialog of the next connection preselects the restored copy.
+    ASSERT_FALSE(mPrompts.prompter.entries.empty());
+    EXPECT_EQ(mPrompts.prompter.entries.back().icon, MsgIcon::Information);
+    EXPECT_EQ(mPrompts.prompter.entries.back().text,
+              QStringLiteral("%1 a été restauré : la base de données ouverte est maintenant %2.\nL'ancienne base "
+                             "de données %3 n'est plus ouverte ; elle reste inchangée à sa place.")
+                  .arg(mBackupAnswer, restored, argument));
+    EXPECT_EQ(mSession->PreselectedDatabaseFile(DatabasesFolder()), "Copie.mdb");
+    EXPECT_EQ(mSession->PreselectedDatabaseFile(mOther.path()), "");
+}
+
+TEST_F(MainWinBackupTest, ARestoredCopyWhoseLoginIsRefusedIsInPlaceAndProposedByConnect)
+{
+    // A backup whose one user has a password: the restored copy is in place but its login is
+    // refused, so nothing is open; the operator is told, and the next connection proposes it.
+    mBackupAnswer = mOther.filePath("Protegee.mdb");
+    mDb.Db().Execute("insert into users values ('gestion', 'SECRET', 'A')");
+    ASSERT_TRUE(mSession->SaveDatabase());
+    mDb.Db().Execute("delete from users");
+    mDialogAnswer = mBackupAnswer;
+    ASSERT_TRUE(mSession->RestoreDatabase());
+    EXPECT_FALSE(mSession->IsConnected());
+    const QString restored = DatabasesFolder() + "/Protegee.mdb";
+    ASSERT_FALSE(mPrompts.prompter.entries.empty());
+    EXPECT_EQ(mPrompts.prompter.entries.back().icon, MsgIcon::Warning);
+    EXPECT_EQ(mPrompts.prompter.entries.back().text,
+              QStringLiteral("%1 a été restauré dans %2, qui n'a pas été ouverte : « Connect » la propose.\n"
+                             "L'ancienne base de données %3 n'est plus ouverte ; elle reste inchangée à sa place.")
+                  .arg(mBackupAnswer, restored, FirstDatabase()));
+    EXPECT_EQ(mSession->PreselectedDatabaseFile(DatabasesFolder()), "Protegee.mdb");
+    EXPECT_EQ(Marque(FirstDatabase()), "avant sauvegarde");
 }
 
 TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
@@ -177,6 +209,8 @@ TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
     EXPECT_TRUE(mSession->IsConnected());
     EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
     EXPECT_EQ(Marque(FirstDatabase()), "avant sauvegarde");
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.endsWith(
+        "\nL'ancienne base de données du même nom a été remplacée par la copie."));
 
     // A file already in the databases folder cannot be restored onto itself.
     const QString inside = DatabasesFolder() + "/Deuxieme.mdb";

@@ -120,7 +120,10 @@ TEST_F(MainWinConvertTest, ARestoredFileOfAnEarlierVersionIsConvertedAsAtConnect
     EXPECT_EQ(ReadValue(restored + ".bak.1", "select version from version"), "PAYE2009-02-20");
     EXPECT_EQ(FileBytes(old), original);
     EXPECT_EQ(mLogin.logins, 1);
-    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+    // The one message: which file is open now.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("la base de données ouverte est maintenant " + restored))
+        << mPrompts.prompter.entries[0].text.toStdString();
 }
 
 TEST_F(MainWinConvertTest, AFileOfAnEarlierVersionIsNotRestoredWithoutTheTemplateToConvertIt)

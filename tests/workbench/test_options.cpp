@@ -86,6 +86,51 @@ TEST_F(OptionsTest, AcceptWritesEverySettingAndTheIncreaseAsShown)
     }
 }
 
+TEST_F(OptionsTest, TypedTextsAreKeptAsTheSettingsFileHoldsThemAndUnwritableCharactersRefused)
+{
+    // Code page 1256 has no capital É and no Ø: they are typed as E and O; a character with
+    // no form in the code page at all is taken out as it is typed, and named.
+    TBVProfile profile(ProfilePath());
+    TFOptions form(profile);
+    struct Case {
+        QWidget* control;
+        QString typed;
+        QString shown;
+        QString refused;  ///< what the warning names, empty when none
+    };
+    const Case cases[] = {
+        {form.EditAdresse, QStringLiteral("CITÉ MÉDEA"), QStringLiteral("CITE MEDEA"), QString()},
+        {form.EditFaitA, QStringLiteral("Médéa"), QStringLiteral("Médéa"), QString()},
+        {form.EditEmployeur, QStringLiteral("ØRSTED 中 ŁÓDŹ"), QStringLiteral("ORSTED  LODZ"), QStringLiteral("« 中 » (U+4E2D)")},
+        {form.EditNomAr, QStringLiteral("ڤالمة"), QStringLiteral("المة"), QStringLiteral("« ڤ » (U+06A4)")},
+        {form.MemoComptable, QStringLiteral("L'ÉCONOME 😀"), QStringLiteral("L'ECONOME "), QStringLiteral("« 😀 » (U+1F600)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        mPrompts.prompter.entries.clear();
+        TypeKeys(c.control, c.typed);
+        const auto* line = qobject_cast<QLineEdit*>(c.control);
+        EXPECT_EQ(line ? line->text() : form.MemoComptable->toPlainText(), c.shown);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(mPrompts.prompter.entries.empty());
+        } else {
+            ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+            EXPECT_EQ(mPrompts.prompter.entries[0].text,
+                      QStringLiteral("Le caractère %1 ne peut pas être enregistré dans le fichier des réglages "
+                                     "Profile.txt : il est refusé.").arg(c.refused));
+        }
+    }
+    Screenshot(form, QStringLiteral("options-typed.png"));
+    form.BtnAccepter->click();
+    ASSERT_TRUE(form.Accepted());
+    const TBVProfile saved(ProfilePath());
+    EXPECT_EQ(saved.ReadString(QStringLiteral("EMPLOYEUR_ADRESSE")), QStringLiteral("CITE MEDEA"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("USER_FAIT_A")), QStringLiteral("Médéa"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("EMPLOYEUR_NOM")), QStringLiteral("ORSTED  LODZ"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("EMPLOYEUR_NOM_AR")), QStringLiteral("المة"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("COMPTABLE_ASSIGNATAIRE")), QStringLiteral("L'ECONOME"));
+}
+
 TEST_F(OptionsTest, CancelAndFailedSaveChangeNothing)
 {
     const QByteArray before = "USER_FAIT_A=SIDI BEL ABBES - CENTRE VILLE\r\nSS_AGENCE=ORAN\r\n";

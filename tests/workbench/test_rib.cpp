@@ -396,6 +396,22 @@ TEST_F(RIBTest, ReferencePageOpensOnlyWithTheAccessCode)
     EXPECT_FALSE(form.BarOk->isHidden());
 }
 
+TEST_F(RIBTest, ReferenceTextsAreTypedAsTheReferenceFileHoldsThem)
+{
+    TFRIB form(mRef.get(), QString(), false);
+    mPasswords.typed = {QStringLiteral("ATCI")};
+    ASSERT_TRUE(form.ChangePage(1));
+    form.SelectNode(1);
+    form.EAgencyName->clear();
+    TypeKeys(form.EAgencyName, QStringLiteral("CITÉ MÉDEA 中"));
+    EXPECT_EQ(form.EAgencyName->text(), QStringLiteral("CITE MEDEA "));
+    EXPECT_EQ(mRef->FindAgency("00100101")->name, QStringLiteral("CITE MEDEA "));
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompts.prompter.entries[0].text,
+              QStringLiteral("Le caractère « 中 » (U+4E2D) ne peut pas être enregistré dans le référentiel des "
+                             "banques : il est refusé."));
+}
+
 TEST_F(RIBTest, ReferencePageAddsEditsDeletesAndSaves)
 {
     TFRIB form(mRef.get(), QString(), false);

@@ -1,17 +1,24 @@
 #include "common/ui/BVLibUi.h"
 
 #include "common/BVLib.h"
+#include "common/CodePage1256.h"
 #include "common/Prompter.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <memory>
 
 bool CanFocus(const QWidget* control)
 {
@@ -148,4 +155,75 @@ void DrawThemedTitleText(QPainter& painter, QLabel* label, bool enabled)
     label->style()->drawItemText(&painter, r, Qt::AlignLeft | Qt::AlignVCenter, label->palette(), enabled,
                                  label->text() + QStringLiteral("  "), QPalette::WindowText);
     painter.restore();
+}
+
+namespace {
+
+/// `text` as a code-page 1256 file holds it, without the characters it cannot hold.
+QString WritableText(const QString& text, const QString& refused)
+{
+    QString out = FoldToCodePage1256(text);
+    for (const char32_t u : refused.toUcs4())
+        out.remove(QString::fromUcs4(&u, 1));
+    return out;
+}
+
+/// A typed text mended for the file: the text, where the cursor goes in it, and the
+/// characters taken out.
+struct TMended {
+    QString Text;
+    int Cursor = 0;
+    QString Refused;
+};
+
+TMended MendTyped(const QString& text, int cursor)
+{
+    TMended m;
+    m.Refused = UnwritableInCodePage1256(text);
+    m.Text = WritableText(text, m.Refused);
+    m.Cursor = m.Text == text ? cursor : int(WritableText(text.left(cursor), m.Refused).size());
+    return m;
+}
+
+/// Tells the operator which characters were taken out, once the text is mended.
+void TellRefused(QWidget* edit, const TMended& m, const QString& file)
+{
+    if (m.Refused.isEmpty())
+        return;
+    const QString title = edit->window()->windowTitle();
+    ShowMessageBox(title.isEmpty() ? QStringLiteral("Saisie") : title, UnwritableCharactersMessage(m.Refused, file),
+                   MsgIcon::Warning);
+}
+
+}  // namespace
+
+void KeepCodePage1256(QLineEdit* edit, const QString& file)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, file] {
+        const TMended m = MendTyped(edit->text(), edit->cursorPosition());
+        if (m.Text == edit->text())
+            return;
+        edit->setText(m.Text);
+        edit->setCursorPosition(m.Cursor);
+        TellRefused(edit, m, file);
+    });
+}
+
+void KeepCodePage1256(QPlainTextEdit* edit, const QString& file)
+{
+    auto busy = std::make_shared<bool>(false);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, file, busy] {
+        if (*busy)
+            return;
+        const TMended m = MendTyped(edit->toPlainText(), edit->textCursor().position());
+        if (m.Text == edit->toPlainText())
+            return;
+        *busy = true;
+        edit->setPlainText(m.Text);
+        QTextCursor at = edit->textCursor();
+        at.setPosition(std::min(m.Cursor, int(m.Text.size())));
+        edit->setTextCursor(at);
+        *busy = false;
+        TellRefused(edit, m, file);
+    });
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QObject;
 class QPainter;
 class QRect;
@@ -31,6 +33,14 @@ void StackControls(int top, int gap, const QList<QWidget*>& controls, bool visib
 /// column round to the last, skipping the `excluded` column indices, until they fill the
 /// grid's client width less 12 pixels (34 with the row indicator).
 void FitGridColumns(QTableView* grid, const QList<int>& excluded = {});
+
+/// Keeps what the operator types into `edit` writable in a code-page 1256 file (`file` names
+/// it in the message, e.g. "le fichier des réglages Profile.txt"): a letter the code page
+/// lacks becomes its plain letter as it is typed (É -> E, Ø -> O), and a character with no
+/// form at all is taken out again and named in a warning. Texts set by the program are left
+/// as they are.
+void KeepCodePage1256(QLineEdit* edit, const QString& file);
+void KeepCodePage1256(QPlainTextEdit* edit, const QString& file);
 
 /// "Enregistrer" Yes/No question; true on Yes.
 bool ConfirmSave();

@@ -46,6 +46,12 @@ public:
         FreeDests = reinterpret_cast<decltype(FreeDests)>(mLib.resolve("cupsFreeDests"));
         LastError = reinterpret_cast<decltype(LastError)>(mLib.resolve("cupsLastError"));
         LastErrorString = reinterpret_cast<decltype(LastErrorString)>(mLib.resolve("cupsLastErrorString"));
+        NewRequest = reinterpret_cast<decltype(NewRequest)>(mLib.resolve("ippNewRequest"));
+        AddString = reinterpret_cast<decltype(AddString)>(mLib.resolve("ippAddString"));
+        DoRequest = reinterpret_cast<decltype(DoRequest)>(mLib.resolve("cupsDoRequest"));
+        FindAttribute = reinterpret_cast<decltype(FindAttribute)>(mLib.resolve("ippFindAttribute"));
+        GetString = reinterpret_cast<decltype(GetString)>(mLib.resolve("ippGetString"));
+        Delete = reinterpret_cast<decltype(Delete)>(mLib.resolve("ippDelete"));
     }
     bool Loaded() const
     {
@@ -58,14 +64,31 @@ public:
     void (*FreeDests)(int count, CupsDest* dests) = nullptr;
     int (*LastError)() = nullptr;
     const char* (*LastErrorString)() = nullptr;
+    // A request for one attribute of a printer (Get-Printer-Attributes).
+    void* (*NewRequest)(int operation) = nullptr;
+    void* (*AddString)(void* ipp, int group, int valueTag, const char* name, const char* language,
+                       const char* value) = nullptr;
+    void* (*DoRequest)(void* http, void* request, const char* resource) = nullptr;
+    void* (*FindAttribute)(void* ipp, const char* name, int valueTag) = nullptr;
+    const char* (*GetString)(void* attribute, int element, const char** language) = nullptr;
+    void (*Delete)(void* ipp) = nullptr;
+    bool CanAskAttributes() const { return NewRequest && AddString && DoRequest && FindAttribute && GetString && Delete; }
 
 private:
     QLibrary mLib;
 };
 
-// IPP status codes: from 0x0400 the request failed; 0x0503 the service is unavailable.
+// IPP status codes: from 0x0400 the request failed; 0x0406 nothing was found; 0x0503 the
+// service is unavailable.
 constexpr int kIppErrorFirst = 0x0400;
+constexpr int kIppNotFound = 0x0406;
 constexpr int kIppServiceUnavailable = 0x0503;
+// IPP request and attribute codes.
+constexpr int kIppGetPrinterAttributes = 0x000B;
+constexpr int kIppTagOperation = 0x01;
+constexpr int kIppTagZero = 0x00;
+constexpr int kIppTagKeyword = 0x44;
+constexpr int kIppTagUri = 0x45;
 
 class DesktopCups : public DesktopPrintSystem {
 public:
@@ -85,8 +108,9 @@ public:
             return true;  // cannot tell: the printers listed say the rest
         CupsDest* dests = nullptr;
         const int count = mCups.GetDests(&dests);
+        const int status = mCups.LastError();
         mCups.FreeDests(count, dests);
-        return count > 0 || mCups.LastError() < kIppErrorFirst;
+        return PrintServiceAnswered(count, status);
     }
 
     DesktopPrinterStatus Status(const QString& printer) const override
@@ -111,6 +135,10 @@ public:
             s.State = DesktopPrinterState::Rejecting;
         else if (option("printer-state") == QLatin1String("5"))
             s.State = DesktopPrinterState::Stopped;
+        // The listing does not carry the printer's own words ("Plus de papier dans le bac 2"):
+        // they are asked of the printer when it does not print.
+        if (s.Message.isEmpty() && s.State != DesktopPrinterState::Ready)
+            s.Message = StateMessage(option("printer-uri-supported"));
         mCups.FreeDests(1, dest);
         return s;
     }
@@ -127,6 +155,29 @@ public:
     }
 
 private:
+    /// The printer-state-message of the printer at `uri`; empty when it has none or cannot
+    /// be asked.
+    QString StateMessage(const QString& uri) const
+    {
+        if (uri.isEmpty() || !mCups.CanAskAttributes())
+            return {};
+        void* request = mCups.NewRequest(kIppGetPrinterAttributes);
+        if (!request)
+            return {};
+        const QByteArray u = uri.toUtf8();
+        mCups.AddString(request, kIppTagOperation, kIppTagUri, "printer-uri", nullptr, u.constData());
+        mCups.AddString(request, kIppTagOperation, kIppTagKeyword, "requested-attributes", nullptr,
+                        "printer-state-message");
+        void* response = mCups.DoRequest(nullptr, request, "/");  // frees the request
+        if (!response)
+            return {};
+        QString message;
+        if (void* attribute = mCups.FindAttribute(response, "printer-state-message", kIppTagZero))
+            message = QString::fromUtf8(mCups.GetString(attribute, 0, nullptr)).trimmed();
+        mCups.Delete(response);
+        return message;
+    }
+
     static DesktopPrinterStatus StatusFromQt(const QString& printer)
     {
         const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
@@ -150,8 +201,12 @@ QString WithMessage(const QString& sentence, const QString& message)
     return message.trimmed().isEmpty() ? sentence
                                         : sentence + QStringLiteral(" (") + message.trimmed() + QLatin1Char(')');
 }
-
 }  // namespace
+
+bool PrintServiceAnswered(int destinations, int ippStatus)
+{
+    return destinations > 0 || ippStatus < kIppErrorFirst || ippStatus == kIppNotFound;
+}
 
 DesktopPrintSystem& PrintSystem()
 {

@@ -32,6 +32,12 @@ struct DesktopPrinterStatus {
     QString Message;
 };
 
+/// Whether the CUPS print service answered a listing of its printers: `destinations` found,
+/// `ippStatus` the status of that request. A service with no printer answers with "not
+/// found" (0x0406, "No destinations added"): it runs, it has no printer. Other failures
+/// (from 0x0400) mean it did not answer.
+bool PrintServiceAnswered(int destinations, int ippStatus);
+
 /// The print system, as printing sees it: the desktop's print service, or a stand-in.
 class DesktopPrintSystem {
 public:
