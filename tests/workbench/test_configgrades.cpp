@@ -537,6 +537,8 @@ TEST_F(ConfigGradesTest, TypedNumbersAreKeptAsTypedAndRefusedWithTheirReason)
         EXPECT_EQ(e->text(), QString::fromUtf8(c.texte));
         EXPECT_EQ(s.GradeText(colonne), avant);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+        if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+            form.grab().save(QDir(folder).filePath(QStringLiteral("config_grades_%1.png").arg(colonne)));
         // Leaving the field tells why; saving the grade, "Terminer" and moving on are refused.
         emit e->editingFinished();
         form.NavPost->click();

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,6 +120,8 @@ TEST_F(SaisieEcrans, ARefusedTextShowsThePayOfTheValueBeforeTheEdit)
                 EXPECT_EQ(t.Parametres->Data.note, note);
             }
             EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
+            if (const QString dossier = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !dossier.isEmpty() && prime)
+                f->grab().save(QDir(dossier).filePath(QStringLiteral("prime_note_refusee_%1.png").arg(saisie->text())));
             // Left, the refusal is told; saving and printing are refused while it stands.
             emit saisie->editingFinished();
             const QString champ = QString::fromUtf8(s.champ) + " : ";
@@ -209,6 +212,42 @@ TEST_F(SaisieEcrans, ADayCountOnTheWayToAnotherKeepsTheTypedAmounts)
     EXPECT_EQ(t.Parametres->Data.nj, 0);
     EXPECT_EQ(f->LNet->text(), "0.00");
     EXPECT_EQ(t.GetDetail(0)->FindLigne(1)->Montant[3], 0.0);
+    mPrompts.prompter.Answer(MsgAnswer::No);
+    f->done(QDialog::Rejected);
+}
+
+TEST_F(SaisieEcrans, AnAbsenceAsLongAsThePeriodWaitsOnTheBonusToo)
+{
+    // A bonus item typed by hand on the first pay-scale period of the quarter.
+    Exec(QStringLiteral("update bv_rubriques1 set mode_calcul=0 where code_rub=408"));
+    mModel.reset();
+    mModel = std::make_unique<TPayeInf>(mDb);
+    auto f = Ouvre([] { return std::make_unique<TFPoste_prime>(); }, 12);
+    ASSERT_TRUE(f->Traitement());
+    TTraitementEx& t = *f->Traitement();
+    ASSERT_EQ(t.DetailIndex, 0);
+    TTraitement_detail& d = *t.GetDetail(0);
+    const int jours = d.ParametresDetail->Data.nj;
+    ASSERT_GT(jours, 10);
+    ASSERT_TRUE(SaisitMontant(*f, 408, "2500"));
+    ASSERT_EQ(d.FindLigne(408)->Montant[1], 2500.0);
+
+    f->ENJ_Absence->setFocus();
+    for (const QString& frappe : {QStringLiteral("1"), QString::number(jours), QStringLiteral("1")}) {
+        SCOPED_TRACE(frappe.toStdString());
+        Frappe(f->ENJ_Absence, frappe);
+        EXPECT_EQ(d.FindLigne(408)->Montant[1], 2500.0);
+        EXPECT_GT(d.ParametresDetail->Data.nj_travail, 0);
+    }
+    emit f->ENJ_Absence->editingFinished();
+    EXPECT_EQ(d.ParametresDetail->Data.nj_absence, 1);
+    EXPECT_EQ(d.FindLigne(408)->Montant[1], 2500.0);
+    // Absent the whole period, once the input is left: the period pays nothing.
+    Frappe(f->ENJ_Absence, QString::number(jours));
+    emit f->ENJ_Absence->editingFinished();
+    EXPECT_EQ(d.ParametresDetail->Data.nj_travail, 0);
+    EXPECT_EQ(d.FindLigne(1)->Montant[3], 0.0);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
     mPrompts.prompter.Answer(MsgAnswer::No);
     f->done(QDialog::Rejected);
 }
