@@ -51,6 +51,14 @@ protected:
         emit e->textEdited(texte);
     }
 
+    /// Line `code` of definition table `table` is typed by hand (the pay model built again).
+    void ParSaisie(const char* table, int code)
+    {
+        Exec(QStringLiteral("update %1 set mode_calcul=0 where code_rub=%2").arg(QLatin1String(table)).arg(code));
+        mModel.reset();
+        mModel = std::make_unique<TPayeInf>(mDb);
+    }
+
     static double Montant(const TPayScreenBase& f, int code)
     {
         const TTraitement_detail* d = f.Traitement() ? f.Traitement()->GetDetail(0) : nullptr;
@@ -164,9 +172,7 @@ TEST_F(SaisieEcrans, ARefusedTextShowsThePayOfTheValueBeforeTheEdit)
 TEST_F(SaisieEcrans, ADayCountOnTheWayToAnotherKeepsTheTypedAmounts)
 {
     // The index bonus is typed by hand, the rest computed.
-    Exec(QStringLiteral("update bv_rubriques set mode_calcul=0 where code_rub=406"));
-    mModel.reset();
-    mModel = std::make_unique<TPayeInf>(mDb);
+    ParSaisie("bv_rubriques", 406);
     auto f = Ouvre([] { return std::make_unique<TFPoste_Traitement>(); }, 12);
     ASSERT_TRUE(f->Traitement());
     TTraitementEx& t = *f->Traitement();
@@ -219,9 +225,7 @@ TEST_F(SaisieEcrans, ADayCountOnTheWayToAnotherKeepsTheTypedAmounts)
 TEST_F(SaisieEcrans, AnAbsenceAsLongAsThePeriodWaitsOnTheBonusToo)
 {
     // A bonus item typed by hand on the first pay-scale period of the quarter.
-    Exec(QStringLiteral("update bv_rubriques1 set mode_calcul=0 where code_rub=408"));
-    mModel.reset();
-    mModel = std::make_unique<TPayeInf>(mDb);
+    ParSaisie("bv_rubriques1", 408);
     auto f = Ouvre([] { return std::make_unique<TFPoste_prime>(); }, 12);
     ASSERT_TRUE(f->Traitement());
     TTraitementEx& t = *f->Traitement();
