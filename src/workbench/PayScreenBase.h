@@ -223,8 +223,8 @@ protected:
     /// edits of `sit`.
     void AfficheSituation(const TSituationInf& sit, const TTraitement_detail* detail);
     /// The situation inputs into `d`: grades (unchanged when none chosen), the typed numbers
-    /// that their rules accept (a refused text leaves its field unchanged), lists; ct 0 when
-    /// single.
+    /// that their rules accept (a refused text leaves the field's value from before its
+    /// edit), lists; ct 0 when single.
     void LitSituation(TSituationData& d) const;
 
     // Reading inputs.
