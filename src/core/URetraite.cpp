@@ -7,6 +7,7 @@
 #include "core/UDB.h"
 #include "core/UPayeType.h"
 #include "core/UPayeTypeGrades.h"
+#include "core/USituation.h"
 #include "core/ucalcul.h"
 
 namespace {
@@ -35,14 +36,6 @@ QDate LireDate(const QString& texte)
     const QString t = Trimmed(texte);
     const QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
     return d.isValid() ? d : QDate();
-}
-
-/// An integer field: 0 when the text is not a whole number.
-int LireEntier(const QString& texte)
-{
-    bool ok = false;
-    const int n = Trimmed(texte).toInt(&ok);
-    return ok ? n : 0;
 }
 
 } // namespace
@@ -157,22 +150,39 @@ bool AppliquerSaisie(TRetraitePeriode& periode, const TRetraiteSaisie& saisie, Q
     if (const TGradeinfo* g = GradeAuRang(saisie.gradeFonction))
         d.grade_fonction = g->code_grade;
 
-    d.npboni = LireEntier(saisie.npboni);
+    // The numbers are checked as the pay screens check them; an empty "Augment.Indicière"
+    // stands for the current grade's default.
+    const struct {
+        TChampSaisie champ;
+        const QString* texte;
+        qint32* entier;
+        double* taux;
+    } nombres[] = {
+        {TChampSaisie::Echelon, &saisie.echelon, &d.echelon, nullptr},
+        {TChampSaisie::Nea, &saisie.nea, &d.nea, nullptr},
+        {TChampSaisie::Ne10, &saisie.ne10, &d.ne10, nullptr},
+        {TChampSaisie::Nescol, &saisie.nescol, &d.nescol, nullptr},
+        {TChampSaisie::Tauxmuna, &saisie.tauxmuna, nullptr, &d.tauxmuna},
+        {TChampSaisie::Tauxexonirg, &saisie.tauxexonirg, &d.tauxexonirg, nullptr},
+        {TChampSaisie::Npboni, &saisie.npboni, &d.npboni, nullptr},
+        {TChampSaisie::Tauxiepas, &saisie.tauxiepas, nullptr, &d.tauxiepas},
+    };
+    for (const auto& n : nombres) {
+        if (n.champ == TChampSaisie::Npboni && Trimmed(*n.texte).isEmpty()) {
+            *n.entier = 0;
+            continue;
+        }
+        QString raison;
+        const std::optional<double> v = ControleSaisie(RegleSaisie(n.champ), *n.texte, &raison);
+        if (!v)
+            return refuser(raison);
+        if (n.entier)
+            *n.entier = qint32(*v);
+        else
+            *n.taux = *v;
+    }
     if (actuel && d.npboni == 0)
         d.npboni = NpboniParDefaut(actuel->code_grade);
-    d.echelon = LireEntier(saisie.echelon);
-    d.nea = LireEntier(saisie.nea);
-    d.ne10 = LireEntier(saisie.ne10);
-    d.nescol = LireEntier(saisie.nescol);
-
-    // Rates that do not read as numbers keep their values.
-    bool ok = false;
-    if (const double v = Trimmed(saisie.tauxmuna).toDouble(&ok); ok)
-        d.tauxmuna = v;
-    if (const int v = Trimmed(saisie.tauxexonirg).toInt(&ok); ok)
-        d.tauxexonirg = v;
-    if (const double v = Trimmed(saisie.tauxiepas).toDouble(&ok); ok)
-        d.tauxiepas = v;
 
     d.qualification = saisie.qualification;
     d.sf = saisie.sf;

@@ -88,10 +88,11 @@ struct TRetraiteSaisie {
 TRetraiteSaisie SaisieDeLaPeriode(const TRetraitePeriode& periode);
 
 /// Reads the editor's fields into the period. Dates must read "dd/mm/yyyy" and the end may
-/// not come before the start: otherwise nothing changes and `message` says why. A grade
-/// index that names no grade keeps the grade; an integer that is not a number counts 0 and
-/// a rate that is not a number keeps its value; a current grade with "Augment.Indicière" 0
-/// takes the grade's default; a single employee's spouse is not counted as working.
+/// not come before the start, and every number must pass its rule as on the pay screens
+/// (RegleSaisie): otherwise nothing changes and `message` says why, naming the field. A
+/// grade index that names no grade keeps the grade; a current grade with "Augment.Indicière"
+/// 0 or empty takes the grade's default; a single employee's spouse is not counted as
+/// working.
 bool AppliquerSaisie(TRetraitePeriode& periode, const TRetraiteSaisie& saisie, QString* message);
 
 /// The statement of one employee: its periods, their recomputation and the totals.

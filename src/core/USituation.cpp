@@ -3,6 +3,7 @@
 #include "common/BVLib.h"
 #include "common/Clock.h"
 #include "core/UPayeType.h"
+#include "core/ucalcul.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeyedTable.h"
 
@@ -287,6 +288,19 @@ void TParametresInf::Normalize()
         handler(*this);
 }
 
+namespace {
+
+/// A bound as the operator reads it: grouped by three, decimals only when it has some.
+QString Borne(double b)
+{
+    QString t = FormatAmount(b);
+    if (t.endsWith(QLatin1String(".00")))
+        t.chop(3);
+    return t;
+}
+
+} // namespace
+
 std::optional<double> ControleSaisie(const TRegleSaisie& regle, const QString& texte, QString* refus)
 {
     const QString t = Trimmed(texte);
@@ -295,6 +309,7 @@ std::optional<double> ControleSaisie(const TRegleSaisie& regle, const QString& t
             *refus = regle.Libelle + QStringLiteral(" : ") + raison;
         return std::nullopt;
     };
+    auto motif = [](const QString& m) { return m.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m); };
     if (t.isEmpty())
         return refuse(QStringLiteral("aucune valeur n'a été saisie."));
     static const QRegularExpression entier(QStringLiteral("^[+-]?\\d+$"));
@@ -309,10 +324,48 @@ std::optional<double> ControleSaisie(const TRegleSaisie& regle, const QString& t
         return refuse(QStringLiteral("« %1 » a plus de %2 décimales.").arg(t).arg(regle.Decimales));
     bool ok = false;
     const double v = t.toDouble(&ok);
-    auto borne = [](double b) { return QString::number(b, 'g', 15); };
     if (!ok || v > regle.Max)
-        return refuse(QStringLiteral("%1 dépasse le maximum de %2.").arg(t, borne(regle.Max)));
-    if (v < regle.Min)
-        return refuse(QStringLiteral("%1 est au-dessous du minimum de %2.").arg(t, borne(regle.Min)));
+        return refuse(QStringLiteral("%1 dépasse le maximum de %2%3.").arg(t, Borne(regle.Max), motif(regle.MotifMax)));
+    if (v < regle.Min) {
+        // A sign where none is allowed says so.
+        const QString raison = regle.Min >= 0 && regle.MotifMin.isEmpty()
+                                   ? QStringLiteral(" : un nombre négatif n'est pas admis")
+                                   : motif(regle.MotifMin);
+        return refuse(QStringLiteral("%1 est au-dessous du minimum de %2%3.").arg(t, Borne(regle.Min), raison));
+    }
     return v + 0.0;  // "-0" is 0
+}
+
+TRegleSaisie RegleSaisie(TChampSaisie champ)
+{
+    constexpr int entier = 0;
+    constexpr int centimes = 2;
+    const double sansMax = TRegleSaisie{}.Max;
+    const struct {
+        TChampSaisie champ;
+        const char* libelle;
+        double max;
+        int decimales;
+    } regles[] = {
+        {TChampSaisie::Echelon, "Echelon", 12, entier},
+        {TChampSaisie::Nea, "Nbr Enfants Alloc.", sansMax, entier},
+        {TChampSaisie::Ne10, "Nbr Enfants +10ans", sansMax, entier},
+        {TChampSaisie::Nescol, "Nbr Enfants scol.", sansMax, entier},
+        {TChampSaisie::Tauxmuna, "Taux Munatec", 100, centimes},
+        {TChampSaisie::Tauxexonirg, "Bonif.F.Chahid", sansMax, entier},
+        {TChampSaisie::Npboni, "Augment.Indicière", sansMax, entier},
+        {TChampSaisie::Tauxiepas, "Taux IEP A.S", 100, centimes},
+        {TChampSaisie::Jours, "Nombre Jour", 30, entier},
+        {TChampSaisie::Absence, "Absence", 30, entier},
+        {TChampSaisie::Note, "Note", 40, centimes},
+    };
+    for (const auto& r : regles)
+        if (r.champ == champ)
+            return TRegleSaisie{QString::fromUtf8(r.libelle), 0, r.max, r.decimales, {}, {}};
+    return {};
+}
+
+TRegleSaisie RegleMontant(const QString& libelle)
+{
+    return TRegleSaisie{libelle, 0, double(Base216MaxCentimes) / 100.0, 2, {}, {}};
 }

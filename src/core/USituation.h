@@ -143,9 +143,24 @@ struct TRegleSaisie {
     double Min = 0;
     double Max = std::numeric_limits<qint32>::max();
     int Decimales = 0;
+    /// What a bound that follows another value stands for ("l'absence"), told with the
+    /// refusal; empty for a fixed bound.
+    QString MotifMin;
+    QString MotifMax;
 };
 
 /// The value of `texte` (trimmed) under `regle`: digits, an optional sign and, when the rule
 /// allows decimals, "." and at most that many decimals, within Min..Max. Otherwise nothing,
-/// with the French reason, naming the field, in `refus`.
+/// with the French reason, naming the field, in `refus`. A text is never read as another
+/// number: "1,5" or "1.255" under two decimals is refused, not taken as 15 or 1.26.
 std::optional<double> ControleSaisie(const TRegleSaisie& regle, const QString& texte, QString* refus);
+
+/// The numbers typed for a situation or a run, on the pay screens and in the pension
+/// statement's period editor.
+enum class TChampSaisie { Echelon, Nea, Ne10, Nescol, Tauxmuna, Tauxexonirg, Npboni, Tauxiepas, Jours, Absence, Note };
+/// The rule of one of them, with its fixed bounds (a screen narrows those that follow other
+/// values, such as the absence within the days).
+TRegleSaisie RegleSaisie(TChampSaisie champ);
+/// An amount typed to be stored (a pay line, a pay item's value, a per-grade or per-category
+/// amount): two decimals, from 0 to 21 767 823.35 (the largest a stored computation holds).
+TRegleSaisie RegleMontant(const QString& libelle);

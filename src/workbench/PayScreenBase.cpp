@@ -559,6 +559,7 @@ void TPayScreenBase::MontreTexte(QLineEdit* edit, const QString& texte)
     const QSignalBlocker bloque(edit);
     edit->setText(texte);
     mTapees.remove(edit);
+    mDebuts.remove(edit);
 }
 
 void TPayScreenBase::MontreTexte(QLabel* label, const QString& texte)
@@ -660,35 +661,38 @@ void TPayScreenBase::LitSituation(TSituationData& d) const
 
 std::optional<TRegleSaisie> TPayScreenBase::RegleDe(const QLineEdit* edit) const
 {
-    constexpr int entier = 0;
-    constexpr int centimes = 2;
-    const double sansMax = TRegleSaisie{}.Max;
-    const struct {
-        const QLineEdit* saisie;
-        const char* libelle;
-        double max;
-        int decimales;
-    } regles[] = {
-        {EEchelon, "Echelon", 12, entier},
-        {Enea, "Nbr Enfants Alloc.", sansMax, entier},
-        {ene10, "Nbr Enfants +10ans", sansMax, entier},
-        {Enescol, "Nbr Enfants scol.", sansMax, entier},
-        {ETauxmuna, "Taux Munatec", 100, centimes},
-        {Etaux_exonirg, "Bonif.F.Chahid", sansMax, entier},
-        {Enpboni, "Augment.Indicière", sansMax, entier},
-        {ETauxiepas, "Taux IEP A.S", 100, centimes},
-        {ENJ, "Nombre Jour", 30, entier},
-        {ENJ_Absence, "Absence", 30, entier},
-        {ENote, "Note", 40, centimes},
+    const std::pair<const QLineEdit*, TChampSaisie> champs[] = {
+        {EEchelon, TChampSaisie::Echelon},   {Enea, TChampSaisie::Nea},
+        {ene10, TChampSaisie::Ne10},         {Enescol, TChampSaisie::Nescol},
+        {ETauxmuna, TChampSaisie::Tauxmuna}, {Etaux_exonirg, TChampSaisie::Tauxexonirg},
+        {Enpboni, TChampSaisie::Npboni},     {ETauxiepas, TChampSaisie::Tauxiepas},
+        {ENJ, TChampSaisie::Jours},          {ENJ_Absence, TChampSaisie::Absence},
+        {ENote, TChampSaisie::Note},
     };
-    for (const auto& r : regles) {
-        if (r.saisie != edit)
+    for (const auto& [saisie, champ] : champs) {
+        if (saisie != edit)
             continue;
-        TRegleSaisie regle{QString::fromUtf8(r.libelle), 0, r.max, r.decimales};
-        // The absence of one pay-scale period of a back pay or a bonus: up to its days.
-        if (edit == ENJ_Absence && CBPeriode && mTraitement)
-            if (const TTraitement_detail* detail = mTraitement->DetailAffiche())
+        TRegleSaisie regle = RegleSaisie(champ);
+        if (!mTraitement || (edit != ENJ && edit != ENJ_Absence))
+            return regle;
+        if (CBPeriode) {
+            // The absence of one pay-scale period of a back pay or a bonus: up to its days.
+            if (const TTraitement_detail* detail = mTraitement->DetailAffiche(); detail && edit == ENJ_Absence) {
                 regle.Max = std::max(detail->ParametresDetail->Data.nj, 0);
+                regle.MotifMax = QStringLiteral("les jours de la période");
+            }
+            return regle;
+        }
+        // A month: the absence within its days (as typed, once they are accepted), the days
+        // no fewer than the absence in force.
+        const TParametresData& p = mTraitement->Parametres->Data;
+        if (edit == ENJ_Absence) {
+            regle.Max = std::clamp(LitValeur(ENJ, p.nj), 0, int(regle.Max));
+            regle.MotifMax = QStringLiteral("le nombre de jours");
+        } else if (p.nj_absence > 0) {
+            regle.Min = p.nj_absence;
+            regle.MotifMin = QStringLiteral("l'absence");
+        }
         return regle;
     }
     return std::nullopt;
@@ -699,7 +703,12 @@ std::optional<double> TPayScreenBase::ValeurSaisie(const QLineEdit* edit) const
     const auto regle = RegleDe(edit);
     if (!regle || edit->text() == mAffiches.value(edit))
         return std::nullopt;
-    return ControleSaisie(*regle, edit->text(), nullptr);
+    if (const std::optional<double> v = ControleSaisie(*regle, edit->text(), nullptr))
+        return v;
+    // Refused: the value in force when the edit began counts, not one taken on the way.
+    if (const auto debut = mDebuts.constFind(edit); debut != mDebuts.cend())
+        return ControleSaisie(*regle, *debut, nullptr);
+    return std::nullopt;
 }
 
 QString TPayScreenBase::Refus(const QLineEdit* edit) const
@@ -712,26 +721,29 @@ QString TPayScreenBase::Refus(const QLineEdit* edit) const
     return raison;
 }
 
-bool TPayScreenBase::SaisiesAcceptees()
+bool TPayScreenBase::SaisiesAcceptees(const QString& suite)
 {
-    if (mTypePaye == TypePayeCompare)
-        return true;  // the comparison is never saved
     for (const QLineEdit* e : {EEchelon, Enea, ene10, Enescol, ETauxmuna, Etaux_exonirg, Enpboni, ETauxiepas, ENJ,
                                ENJ_Absence, ENote}) {
         if (const QString raison = Refus(e); !raison.isEmpty()) {
-            ShowMessageBox(windowTitle(),
-                           raison + QStringLiteral(" Rien n'est enregistré : corrigez la valeur."),
-                           MsgIcon::Warning);
+            ShowMessageBox(windowTitle(), raison + QLatin1Char(' ') + suite, MsgIcon::Warning);
             return false;
         }
     }
     // Stepping with F5 or closing leaves no input first: what is still being typed (a day
-    // count in manual mode is taken only when left) is taken before the computation is saved.
+    // count that is taken only when left) is taken before the computation is saved.
     if (!mEdites.isEmpty() && mTraitement) {
         mEdites.clear();
         RecalculeEtAffiche();
     }
+    mDebuts.clear();
     return true;
+}
+
+bool TPayScreenBase::EnregistrementPossible()
+{
+    // The comparison is never saved.
+    return mTypePaye == TypePayeCompare || SaisiesAcceptees(QStringLiteral("Rien n'est enregistré : corrigez la valeur."));
 }
 
 void TPayScreenBase::OublieRefus()
@@ -744,6 +756,7 @@ void TPayScreenBase::OublieRefus()
         }
     }
     mTapees.clear();
+    mDebuts.clear();
 }
 
 QDate TPayScreenBase::LitDate(const QLineEdit* edit, const QDate& valeur)
@@ -809,21 +822,32 @@ bool TPayScreenBase::eventFilter(QObject* object, QEvent* event)
 
 void TPayScreenBase::ChangeSaisie(QWidget* sender)
 {
-    if (auto* e = qobject_cast<const QLineEdit*>(sender))
-        mTapees.insert(e);
+    const auto* saisie = qobject_cast<const QLineEdit*>(sender);
+    if (saisie) {
+        mTapees.insert(saisie);
+        // The value in force when the edit begins is the one a refused text leaves counting.
+        if (!mDebuts.contains(saisie))
+            mDebuts.insert(saisie, mAffiches.value(saisie));
+    }
     if (!mTraitement)
         return;
     if (sender)
         mEdites.insert(sender);
-    // A text that is refused is not computed; the operator is told when leaving the input.
-    if (const auto* e = qobject_cast<const QLineEdit*>(sender); e && !Refus(e).isEmpty())
-        return;
-    // In manual mode a day count is taken when the input is left: a keystroke on the way
-    // (a lone 0, an absence as long as the days) would count no worked day, and a
-    // computation without days clears the amounts the operator typed.
-    if ((sender == ENJ || sender == ENJ_Absence) && mTraitement->Parametres->Data.automatic == 1)
+    // A refused text is computed with the value before the edit; the operator is told when
+    // leaving the input. A day count on the way to another is taken when the input is left
+    // when it counts no worked day (a lone 0, an absence as long as the days), and always in
+    // manual mode: a computation without days clears the amounts the operator typed.
+    if ((sender == ENJ || sender == ENJ_Absence) && Refus(saisie).isEmpty() &&
+        (mTraitement->Parametres->Data.automatic == 1 || SansJourTravaille()))
         return;
     RecalculeEtAffiche();
+}
+
+bool TPayScreenBase::SansJourTravaille() const
+{
+    const TTraitement_detail* detail = CBPeriode ? mTraitement->DetailAffiche() : nullptr;
+    const TParametresData& p = detail ? detail->ParametresDetail->Data : mTraitement->Parametres->Data;
+    return LitValeur(ENJ, p.nj) - LitValeur(ENJ_Absence, p.nj_absence) <= 0;
 }
 
 void TPayScreenBase::QuitteSaisie(QWidget* sender)
@@ -836,6 +860,7 @@ void TPayScreenBase::QuitteSaisie(QWidget* sender)
                            MsgIcon::Warning);
             return;
         }
+        mDebuts.remove(e);  // taken: the next edit starts from it
     }
     RecalculeEtAffiche();
 }
@@ -1049,7 +1074,7 @@ void TPayScreenBase::Navigue(int sens)
     if ((versDebut && courant == mPremier) || (!versDebut && courant == mDernier))
         return;
 
-    if (mTraitement && !SaisiesAcceptees())
+    if (mTraitement && !EnregistrementPossible())
         return;
     mNavigation = true;
     const auto fin = qScopeGuard([this] { mNavigation = false; });
@@ -1094,7 +1119,7 @@ void TPayScreenBase::Dernier()
 
 void TPayScreenBase::Enregistrer()
 {
-    if (mTraitement && SaisiesAcceptees())
+    if (mTraitement && EnregistrementPossible())
         mTraitement->Enregistrer();
 }
 
@@ -1122,7 +1147,7 @@ void TPayScreenBase::EditerFiche()
 void TPayScreenBase::done(int result)
 {
     // Closing saves: with a refused value the screen stays open to correct it.
-    if (mTraitement && !SaisiesAcceptees())
+    if (mTraitement && !EnregistrementPossible())
         return;
     mArme = false;
     LibereTraitement(true);

@@ -223,13 +223,14 @@ protected:
     /// edits of `sit`.
     void AfficheSituation(const TSituationInf& sit, const TTraitement_detail* detail);
     /// The situation inputs into `d`: grades (unchanged when none chosen), the typed numbers
-    /// that their rules accept (a refused text leaves its field unchanged), lists; ct 0 when
-    /// single.
+    /// that their rules accept (a refused text leaves the field's value from before its
+    /// edit), lists; ct 0 when single.
     void LitSituation(TSituationData& d) const;
 
     // Reading inputs.
     /// The value typed into a checked input (a situation value, a day count, the mark);
-    /// `valeur`, the value in force, when the input shows it or holds a refused text.
+    /// `valeur`, the value in force, when the input shows it; the value in force when the
+    /// edit began when it holds a refused text.
     template <class T>
     T LitValeur(const QLineEdit* edit, T valeur) const
     {
@@ -241,9 +242,13 @@ protected:
     /// accepts it.
     QString Refus(const QLineEdit* edit) const;
     /// Every checked input holds an accepted value; otherwise the operator is told which
-    /// one is refused and that nothing is saved, and false is returned. When accepted, an
-    /// input still being edited is taken (recomputed) before anything is saved.
-    bool SaisiesAcceptees();
+    /// one is refused, followed by `suite` (what is not done), and false is returned. When
+    /// accepted, an input still being edited is taken (recomputed) before anything is saved
+    /// or printed.
+    bool SaisiesAcceptees(const QString& suite);
+    /// SaisiesAcceptees before a save ("Rien n'est enregistré"); always for the comparison,
+    /// which is never saved.
+    bool EnregistrementPossible();
     /// Refused texts give way to the values in force (another situation or employee shown).
     void OublieRefus();
     /// The date of a "dd/mm/yyyy" text; `valeur` when the text is not a date.
@@ -257,9 +262,9 @@ protected:
     /// Enter, Up and Down move through `ordre` (EditNavKeyDown).
     void SetOrdreSaisie(const QList<QWidget*>& ordre);
     /// An input changed: when a calculation is live, recompute and redisplay; `sender`
-    /// (may be null) is recomputed once more when left. A refused text is not computed (the
-    /// operator is told when leaving it); in manual mode a day count is computed only when
-    /// left.
+    /// (may be null) is recomputed once more when left. A refused text counts as the value in
+    /// force when its edit began (the operator is told when leaving it); a day count that
+    /// leaves no worked day, or any day count in manual mode, is computed only when left.
     void ChangeSaisie(QWidget* sender);
     void QuitteSaisie(QWidget* sender);
     /// Recalculer then Refresh of the live calculation.
@@ -286,7 +291,11 @@ private:
     void ChargeFond();
     static KeyedTable* TableEmployes();
 
+    /// The value typed into a checked input when its rule accepts it; when refused, the
+    /// value in force when the edit began; nothing when the input shows the value in force.
     std::optional<double> ValeurSaisie(const QLineEdit* edit) const;
+    /// The days and absence as typed (or in force) count no worked day.
+    bool SansJourTravaille() const;
     /// The rule that checks an input; none when the input is not checked.
     std::optional<TRegleSaisie> RegleDe(const QLineEdit* edit) const;
 
@@ -297,6 +306,7 @@ private:
     QSet<QWidget*> mEdites;      ///< inputs edited since they got the focus
     QHash<const QLineEdit*, QString> mAffiches;  ///< text of the value in force, per input
     QSet<const QLineEdit*> mTapees;  ///< inputs whose text the operator typed since it was shown
+    QHash<const QLineEdit*, QString> mDebuts;  ///< text in force when an edit under way began
     QList<QWidget*> mOrdreSaisie;
 };
 

@@ -4,6 +4,7 @@
 #include "common/BankRef.h"
 #include "common/Prompter.h"
 #include "core/UDB.h"
+#include "core/USituation.h"
 #include "workbench/PosteErrors.h"
 
 #include <QRegularExpression>
@@ -21,6 +22,9 @@ bool Editing(const KeyedTable& t)
 bool Is(const QString& column, const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 
 const char* const kDateColumns[] = {"date_n", "DATE_RECRU"};
+const char* const kChildrenCounts[] = {"situation_nea", "situation_ne10"};
+
+bool IsChildrenCount(const QString& column) { return Is(column, kChildrenCounts[0]) || Is(column, kChildrenCounts[1]); }
 
 void Refuse(const QString& text) { ShowMessageBox(QStringLiteral("Poste"), text, MsgIcon::Warning); }
 
@@ -156,6 +160,13 @@ bool TPosteEdit::SetText(const QString& column, const QString& text)
         const QString t = Trimmed(text);
         bool ok = true;
         value = t.isEmpty() ? 0 : t.toInt(&ok);  // QString::toInt reads the C locale
+        if (IsChildrenCount(column)) {
+            // Kept as typed when it is not a whole number: checked when the row is posted.
+            mTypedCounts.insert(column.toLower());
+            if (!ok)
+                value = text;
+            break;
+        }
         if (!ok) {
             Refuse(QStringLiteral("%1 : « %2 » n'est pas un nombre entier.").arg(ColumnCaption(column), text));
             return false;
@@ -287,6 +298,25 @@ QString TPosteEdit::CheckPoste(QString* column) const
             if (!q || q->Int(QStringLiteral("n"), 1) > 0)
                 return fault("matricule",
                              QStringLiteral("Le matricule %1 est déjà attribué à un autre poste.").arg(m));
+        }
+    }
+    // Children counts typed now: whole numbers, no more children over 10 than children
+    // counted (counts stored earlier are left as they are).
+    if (mTypedCounts.contains(QStringLiteral("situation_nea")) || mTypedCounts.contains(QStringLiteral("situation_ne10"))) {
+        std::optional<double> nea;
+        for (const char* c : kChildrenCounts) {
+            TRegleSaisie rule;
+            rule.Libelle = ColumnCaption(QLatin1String(c));
+            if (nea && Is(QLatin1String(c), "situation_ne10")) {
+                rule.Max = *nea;
+                rule.MotifMax = QStringLiteral("le nombre d'enfants allocataires");
+            }
+            QString reason;
+            const std::optional<double> n = ControleSaisie(rule, Text(QLatin1String(c)), &reason);
+            if (!n)
+                return fault(c, reason);
+            if (!nea)
+                nea = n;
         }
     }
     for (const char* c : kDateColumns) {

@@ -50,7 +50,9 @@ public:
     /// Value of a column of the employee row as shown in its field (NULL: empty).
     QString Text(const QString& column) const;
     /// Writes a typed value: integers in decimal (empty: 0), dates "dd/mm/yyyy" (empty:
-    /// none; other text is kept as typed and refused by CheckPoste), texts as they are.
+    /// none; other text is kept as typed and refused by CheckPoste), texts as they are. A
+    /// children count that is not a whole number is kept as typed too, and refused by
+    /// CheckPoste.
     /// Puts the row in edit when it was posted meanwhile. False when refused (a read-only
     /// matricule, a text that is not a number, a value too long: told to the operator).
     bool SetText(const QString& column, const QString& text);
@@ -81,7 +83,9 @@ public:
     static bool DateValue(const QString& text, const QString& caption, QVariant& value);
 
     /// First fault of the employee row, empty when none: a new matricule not above 0 or
-    /// already given to another employee, a date typed in another form than "dd/mm/yyyy".
+    /// already given to another employee, a children count typed that is not a whole number
+    /// of 0 or more (as the situation inputs check it) or that counts more children over 10
+    /// than children, a date typed in another form than "dd/mm/yyyy".
     /// `column` receives the column at fault.
     QString CheckPoste(QString* column = nullptr) const;
     /// Checks and posts the employee row (nothing to do when it is not being edited);
@@ -114,6 +118,7 @@ private:
     bool mFinished = false;
     std::unique_ptr<Transaction> mTransaction;
     QSet<QString> mTypedDates;    // date columns typed in this session (lower case)
+    QSet<QString> mTypedCounts;   // children counts typed in this session (lower case)
     QString mChildFilter;         // children filter before the session
     bool mChildrenWereOpen = false;
 };

@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
@@ -319,13 +318,15 @@ QLineEdit* TFConfig_Grades::AddField(const QString& column)
     auto* edit = new QLineEdit;
     const bool text = column.startsWith(QLatin1String("libelle"), Qt::CaseInsensitive);
     if (!text) {
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edit));
+        // Every key typed is kept, so that what is refused is seen as typed.
         edit->setMaxLength(9);
     } else if (const int size = mSession.Grades.ColumnSize(column); size > 0) {
         edit->setMaxLength(size);
     }
     mFields.emplace_back(edit, column);
     connect(edit, &QLineEdit::textEdited, this, [this, edit, column](const QString& t) { FieldEdited(edit, column, t); });
+    // A number refused while it was typed is told when the field is left.
+    connect(edit, &QLineEdit::editingFinished, this, [this, column] { mSession.LeaveGradeField(column); });
     return edit;
 }
 
@@ -344,7 +345,8 @@ void TFConfig_Grades::FieldEdited(QLineEdit*, const QString& column, const QStri
         QScopedValueRollback guard(mWriting, true);
         written = mSession.SetGradeText(column, text);
     }
-    if (!written)
+    // A refused number stays as typed, to be corrected.
+    if (!written && mSession.Refusal(column).isEmpty())
         LoadFields();
 }
 
@@ -362,7 +364,7 @@ void TFConfig_Grades::LoadFields()
     }
     for (const auto& [edit, column] : mFields) {
         const QString text = mSession.GradeText(column);
-        if (edit->text() == text)
+        if (edit->text() == text || !mSession.Refusal(column).isEmpty())
             continue;
         if (edit->maxLength() < text.size())
             edit->setMaxLength(text.size());
@@ -399,6 +401,9 @@ void TFConfig_Grades::FocusGradeFields()
 void TFConfig_Grades::Navigate(int button)
 {
     KeyedTable& grades = mSession.Grades;
+    // Moving on would drop a refused value without a word: it is corrected first.
+    if (button <= 3 && !mSession.CheckTyped())
+        return;
     switch (button) {
     case 0:
         poste::ShowErrors(kMoveFailed, [&] { grades.First(); });

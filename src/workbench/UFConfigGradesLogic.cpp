@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
+#include "core/USituation.h"
 #include "workbench/PosteErrors.h"
 #include "workbench/ucalculex.h"
 
@@ -76,6 +77,11 @@ TConfigGrades::TConfigGrades(Tfdb& db)
         t.SetValue(QStringLiteral("max_note_prime"), 0);
         t.SetValue(QStringLiteral("visible"), 1);
     };
+    // No way of saving a grade takes it while a value typed into it is refused.
+    Grades.OnBeforePost = [this](KeyedTable&) {
+        if (!mRefusals.isEmpty())
+            throw DbError(mRefusals.first() + QStringLiteral(" Le grade n'est pas enregistré : corrigez la valeur."));
+    };
     // A grade made inactive leaves the list of active grades once it is saved.
     Grades.OnAfterPost = [this](KeyedTable& t) {
         if (!mShowDisabled && t.Int(QStringLiteral("visible"), 0) != 1)
@@ -102,7 +108,14 @@ bool TConfigGrades::Open()
         FollowGrade();
         Rubriques.Open();
         if (!mListener)
-            mListener = Grades.AddListener([this](KeyedTable&, KeyedTable::Change) { FollowGrade(); });
+            mListener = Grades.AddListener([this](KeyedTable& t, KeyedTable::Change) {
+                // A grade left without saving drops what was refused in it.
+                if (!Editing(t)) {
+                    mRefusals.clear();
+                    mTypingStarts.clear();
+                }
+                FollowGrade();
+            });
     });
 }
 
@@ -197,24 +210,71 @@ QString TConfigGrades::GradeText(const QString& column) const
     return v.toString();
 }
 
+TRegleSaisie TConfigGrades::GradeRule(const QString& column)
+{
+    static const struct { const char* column; const char* caption; } captions[] = {
+        {"code_grade", "Code Grade"},         {"categorie", "Catégorie"},
+        {"categorie_2007", "Ancienne catégorie"}, {"section_2007", "Ancienne Section"},
+    };
+    TRegleSaisie rule;
+    rule.Libelle = column;
+    for (const auto& c : captions)
+        if (Is(column, c.column))
+            rule.Libelle = QString::fromUtf8(c.caption);
+    return rule;
+}
+
+QString TConfigGrades::Refusal(const QString& column) const { return mRefusals.value(column.toLower()); }
+
+bool TConfigGrades::LeaveGradeField(const QString& column)
+{
+    if (const QString refusal = Refusal(column); !refusal.isEmpty()) {
+        ShowMessage(refusal + QStringLiteral(" La valeur n'est pas prise en compte."));
+        return false;
+    }
+    mTypingStarts.remove(column.toLower());
+    return true;
+}
+
+bool TConfigGrades::CheckTyped() const
+{
+    if (mRefusals.isEmpty())
+        return true;
+    ShowMessage(mRefusals.first() + QStringLiteral(" Le grade n'est pas enregistré : corrigez la valeur."));
+    return false;
+}
+
 bool TConfigGrades::SetGradeText(const QString& column, const QString& text)
 {
     if (Is(column, "code_grade") && CodeReadOnly())
         return false;
     QVariant value = text;
+    auto edit = [this] {
+        IgnoreErrors([&] {
+            if (!Editing(Grades))
+                Grades.Edit();
+        });
+    };
     if (IsIntegerColumn(column)) {
+        // A whole number as typed (empty: none). Anything else is kept back, with its reason,
+        // until it is corrected, and the grade holds the value it had before the field was
+        // typed in, not one taken on the way; it is not saved meanwhile.
+        const QString key = column.toLower();
+        if (!mTypingStarts.contains(key))
+            mTypingStarts.insert(key, Grades.IsOpen() ? Grades.Value(column) : QVariant());
         const QString t = Trimmed(text);
-        bool ok = true;
-        value = t.isEmpty() ? QVariant() : QVariant(t.toInt(&ok));  // toInt reads the C locale
-        if (!ok) {
-            ShowMessage(QStringLiteral("« %1 » n'est pas un nombre entier.").arg(text));
+        QString reason;
+        const std::optional<double> n = t.isEmpty() ? std::optional<double>(0) : ControleSaisie(GradeRule(column), t, &reason);
+        if (!n) {
+            edit();
+            mRefusals.insert(key, reason);
+            IgnoreErrors([&] { Grades.SetValue(column, mTypingStarts.value(key)); });
             return false;
         }
+        mRefusals.remove(key);
+        value = t.isEmpty() ? QVariant() : QVariant(qint32(*n));
     }
-    IgnoreErrors([&] {
-        if (!Editing(Grades))
-            Grades.Edit();
-    });
+    edit();
     return ShowErrors(QStringLiteral("La valeur saisie n'a pas pu être prise dans le grade."),
                       [&] { Grades.SetValue(column, value); });
 }
@@ -228,10 +288,20 @@ bool TConfigGrades::PostGrade()
 {
     if (!Editing(Grades))
         return true;
+    if (!CheckTyped())
+        return false;
     int code = 0;
     if (!Grades.Read(QStringLiteral("CODE_GRADE"), code)) {
         ShowMessage(QStringLiteral("Le code du grade est obligatoire."));
         return false;
+    }
+    // Every grade counts, shown or not.
+    if (Grades.GetState() == KeyedTable::State::Insert) {
+        auto q = mDb.Database1().OpenQuery(QStringLiteral("select count(*) from bv_grades where code_grade=?1"), {code});
+        if (q && !q->Eof() && q->Value(0).toInt() > 0) {
+            ShowMessage(QStringLiteral("Le code %1 existe déjà : donnez au nouveau grade un autre code.").arg(code));
+            return false;
+        }
     }
     return Post(Grades);
 }
@@ -239,6 +309,8 @@ bool TConfigGrades::PostGrade()
 void TConfigGrades::CancelGrade()
 {
     IgnoreErrors([&] { Grades.Cancel(); });
+    mRefusals.clear();
+    mTypingStarts.clear();
 }
 
 bool TConfigGrades::CodeReadOnly() const
@@ -384,7 +456,7 @@ bool TConfigGrades::DeleteRubrique()
 bool TConfigGrades::SetRubriqueAmount(int row, const QString& column, const QString& text)
 {
     double amount = 0.0;
-    if (!LireMontantSaisi(text, amount))
+    if (!LireMontantSaisi(text, amount, Is(column, "VALEUR2007") ? QStringLiteral("Valeur(Old)") : QStringLiteral("Valeur")))
         return false;
     const bool written = ShowErrors(QStringLiteral("Le montant de la rubrique n'a pas pu être enregistré."), [&] {
         Rubriques.MoveTo(row);

@@ -4,7 +4,9 @@
 // of one configuration session is kept in one transaction until "Terminer".
 #include "platform/db/KeyedTable.h"
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 
 #include <memory>
@@ -13,6 +15,7 @@
 class TRubriqueDefs;
 class Tfdb;
 class Transaction;
+struct TRegleSaisie;
 
 /// One session of the grade configuration window.
 class TConfigGrades {
@@ -67,14 +70,27 @@ public:
     /// Text of a column of the current grade as shown in its field (NULL: empty).
     QString GradeText(const QString& column) const;
     /// Writes a typed value into the grade (put in edit first): the integer columns take
-    /// a number (empty: none), the labels their text. False, with a message, when refused.
+    /// a whole number as the situation inputs check it (empty: none), the labels their text.
+    /// False when refused: a number that is not taken is kept back with its reason
+    /// (Refusal), without a message, and the grade is not saved until it is corrected or
+    /// the grade is left unsaved.
     bool SetGradeText(const QString& column, const QString& text);
+    /// Why the text last typed into an integer column was refused; empty when it was taken.
+    QString Refusal(const QString& column) const;
+    /// The operator leaves the field of `column`: false, with the refusal told, when its
+    /// text is refused; otherwise its typing is over.
+    bool LeaveGradeField(const QString& column);
+    /// False, with the refusal told, while a value typed into the grade is refused.
+    bool CheckTyped() const;
+    /// How a typed integer column is checked: its caption, 0 or more.
+    static TRegleSaisie GradeRule(const QString& column);
     /// Starts a new grade: active, corps 1, category, old category, section and folio 1,
     /// bonus-mark cap 0, empty labels, no code.
     bool AppendGrade();
     /// Posts the grade being edited (nothing to do otherwise). A grade made inactive then
-    /// leaves the list unless inactive grades are shown. False, with the engine's reason
-    /// told, when it cannot be posted (it stays in edit).
+    /// leaves the list unless inactive grades are shown. False, with the reason told, when
+    /// it cannot be posted (it stays in edit): a typed value refused, no code, a new grade's
+    /// code that a grade has already, or the engine's refusal.
     bool PostGrade();
     /// Drops the edit of the grade.
     void CancelGrade();
@@ -124,5 +140,7 @@ private:
     bool mShowDisabled = false;
     bool mFinished = false;
     QString mItemsFilter;  // grade whose items Rubriques holds
+    QMap<QString, QString> mRefusals;  // column (lower case) -> why its typed text is refused
+    QMap<QString, QVariant> mTypingStarts;  // column (lower case) -> value before its typing began
     int mListener = 0;
 };

@@ -258,14 +258,14 @@ bool TBeneficiairesModel::setData(const QModelIndex& index, const QVariant& valu
         return false;
     if (mGrades) {
         TGradeBenefItem* item = mGrades->GetItem(index.row());
-        if (!item || !LireMontantSaisi(value.toString(), item->valeur2008))
+        if (!item || !LireMontantSaisi(value.toString(), item->valeur2008, QStringLiteral("Valeur")))
             return false;
         // A grade added here has one amount for every period.
         if (mAjoutes.contains(item))
             item->valeur2007 = item->valeur2008;
     } else {
         TCategorieBenefItem* item = mCategories ? mCategories->GetItem(index.row()) : nullptr;
-        if (!item || !LireMontantSaisi(value.toString(), item->valeur))
+        if (!item || !LireMontantSaisi(value.toString(), item->valeur, QStringLiteral("Valeur")))
             return false;
     }
     emit dataChanged(index, index);
@@ -545,7 +545,7 @@ void TFConfig_Rubrique::Valider()
     if (CBAttribution->currentIndex() >= 0)
         p.attribution = CBAttribution->currentIndex();
     // A typed value is checked as an amount; the value as shown at opening is kept as it is.
-    if (EValeur->text() != mValeurAffichee && !LireMontantSaisi(EValeur->text(), p.valeur)) {
+    if (EValeur->text() != mValeurAffichee && !LireMontantSaisi(EValeur->text(), p.valeur, QStringLiteral("Valeur"))) {
         EValeur->setFocus();
         EValeur->selectAll();
         return;

@@ -43,7 +43,8 @@ void TFPoste_compare_trait::Affiche(TTraitementEx& t)
 void TFPoste_compare_trait::ImprimeFiche()
 {
     const auto& imprime = CompareTraitHooks::PrintFicheModificative;
-    if (!mTraitement || !imprime)
+    // The sheet shows what the screen computes: not while a typed value is refused.
+    if (!mTraitement || !imprime || !SaisiesAcceptees(QStringLiteral("Rien n'est imprimé : corrigez la valeur.")))
         return;
     const QDate aujourdhui = Today();
     const QString lieu = Profile ? Profile->ReadString(ProfileKey::INSTITUTION_VILLE).toUpper() : QString();

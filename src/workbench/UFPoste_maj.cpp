@@ -316,7 +316,10 @@ QLineEdit* TFPoste_maj::AddField(const QString& column)
     auto* edit = new QLineEdit;
     const int size = mSession.Personne().ColumnSize(column);
     if (TPosteEdit::ColumnKind(column) == TPosteEdit::Kind::Integer) {
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edit));
+        // A children count keeps every key typed: what is not a whole number is refused,
+        // not read as another number.
+        if (column.compare(QLatin1String("matricule"), Qt::CaseInsensitive) == 0)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edit));
         edit->setMaxLength(9);
     } else if (TPosteEdit::ColumnKind(column) == TPosteEdit::Kind::Date) {
         edit->setMaxLength(10);

@@ -3,13 +3,13 @@
 #include "common/BVLib.h"
 #include "common/Prompter.h"
 #include "core/UPayeTypeRubriques.h"
+#include "core/USituation.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTreeView>
 
@@ -45,36 +45,15 @@ void MessageMontant(const QString& texte)
 
 } // namespace
 
-bool LireMontantSaisi(const QString& texte, double& montant)
+bool LireMontantSaisi(const QString& texte, double& montant, const QString& libelle)
 {
-    const QString t = Trimmed(texte);
-    if (t.isEmpty()) {
-        MessageMontant(QStringLiteral("Aucun montant n'a été saisi : le montant reste inchangé."));
+    QString raison;
+    const std::optional<double> v = ControleSaisie(RegleMontant(libelle), texte, &raison);
+    if (!v) {
+        MessageMontant(raison + QStringLiteral(" La valeur reste inchangée."));
         return false;
     }
-    static const QRegularExpression nombre(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    bool ok = nombre.match(t).hasMatch();
-    const double v = ok ? t.toDouble(&ok) : 0.0;
-    if (!ok || !std::isfinite(v)) {
-        MessageMontant(QStringLiteral("« %1 » n'est pas un montant : tapez des chiffres avec le "
-                                      "point comme séparateur décimal (par exemple 1234.50). "
-                                      "Le montant reste inchangé.")
-                           .arg(t));
-        return false;
-    }
-    if (v < 0) {
-        MessageMontant(QStringLiteral("Un montant négatif ne peut pas être enregistré : le "
-                                      "montant reste inchangé."));
-        return false;
-    }
-    // A stored computation holds amounts below 216^4 centimes.
-    if (v >= 1e12 || MontantEnCentimes(v) > Base216MaxCentimes) {
-        MessageMontant(QStringLiteral("Le montant ne peut pas dépasser %1 : le montant reste "
-                                      "inchangé.")
-                           .arg(FormatAmount(double(Base216MaxCentimes) / 100.0)));
-        return false;
-    }
-    montant = v + 0.0;  // "-0" is stored as 0
+    montant = *v;
     return true;
 }
 

@@ -22,10 +22,10 @@ class TTraitementEx;
 class TLignesModel;
 class TPropertyEditLink;
 
-/// Reads an amount typed into a pay line: digits with "." as the decimal separator, from
-/// 0 to 21 767 823.35 (the largest amount a stored computation holds). Anything else
-/// leaves `montant` unchanged, tells the operator why, and returns false.
-bool LireMontantSaisi(const QString& texte, double& montant);
+/// Reads an amount typed to be stored (RegleMontant: digits with "." as the decimal
+/// separator and at most two decimals, from 0 to 21 767 823.35). Anything else leaves
+/// `montant` unchanged, tells the operator why, naming `libelle`, and returns false.
+bool LireMontantSaisi(const QString& texte, double& montant, const QString& libelle = QStringLiteral("Montant"));
 
 /// A pay calculation shown in a tree grid. One lives per pay screen and employee.
 class TTraitementEx : public TTraitement {

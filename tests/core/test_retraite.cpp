@@ -397,7 +397,7 @@ TEST_F(RetraiteSaisieTest, ConfirmedFieldsAsTheSituationStoresThem)
         {"a grade without default keeps 0",
          [&](TRetraiteSaisie& s) {
              s.gradeActuel = Rang(9001);
-             s.npboni = QStringLiteral("x");
+             s.npboni = QStringLiteral("0");
          },
          [](const TSituationData& d) { EXPECT_EQ(d.npboni, 0); }},
         {"single: the spouse's work is not counted",
@@ -415,20 +415,20 @@ TEST_F(RetraiteSaisieTest, ConfirmedFieldsAsTheSituationStoresThem)
              s.ct = 1;
          },
          [](const TSituationData& d) { EXPECT_EQ(d.ct, 1); }},
-        {"integers that are not numbers count 0, rates that are not keep theirs",
+        {"numbers typed with blanks around them",
          [](TRetraiteSaisie& s) {
-             s.echelon = QStringLiteral("sept");
+             s.echelon = QStringLiteral(" 12");
              s.nea = QStringLiteral(" 3 ");
-             s.tauxmuna = QStringLiteral("1,75");
+             s.tauxmuna = QStringLiteral("1.75 ");
              s.tauxiepas = QStringLiteral("8.25");
-             s.tauxexonirg = QStringLiteral("?");
+             s.tauxexonirg = QStringLiteral("+2");
          },
          [](const TSituationData& d) {
-             EXPECT_EQ(d.echelon, 0);
+             EXPECT_EQ(d.echelon, 12);
              EXPECT_EQ(d.nea, 3);
-             EXPECT_EQ(d.tauxmuna, 1.5);
+             EXPECT_EQ(d.tauxmuna, 1.75);
              EXPECT_EQ(d.tauxiepas, 8.25);
-             EXPECT_EQ(d.tauxexonirg, 0);
+             EXPECT_EQ(d.tauxexonirg, 2);
          }},
         {"no grade chosen keeps the grades",
          [](TRetraiteSaisie& s) {
@@ -450,6 +450,42 @@ TEST_F(RetraiteSaisieTest, ConfirmedFieldsAsTheSituationStoresThem)
         ASSERT_TRUE(AppliquerSaisie(P(), s, &message));
         EXPECT_TRUE(message.isEmpty());
         c.check(P().situation->Data);
+    }
+}
+
+TEST_F(RetraiteSaisieTest, NumbersAreCheckedAsOnThePayScreensAndARefusalChangesNothing)
+{
+    const struct {
+        QString TRetraiteSaisie::* champ;
+        const char* texte;
+        const char* says;
+    } cases[] = {
+        {&TRetraiteSaisie::echelon, "13", "Echelon : 13 dépasse le maximum de 12."},
+        {&TRetraiteSaisie::echelon, "abc", "Echelon : « abc » n'est pas un nombre entier."},
+        {&TRetraiteSaisie::echelon, "", "Echelon : aucune valeur n'a été saisie."},
+        {&TRetraiteSaisie::echelon, "-1", "Echelon : -1 est au-dessous du minimum de 0"},
+        {&TRetraiteSaisie::tauxiepas, "2,5", "Taux IEP A.S : « 2,5 » n'est pas un nombre"},
+        {&TRetraiteSaisie::tauxiepas, "2.555", "Taux IEP A.S : « 2.555 » a plus de 2 décimales."},
+        {&TRetraiteSaisie::tauxmuna, "101", "Taux Munatec : 101 dépasse le maximum de 100."},
+        {&TRetraiteSaisie::tauxexonirg, "?", "Bonif.F.Chahid : « ? » n'est pas un nombre entier."},
+        {&TRetraiteSaisie::npboni, "x", "Augment.Indicière : « x » n'est pas un nombre entier."},
+        {&TRetraiteSaisie::npboni, "1.5", "Augment.Indicière : « 1.5 » n'est pas un nombre entier."},
+        {&TRetraiteSaisie::nea, "2x", "Nbr Enfants Alloc. : « 2x » n'est pas un nombre entier."},
+        {&TRetraiteSaisie::ne10, "-5", "Nbr Enfants +10ans : -5 est au-dessous du minimum de 0"},
+        {&TRetraiteSaisie::nescol, "1,0", "Nbr Enfants scol. : « 1,0 » n'est pas un nombre"},
+    };
+    const TSituationData avant = P().situation->Data;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texte);
+        TRetraiteSaisie s = SaisieDeLaPeriode(P());
+        s.du = QStringLiteral("01/01/2024");
+        s.gradeActuel = Rang(20001305);
+        s.*c.champ = QString::fromUtf8(c.texte);
+        QString message;
+        EXPECT_FALSE(AppliquerSaisie(P(), s, &message));
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.says))) << message.toStdString();
+        EXPECT_EQ(P().du, QDate(2020, 4, 1));
+        EXPECT_EQ(P().situation->Data, avant);
     }
 }
 

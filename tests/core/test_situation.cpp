@@ -473,10 +473,26 @@ TEST_F(SituationDb, SaveJoinsTheCallersTransaction)
 
 TEST(SaisieSituation, TypedValuesAreCheckedAgainstTheirRule)
 {
-    const TRegleSaisie echelon{QStringLiteral("Echelon"), 0, 12, 0};
-    const TRegleSaisie taux{QStringLiteral("Taux Munatec"), 0, 100, 2};
-    const TRegleSaisie enfants{QStringLiteral("Nbr Enfants scol."), 0};
-    const TRegleSaisie note{QStringLiteral("Note"), 0, 40, 2};
+    TRegleSaisie echelon, taux, enfants, note;
+    echelon.Libelle = QStringLiteral("Echelon");
+    echelon.Max = 12;
+    taux.Libelle = QStringLiteral("Taux Munatec");
+    taux.Max = 100;
+    taux.Decimales = 2;
+    enfants.Libelle = QStringLiteral("Nbr Enfants scol.");
+    note.Libelle = QStringLiteral("Note");
+    note.Max = 40;
+    note.Decimales = 2;
+    const TRegleSaisie montant = RegleMontant(QStringLiteral("Valeur"));
+    // Bounds that follow another value say which.
+    TRegleSaisie absence = echelon, jours = echelon;
+    absence.Libelle = QStringLiteral("Absence");
+    absence.Max = 20;
+    absence.MotifMax = QStringLiteral("le nombre de jours");
+    jours.Libelle = QStringLiteral("Nombre Jour");
+    jours.Min = 5;
+    jours.Max = 30;
+    jours.MotifMin = QStringLiteral("l'absence");
     const struct {
         const TRegleSaisie* regle;
         const char* texte;
@@ -506,6 +522,21 @@ TEST(SaisieSituation, TypedValuesAreCheckedAgainstTheirRule)
         {&note, "12.5", 12.5, ""},
         {&note, "40.00", 40, ""},
         {&note, "55", -1, "Note : 55 dépasse le maximum de 40"},
+        {&note, "41", -1, "Note : 41 dépasse le maximum de 40."},
+        {&echelon, "-4", -1, "un nombre négatif n'est pas admis"},
+        {&montant, "21767823.35", 21767823.35, ""},
+        {&montant, ".5", 0.5, ""},
+        {&montant, "-0", 0, ""},
+        {&montant, "100.125", -1, "Valeur : « 100.125 » a plus de 2 décimales"},
+        {&montant, "9.125", -1, "Valeur : « 9.125 » a plus de 2 décimales"},
+        {&montant, "1,5", -1, "Valeur : « 1,5 » n'est pas un nombre"},
+        {&montant, "-3", -1, "Valeur : -3 est au-dessous du minimum de 0 : un nombre négatif n'est pas admis"},
+        {&montant, "21767823.36", -1, "Valeur : 21767823.36 dépasse le maximum de 21 767 823.35."},
+        {&montant, "", -1, "Valeur : aucune valeur n'a été saisie"},
+        {&absence, "20", 20, ""},
+        {&absence, "25", -1, "Absence : 25 dépasse le maximum de 20 (le nombre de jours)."},
+        {&jours, "3", -1, "Nombre Jour : 3 est au-dessous du minimum de 5 (l'absence)."},
+        {&jours, "5", 5, ""},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.texte);

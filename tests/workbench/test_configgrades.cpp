@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -229,9 +231,7 @@ TEST_F(ConfigGradesTest, SessionReachesTheDatabaseWholeAtTerminer)
     ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1102")));
     EXPECT_FALSE(s.Finish());
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Le grade n'a pas pu être enregistré. Rien n'a été modifié")))
-        << Messages()[0].toStdString();
-    EXPECT_TRUE(Messages()[0].contains(QLatin1String("UNIQUE")));
+    EXPECT_EQ(Messages()[0], QStringLiteral("Le code 1102 existe déjà : donnez au nouveau grade un autre code."));
     EXPECT_EQ(Committed(visible), QStringLiteral("1"));
 
     s.CancelGrade();
@@ -499,6 +499,99 @@ TEST_F(ConfigGradesTest, RemovingAPayItemAsksFirst)
     }
     EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101 and code_rub=502")), 0);
     EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101 and code_rub=407")), 1);
+}
+
+TEST_F(ConfigGradesTest, TypedNumbersAreKeptAsTypedAndRefusedWithTheirReason)
+{
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(s.Grades.FindKey({1101}));
+    const QString categorie = s.GradeText(QStringLiteral("categorie"));
+    const struct {
+        QLineEdit* TFConfig_Grades::* champ;
+        const char* colonne;
+        const char* texte;
+        const char* raison;
+    } cas[] = {
+        {&TFConfig_Grades::EditCategorie, "categorie", "1,5", "Catégorie : « 1,5 » n'est pas un nombre entier."},
+        {&TFConfig_Grades::EditCategorie2007, "categorie_2007", "-3",
+         "Ancienne catégorie : -3 est au-dessous du minimum de 0 : un nombre négatif n'est pas admis."},
+        {&TFConfig_Grades::EditSection2007, "section_2007", "2.5", "Ancienne Section : « 2.5 » n'est pas un nombre entier."},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.texte);
+        QLineEdit* e = form.*c.champ;
+        const QString colonne = QString::fromLatin1(c.colonne);
+        const QString avant = s.GradeText(colonne);
+        mPrompts.prompter.entries.clear();
+        e->setFocus();
+        e->selectAll();
+        // Typed key by key: no key is dropped, so the field never shows another number.
+        for (const QChar ch : QString::fromUtf8(c.texte)) {
+            QKeyEvent touche(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &touche);
+        }
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.texte));
+        EXPECT_EQ(s.GradeText(colonne), avant);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+        if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+            form.grab().save(QDir(folder).filePath(QStringLiteral("config_grades_%1.png").arg(colonne)));
+        // Leaving the field tells why; saving the grade, "Terminer" and moving on are refused.
+        emit e->editingFinished();
+        form.NavPost->click();
+        form.BtnTerminer->click();
+        form.NavNext->click();
+        ASSERT_EQ(Messages().size(), 4) << Messages().join(QLatin1Char('\n')).toStdString();
+        for (const QString& m : Messages())
+            EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.raison))) << m.toStdString();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(s.IsFinished());
+        EXPECT_EQ(s.GradeText(QStringLiteral("CODE_GRADE")), QStringLiteral("1101"));
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.texte));
+        EXPECT_EQ(s.GradeText(colonne), avant);
+        // Corrected, it is taken.
+        e->setText(avant);
+        emit e->textEdited(avant);
+        emit e->editingFinished();
+    }
+    mPrompts.prompter.entries.clear();
+    form.EditCategorie->setText(QStringLiteral("12"));
+    emit form.EditCategorie->textEdited(QStringLiteral("12"));
+    EXPECT_EQ(s.GradeText(QStringLiteral("categorie")), QStringLiteral("12"));
+    EXPECT_NE(categorie, QStringLiteral("12"));
+
+    // Amounts with more decimals than are stored are refused, not rounded.
+    const KeyedTableModel* items = form.RubriquesModel();
+    ASSERT_EQ(items->index(1, 0).data().toString(), QStringLiteral("502"));
+    for (const char* texte : {"1500.255", "1500,25", "-3"}) {
+        SCOPED_TRACE(texte);
+        mPrompts.prompter.entries.clear();
+        EXPECT_FALSE(form.RubriquesModel()->setData(items->index(1, 3), QString::fromLatin1(texte)));
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_EQ(items->index(1, 3).data().toString(), QStringLiteral("2 000.00"));
+    }
+    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("un nombre négatif n'est pas admis")));
+    EXPECT_TRUE(form.RubriquesModel()->setData(items->index(1, 3), QStringLiteral("1500.25")));
+    EXPECT_EQ(items->index(1, 3).data().toString(), QStringLiteral("1 500.25"));
+
+    // A code that a grade has already, shown or not, is told in French.
+    Exec(QStringLiteral("update bv_grades set visible=0 where code_grade=1102"));
+    for (const char* code : {"1101", "1102"}) {
+        SCOPED_TRACE(code);
+        mPrompts.prompter.entries.clear();
+        ASSERT_TRUE(s.AppendGrade());
+        ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QString::fromLatin1(code)));
+        ASSERT_TRUE(s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("DOUBLON")));
+        form.NavPost->click();
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_EQ(Messages()[0], QStringLiteral("Le code %1 existe déjà : donnez au nouveau grade un autre code.").arg(QLatin1String(code)));
+        EXPECT_EQ(s.Grades.GetState(), KeyedTable::State::Insert);
+        s.CancelGrade();
+    }
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where libelle_fr='DOUBLON'")), 0);
 }
 
 TEST_F(ConfigGradesTest, RefusedStepsSayWhatFailedInFrench)

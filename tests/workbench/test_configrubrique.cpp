@@ -289,12 +289,21 @@ TEST_F(ProprieteRubrique, PerGradeAmountsAddedEditedAndRemoved)
     EXPECT_EQ(f->Grades().FindByGrade(1201)->valeur2007, 2000.0);
     EXPECT_TRUE(mPrompts.prompter.entries.empty());
     // A refused amount says why and changes nothing.
-    for (const char* refus : {"-5", "1600,5", "abc"}) {
-        SCOPED_TRACE(refus);
+    const struct {
+        const char* texte;
+        const char* raison;
+    } refus[] = {{"-5", "un nombre négatif n'est pas admis"},
+                 {"1600,5", "« 1600,5 » n'est pas un nombre"},
+                 {"abc", "n'est pas un nombre"},
+                 {"27.555", "« 27.555 » a plus de 2 décimales."}};
+    for (const auto& r : refus) {
+        SCOPED_TRACE(r.texte);
         mPrompts.prompter.entries.clear();
-        SaisitValeur(f->VST2, Ligne(m, "1201"), refus);
+        SaisitValeur(f->VST2, Ligne(m, "1201"), r.texte);
         EXPECT_EQ(f->Grades().FindByGrade(1201)->valeur2008, 1600.0);
-        EXPECT_EQ(mPrompts.prompter.entries.size(), 1u);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(QString::fromUtf8(r.raison)))
+            << mPrompts.prompter.entries[0].text.toStdString();
     }
 
     // "Supprimer": the row goes, the next one is chosen.
@@ -455,12 +464,24 @@ TEST_F(ProprieteRubrique, TypedValueIsCheckedBeforeTheQuestion)
     const QString avant = Empreinte(d);
     auto f = Ouvre(0, 410);
     ASSERT_TRUE(f->EValeur->isEnabled());
-    for (const char* refus : {"12,5", "-3", "", "99999999999", "1e3"}) {
-        SCOPED_TRACE(refus);
+    const struct {
+        const char* texte;
+        const char* raison;
+    } refus[] = {{"12,5", "Valeur : « 12,5 » n'est pas un nombre : tapez des chiffres avec le point"},
+                 {"-3", "Valeur : -3 est au-dessous du minimum de 0 : un nombre négatif n'est pas admis."},
+                 {"", "Valeur : aucune valeur n'a été saisie."},
+                 {"99999999999", "Valeur : 99999999999 dépasse le maximum de 21 767 823.35."},
+                 {"1e3", "Valeur : « 1e3 » n'est pas un nombre"},
+                 {"9.125", "Valeur : « 9.125 » a plus de 2 décimales."},
+                 {"27.555", "Valeur : « 27.555 » a plus de 2 décimales."}};
+    for (const auto& r : refus) {
+        SCOPED_TRACE(r.texte);
         mPrompts.prompter.entries.clear();
-        f->EValeur->setText(QString::fromLatin1(refus));
+        f->EValeur->setText(QString::fromLatin1(r.texte));
         f->BOk->click();
         ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(QString::fromUtf8(r.raison)))
+            << mPrompts.prompter.entries[0].text.toStdString();
         EXPECT_EQ(mPrompts.prompter.entries[0].buttons, MsgButtons::Ok);
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(Empreinte(d), avant);

@@ -131,6 +131,51 @@ TEST_F(PosteEditTest, MatriculeIsFixedOnceTheEmployeeExists)
     EXPECT_EQ(Field(77, "situation_nea"), 1);
 }
 
+TEST_F(PosteEditTest, ChildrenCountsAreWholeNumbersAndTheOlderNoMoreThanAll)
+{
+    // Employee 8 counts one child, who is over 10.
+    TPosteEdit edit(mDb, 8, false);
+    ASSERT_TRUE(edit.Begin());
+    const struct {
+        const char* nea;
+        const char* ne10;
+        const char* column;
+        const char* message;
+    } refused[] = {
+        {"1", "7", "situation_ne10",
+         "Nombre d'enfant plus de 10 ans : 7 dépasse le maximum de 1 (le nombre d'enfants allocataires)."},
+        {"-5x", "0", "situation_nea", "Nombre d'enfant allocataire : « -5x » n'est pas un nombre entier."},
+        {"1,5", "0", "situation_nea", "Nombre d'enfant allocataire : « 1,5 » n'est pas un nombre entier."},
+        {"-2", "0", "situation_nea",
+         "Nombre d'enfant allocataire : -2 est au-dessous du minimum de 0 : un nombre négatif n'est pas admis."},
+        {"2", "2.0", "situation_ne10", "Nombre d'enfant plus de 10 ans : « 2.0 » n'est pas un nombre entier."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        mPrompts.prompter.entries.clear();
+        // Kept as typed, so that the field shows what is refused.
+        EXPECT_TRUE(edit.SetText(QStringLiteral("situation_nea"), QLatin1String(c.nea)));
+        EXPECT_TRUE(edit.SetText(QStringLiteral("situation_ne10"), QLatin1String(c.ne10)));
+        EXPECT_EQ(edit.Text(QStringLiteral("situation_nea")), QLatin1String(c.nea));
+        EXPECT_TRUE(mPrompts.prompter.entries.empty());
+        QString column;
+        EXPECT_EQ(edit.CheckPoste(&column), QString::fromUtf8(c.message));
+        EXPECT_EQ(column, QLatin1String(c.column));
+        EXPECT_FALSE(edit.CanFinish());
+        EXPECT_FALSE(edit.EnterChildren());
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+        EXPECT_EQ(mPrompts.prompter.entries[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(Field(8, "situation_nea"), 1);
+        EXPECT_EQ(Field(8, "situation_ne10"), 1);
+    }
+    EXPECT_TRUE(edit.SetText(QStringLiteral("situation_nea"), QStringLiteral(" 3 ")));
+    EXPECT_TRUE(edit.SetText(QStringLiteral("situation_ne10"), QStringLiteral("3")));
+    EXPECT_TRUE(edit.CheckPoste().isEmpty());
+    EXPECT_TRUE(edit.Finish(true));
+    EXPECT_EQ(Field(8, "situation_nea"), 3);
+    EXPECT_EQ(Field(8, "situation_ne10"), 3);
+}
+
 TEST_F(PosteEditTest, TypedDatesMustReadDayMonthYear)
 {
     const struct { const char* typed; bool accepted; const char* stored; } cases[] = {

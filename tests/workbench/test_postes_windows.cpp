@@ -368,3 +368,33 @@ TEST_F(PostesWindowTest, AnExistingChildKeepsAValidBirthDate)
 }
 
 } // namespace
+
+TEST_F(PostesWindowTest, ChildrenCountsKeepEveryKeyTypedAndAreCheckedBeforeClosing)
+{
+    TPosteEdit session(mDb, 10, false);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    form.show();
+    // No key is dropped: "-5x" is shown and refused, not read as 5.
+    TypeInto(form.DBEdit9, QStringLiteral("-5x"));
+    EXPECT_EQ(form.DBEdit9->text(), QStringLiteral("-5x"));
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+    form.BtnTerminer->click();
+    EXPECT_FALSE(form.Saved());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompts.prompter.entries[0].text,
+              QStringLiteral("Nombre d'enfant plus de 10 ans : « -5x » n'est pas un nombre entier."));
+    // More children over 10 than children counted.
+    TypeInto(form.DBEdit9, QStringLiteral("7"));
+    form.BtnTerminer->click();
+    EXPECT_FALSE(form.Saved());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+    EXPECT_TRUE(mPrompts.prompter.entries[1].text.startsWith(QStringLiteral("Nombre d'enfant plus de 10 ans : 7 dépasse le maximum de 1")))
+        << mPrompts.prompter.entries[1].text.toStdString();
+    TypeInto(form.DBEdit9, QStringLiteral("1"));
+    form.BtnTerminer->click();
+    EXPECT_TRUE(form.Saved());
+    EXPECT_TRUE(session.Finish(form.Saved()));
+    EXPECT_EQ(Field(10, "situation_ne10"), 1);
+}

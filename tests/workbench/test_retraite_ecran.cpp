@@ -173,6 +173,42 @@ TEST_F(RetraiteEcranTest, EditedPeriodIsRecomputedAndTheTotalsFollow)
     }));
 }
 
+TEST_F(RetraiteEcranTest, EditorRefusesWhatThePayScreensRefuse)
+{
+    EXPECT_TRUE(Open([this](TFRetraite& w) {
+        const double total = w.Retraite().TotalSoumis();
+        const QString ligne = w.CellText(0, 1);
+        const struct {
+            QLineEdit* TFRetraite_maj::* saisie;
+            const char* texte;
+            const char* message;
+        } cas[] = {
+            {&TFRetraite_maj::EEchelon, "13", "Echelon : 13 dépasse le maximum de 12."},
+            {&TFRetraite_maj::EEchelon, "abc", "Echelon : « abc » n'est pas un nombre entier."},
+            {&TFRetraite_maj::ETauxiepas, "2,5", "Taux IEP A.S : « 2,5 » n'est pas un nombre"},
+            {&TFRetraite_maj::Enpboni, "-1", "Augment.Indicière : -1 est au-dessous du minimum de 0"},
+        };
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.texte);
+            mPrompter.prompter.entries.clear();
+            bool resteOuvert = false;
+            Editor([&](TFRetraite_maj& e) {
+                (e.*c.saisie)->setText(QString::fromUtf8(c.texte));
+                e.BOk->click();
+                resteOuvert = e.result() == QDialog::Rejected && !e.saved;
+                e.BAnnuler->click();
+            });
+            w.ModifierClick();
+            EXPECT_TRUE(resteOuvert);
+            ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
+            EXPECT_TRUE(mPrompter.prompter.entries[0].text.startsWith(QString::fromUtf8(c.message)))
+                << mPrompter.prompter.entries[0].text.toStdString();
+            EXPECT_EQ(w.Retraite().TotalSoumis(), total);
+            EXPECT_EQ(w.CellText(0, 1), ligne);
+        }
+    }));
+}
+
 TEST_F(RetraiteEcranTest, EditorGradesCopiedAndTheDefaultBonification)
 {
     EXPECT_TRUE(Open([this](TFRetraite& w) {

@@ -95,7 +95,8 @@ TEST_F(EcranSalaire, InputsRecomputeThePay)
     EXPECT_EQ(f->E22->text().toInt(), f->E20->text().toInt() + f->E21->text().toInt());
 
     // Days 0 to 30, absence 0 to 30 and no more than the days; a count outside them or
-    // that is not a whole number is refused, naming the field, and the count in force stays.
+    // that is not a whole number is refused, naming the field, and the count in force stays:
+    // an absence is never lowered to the days without a word.
     struct Jours {
         const char* nj;
         const char* absence;
@@ -105,7 +106,8 @@ TEST_F(EcranSalaire, InputsRecomputeThePay)
     };
     const Jours jours[] = {{"-5", "0", 30, 0, "Nombre Jour"}, {"45", "40", 30, 0, "Absence"},
                            {"30", "-3", 30, 0, "Absence"},    {"20", "5", 20, 5, ""},
-                           {"abc", "2", 20, 2, "Nombre Jour"}, {"", "25", 20, 20, "Nombre Jour"}};
+                           {"abc", "2", 20, 2, "Nombre Jour"}, {"", "25", 20, 2, "Absence"},
+                           {"1", "2", 20, 2, "Nombre Jour"},   {"20", "21", 20, 2, "Absence"}};
     for (const Jours& j : jours) {
         SCOPED_TRACE(j.nj);
         const size_t messages = mPrompts.prompter.entries.size();

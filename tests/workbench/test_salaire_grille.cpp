@@ -242,8 +242,10 @@ TEST_F(GrilleTest, AmountsThatCannotBeStoredAreRefusedWithAReason)
                            {"abc", "point"},
                            {"nan", "point"},
                            {"inf", "point"},
-                           {"", "Aucun montant"},
-                           {"  ", "Aucun montant"}};
+                           {"100.125", "Montant : « 100.125 » a plus de 2 décimales."},
+                           {"1500.255", "a plus de 2 décimales"},
+                           {"", "aucune valeur n'a été saisie"},
+                           {"  ", "aucune valeur n'a été saisie"}};
     for (const Cas& c : refuses) {
         SCOPED_TRACE(c.texte);
         mPrompter.prompter.entries.clear();
