@@ -337,8 +337,9 @@ QLineEdit* TFConfig_Grades::Field(const QString& column) const
     return nullptr;
 }
 
-void TFConfig_Grades::FieldEdited(QLineEdit*, const QString& column, const QString& text)
+void TFConfig_Grades::FieldEdited(QLineEdit* edit, const QString& column, const QString& text)
 {
+    const bool wasNew = mSession.Grades.GetState() == KeyedTable::State::Insert;
     bool written = false;
     {
         QScopedValueRollback guard(mWriting, true);
@@ -346,9 +347,11 @@ void TFConfig_Grades::FieldEdited(QLineEdit*, const QString& column, const QStri
     }
     if (!written)
         LoadFields();
+    else if (!wasNew && mSession.Grades.GetState() == KeyedTable::State::Insert)
+        LoadFields(edit);  // the code typed on an empty list started a grade: its defaults show
 }
 
-void TFConfig_Grades::LoadFields()
+void TFConfig_Grades::LoadFields(const QLineEdit* typing)
 {
     if (EditCode->isReadOnly() != mSession.CodeReadOnly()) {
         EditCode->setReadOnly(mSession.CodeReadOnly());
@@ -362,7 +365,7 @@ void TFConfig_Grades::LoadFields()
     }
     for (const auto& [edit, column] : mFields) {
         const QString text = mSession.GradeText(column);
-        if (edit->text() == text)
+        if (edit == typing || edit->text() == text)
             continue;
         if (edit->maxLength() < text.size())
             edit->setMaxLength(text.size());
