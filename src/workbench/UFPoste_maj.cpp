@@ -290,11 +290,14 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
         if (EnterChildren())
             mSession.PostChild();
     });
-    connect(NavCancel, &QToolButton::clicked, this, [this] { mSession.CancelChild(); });
-    connect(ChildModel, &KeyedTableModel::editFailed, this,
-            [](const QString& message) {
-                ShowEngineFailure(QStringLiteral("La date de naissance n'a pas pu être prise."), message);
-            });
+    connect(NavCancel, &QToolButton::clicked, this, &TFPoste_maj::CancelChild);
+    connect(ChildModel, &KeyedTableModel::editFailed, this, [this](const QString& message) {
+        // A move off a child row that cannot be saved: the row's own refusal says why.
+        if (mSession.Enfants().GetState() != KeyedTable::State::Browse)
+            mSession.PostChild();
+        else
+            ShowEngineFailure(QStringLiteral("La date de naissance n'a pas pu être prise."), message);
+    });
     connect(qApp, &QApplication::focusChanged, this, &TFPoste_maj::FocusChanged);
 
     mListener = mSession.Personne().AddListener([this](KeyedTable&, KeyedTable::Change) {
@@ -476,10 +479,25 @@ void TFPoste_maj::FocusChanged(QWidget* old, QWidget* now)
 {
     if (!isVisible())
         return;
+    // A message box takes the focus and gives it back: that is no move of the operator's.
+    auto elsewhere = [this](const QWidget* w) { return w && w->window() != this; };
+    if (elsewhere(old) || elsewhere(now))
+        return;
     if (!InChildren(old) && InChildren(now))
         EnterChildren();
     else if (InChildren(old) && !InChildren(now))
         mSession.PostChild();
+}
+
+void TFPoste_maj::CancelChild()
+{
+    // The row goes as it stands: a date being typed in it is dropped, not checked first.
+    const int row = ChildModel->CurrentRow();
+    for (int column = 0; column < ChildModel->columnCount(); ++column)
+        if (QWidget* editor = DBGrid1->indexWidget(ChildModel->index(row, column)))
+            emit DBGrid1->itemDelegateForIndex(ChildModel->index(row, column))->closeEditor(editor);
+    mSession.CancelChild();
+    DBGrid1->setFocus();
 }
 
 void TFPoste_maj::NavMove(int which)
