@@ -172,7 +172,7 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->setColumnWidth(0, 80);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setMinimumWidth(380);
+    DBGrid1->setMinimumWidth(240);
 
     auto* nav = new QHBoxLayout;
     AddNavigatorButtons(nav, st, {{NavButton::First, &NavFirst}, {NavButton::Prior, &NavPrior},
@@ -247,8 +247,8 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
 
     auto* page = new QWidget;
     auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->addLayout(list, 2);
-    pageLayout->addLayout(right, 3);
+    pageLayout->addLayout(list, 1);
+    pageLayout->addLayout(right, 2);
     auto* tabs = new QTabWidget;
     tabs->addTab(page, QStringLiteral("Configuration des Grades"));
 
@@ -265,7 +265,8 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
     layout->addWidget(LTitle);
     layout->addWidget(tabs, 1);
     layout->addLayout(bottom);
-    resize(1100, 620);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    FitToScreen(this, QSize(1100, 620));
 
     // The label takes the room the code, status and amounts leave.
     const int widths[] = {50, 200, 100, 110, 100};
@@ -310,6 +311,10 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
             LoadFields();
     });
     LoadFields();
+    // The keyboard starts in the list of grades; a saved grade's code is passed over by Tab.
+    KeepReadOnlyFieldsOutOfTab(this);
+    SetReadingTabOrder(this);
+    DBGrid1->setFocus();
 }
 
 TFConfig_Grades::~TFConfig_Grades() { mSession.Grades.RemoveListener(mListener); }

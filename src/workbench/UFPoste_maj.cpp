@@ -72,7 +72,8 @@ QLabel* Caption(const QString& text, QWidget* buddy)
 TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent), mSession(session)
 {
     setWindowTitle(QStringLiteral("Poste"));
-    resize(900, 680);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    FitToScreen(this, QSize(900, 680));
     // A field that cannot be typed in (the matricule of an existing employee) looks it.
     setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #404040; }"));
     QStyle* st = style();
@@ -305,6 +306,10 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
             LoadFields();
     });
     LoadFields();
+    // Tab passes over the fields that cannot be typed in (an existing employee's matricule).
+    KeepReadOnlyFieldsOutOfTab(this);
+    SetReadingTabOrder(this);
+    (DBEdit1->isReadOnly() ? DBEdit31 : DBEdit1)->setFocus();
 }
 
 TFPoste_maj::~TFPoste_maj()
