@@ -1,6 +1,7 @@
 #include "workbench/StartupTranslations.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QXmlStreamReader>
+
+#include <iterator>
 
 QString QtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
@@ -112,17 +115,41 @@ QString FrenchComment(const QString& mimeType)
     return comment;
 }
 
-/// The file dialog's list with the type column in French.
+/// A file's size in French units, the number written with a point as everywhere in the
+/// program.
+QString FrenchFileSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 octet%2").arg(bytes).arg(bytes > 1 ? QStringLiteral("s") : QString());
+    static const char* const units[] = {"Ko", "Mo", "Go", "To"};
+    double size = double(bytes) / 1024.0;
+    int unit = 0;
+    while (size >= 1024.0 && unit + 1 < int(std::size(units))) {
+        size /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(size, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}
+
+/// The file dialog's list with its size, type and date columns in French.
 class FrenchTypesProxy : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override
     {
-        constexpr int kTypeColumn = 2;
-        if (role == Qt::DisplayRole && index.column() == kTypeColumn)
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return FrenchFileType(files->fileInfo(mapToSource(index)));
-        return QIdentityProxyModel::data(index, role);
+        enum { kSize = 1, kType = 2, kDate = 3 };
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < kSize || index.column() > kDate)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case kSize:
+            return info.isDir() ? QString() : FrenchFileSize(info.size());
+        case kType:
+            return FrenchFileType(info);
+        default:
+            return info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
     }
 };
 

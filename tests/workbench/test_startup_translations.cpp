@@ -10,6 +10,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QItemEditorFactory>
 #include <QLineEdit>
@@ -66,8 +68,9 @@ TEST(QtFrench, StandardDialogsReadInFrench)
     dialog.hide();
 }
 
-/// The "Type" cell of `name` in the file list of a dialog on `dir`; empty when not listed.
-QString TypeShown(QFileDialog& dialog, const QString& name)
+/// The cell of `column` (1 size, 2 type, 3 date) of `name` in the file list of a dialog;
+/// empty when not listed.
+QString Shown(QFileDialog& dialog, const QString& name, int column)
 {
     auto* list = dialog.findChild<QTreeView*>();
     if (!list || !list->model())
@@ -77,7 +80,7 @@ QString TypeShown(QFileDialog& dialog, const QString& name)
         const QModelIndex root = list->rootIndex();
         for (int r = 0; r < model->rowCount(root); ++r)
             if (model->index(r, 0, root).data().toString() == name)
-                return model->index(r, 2, root).data().toString();
+                return model->index(r, column, root).data().toString();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);  // the folder is read in the background
         QThread::msleep(10);
     }
@@ -128,10 +131,13 @@ TEST(QtFrench, DialogsTextsLeftOutOfQtsCatalogueAndFileTypesReadInFrench)
     dialog.selectFile(QStringLiteral("bulletin.pdf"));
     dialog.resize(760, 460);
     dialog.show();
-    EXPECT_EQ(TypeShown(dialog, QStringLiteral("sauvegardes")), QStringLiteral("Dossier"));
+    EXPECT_EQ(Shown(dialog, QStringLiteral("sauvegardes"), 2), QStringLiteral("Dossier"));
     if (QFile::exists(QStringLiteral("/usr/share/mime/application/pdf.xml"))) {
-        EXPECT_EQ(TypeShown(dialog, QStringLiteral("bulletin.pdf")), QStringLiteral("document PDF"));
+        EXPECT_EQ(Shown(dialog, QStringLiteral("bulletin.pdf"), 2), QStringLiteral("document PDF"));
     }
+    EXPECT_EQ(Shown(dialog, QStringLiteral("bulletin.pdf"), 1), QStringLiteral("9 octets"));
+    EXPECT_EQ(Shown(dialog, QStringLiteral("bulletin.pdf"), 3),
+              QFileInfo(pdf).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith(QStringLiteral("bulletin.pdf")));
     if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("file_dialog_types.png"))));
