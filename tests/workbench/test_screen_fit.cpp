@@ -6,7 +6,11 @@
 #include "test_pay_screen_fixture.h"
 
 #include "core/UDB.h"
+#include "reports/UFBREVANTA_PRNMENU.h"
+#include "reports/UQRPreview.h"
 #include "workbench/PosteEdit.h"
+#include "workbench/UFConfigRubrique.h"
+#include "workbench/UFRetraite.h"
 #include "workbench/UFConfigGrades.h"
 #include "workbench/UFPoste_Liste.h"
 #include "workbench/UFPoste_Rappel.h"
@@ -177,6 +181,23 @@ TEST_F(EcranBureau, WindowsFitTheScreenAndKeepAmountsNetAndClosingButtonsInView)
         }
         w.hide();
     }
+}
+
+TEST_F(EcranBureau, OtherLargeWindowsOpenWithinTheScreen)
+{
+    const QRect place = QGuiApplication::primaryScreen()->availableGeometry();
+    TRubrique_Def& def = *PayeInf->Rubriques[0]->GetItem(0);
+    TBrevanta_Print menu(nullptr, nullptr);
+    std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> fenetres;
+    fenetres.emplace_back("rubrique", std::make_unique<TFConfig_Rubrique>(def, 0));
+    fenetres.emplace_back("retraite", std::make_unique<TFRetraite>(11));
+    fenetres.emplace_back("apercu", std::make_unique<TPrevForm>());
+    for (const auto& [nom, w] : fenetres) {
+        EXPECT_LE(w->width(), place.width()) << nom;
+        EXPECT_LE(w->height(), place.height()) << nom;
+    }
+    EXPECT_LE(menu.Window()->width(), place.width());
+    EXPECT_LE(menu.Window()->height(), place.height());
 }
 
 TEST_F(EcranBureau, KeyboardStartsWhereTheWorkStartsAndTabPassesOverWhatCannotBeTyped)
