@@ -69,10 +69,14 @@ int main(int argc, char** argv)
     TBVLibScope library;
 
     QApplication app(argc, argv);
-    // Qt's standard dialogs and buttons speak French like the rest of the program.
+    // Qt's standard dialogs and buttons speak French like the rest of the program; the
+    // program's own catalogue, asked first, has what Qt's lacks, and file types read in French.
     const std::unique_ptr<QTranslator> qtFrench = LoadQtFrenchTranslations();
     if (qtFrench)
         QApplication::installTranslator(qtFrench.get());
+    const std::unique_ptr<QTranslator> ownFrench = ProgramFrenchCatalogue();
+    QApplication::installTranslator(ownFrench.get());
+    const std::unique_ptr<QObject> frenchFileTypes = InstallFrenchFileTypes();
     InstallMessageBoxPrompter();
     InstallProgressWindow();
     InstallUserDialogs();

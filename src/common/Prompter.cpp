@@ -1,6 +1,7 @@
 #include "common/Prompter.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 class StderrPrompter : public Prompter {
@@ -19,6 +20,19 @@ const QString kAppTitle = QStringLiteral("Velmora");
 
 Prompter& AppPrompter() { return gPrompter ? *gPrompter : gDefault; }
 void SetAppPrompter(Prompter* prompter) { gPrompter = prompter; }
+
+ScopedPromptTitle::ScopedPromptTitle(QString title) : mPrevious(&AppPrompter()), mTitle(std::move(title))
+{
+    SetAppPrompter(this);
+}
+
+ScopedPromptTitle::~ScopedPromptTitle() { SetAppPrompter(mPrevious == &gDefault ? nullptr : mPrevious); }
+
+MsgAnswer ScopedPromptTitle::Ask(MsgIcon icon, const QString&, const QString& text, MsgButtons buttons,
+                                 MsgAnswer defaultAnswer)
+{
+    return mPrevious->Ask(icon, mTitle, text, buttons, defaultAnswer);
+}
 
 void ShowMessage(const QString& text)
 {

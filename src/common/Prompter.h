@@ -30,6 +30,22 @@ bool AskYesNo(const QString& title, const QString& text, MsgAnswer defaultAnswer
 /// An OK/Cancel question; true for OK.
 bool AskOkCancel(const QString& title, const QString& text, MsgAnswer defaultAnswer = MsgAnswer::Ok);
 
+/// While it lives, every message box and question goes to the prompter in force with
+/// `title` as its title: the boxes of one window all carry that window's name.
+class ScopedPromptTitle : public Prompter {
+public:
+    explicit ScopedPromptTitle(QString title);
+    ~ScopedPromptTitle() override;
+    ScopedPromptTitle(const ScopedPromptTitle&) = delete;
+    ScopedPromptTitle& operator=(const ScopedPromptTitle&) = delete;
+    MsgAnswer Ask(MsgIcon icon, const QString& title, const QString& text, MsgButtons buttons,
+                  MsgAnswer defaultAnswer) override;
+
+private:
+    Prompter* mPrevious;
+    QString mTitle;
+};
+
 /// Installs a prompter for the lifetime of the guard.
 class ScopedPrompter {
 public:

@@ -1,6 +1,7 @@
 #include "reports/UFBREVANTA_PRNMENU.h"
 
 #include "common/Prompter.h"
+#include "common/ui/BVLibUi.h"
 #include "platform/db/Database.h"
 
 #include <QApplication>
@@ -144,7 +145,7 @@ TFBREVANTA_PRNMENU::TFBREVANTA_PRNMENU(TBrevanta_Print* owner, QWidget* parent)
             LanguageChanged();
     });
 
-    resize(640, 600);
+    FitToScreen(this, QSize(640, 600));
 }
 
 int TFBREVANTA_PRNMENU::LanguageChoice() const

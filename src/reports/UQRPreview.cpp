@@ -55,7 +55,7 @@ TPrevForm::TPrevForm(QWidget* parent) : QDialog(parent), mZoomTimer(new QTimer(t
 {
     setWindowTitle(QStringLiteral("Prévisualisation"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(900, 700);
+    FitToScreen(this, QSize(900, 700));
 
     auto* bar = new QToolBar;
     QStyle* st = style();

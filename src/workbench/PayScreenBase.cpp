@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -65,6 +67,26 @@ QString Entier(int n)
 {
     return QString::number(n);
 }
+
+/// The column of inputs: as wide as its inputs when the window has the room, scrolled on a
+/// small screen so that the grid, the net and the commands stay in view.
+class ColonneDefilante : public QScrollArea {
+public:
+    explicit ColonneDefilante(QWidget* contenu, QWidget* parent) : QScrollArea(parent)
+    {
+        setWidget(contenu);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override
+    {
+        // Room for the inputs and for the vertical bar that a low window needs.
+        const QSize contenu = widget() ? widget()->sizeHint() : QSize();
+        return {contenu.width() + verticalScrollBar()->sizeHint().width(), contenu.height()};
+    }
+};
 
 } // namespace
 
@@ -504,7 +526,9 @@ void TPayScreenBase::PeriodeChoisie(int item)
 void TPayScreenBase::DisposeEcran(const QList<QWidget*>& haut, const QList<QWidget*>& gauche,
                                   const QList<QWidget*>& bas, bool navigation)
 {
-    auto* colonne = new QVBoxLayout;
+    auto* saisies = new QWidget(this);
+    auto* colonne = new QVBoxLayout(saisies);
+    colonne->setContentsMargins(0, 0, 0, 0);
     colonne->setSpacing(4);
     for (QWidget* w : gauche)
         colonne->addWidget(w);
@@ -512,8 +536,13 @@ void TPayScreenBase::DisposeEcran(const QList<QWidget*>& haut, const QList<QWidg
     auto* droite = new QVBoxLayout;
     droite->addWidget(LBlocage);
     droite->addWidget(CreeGrille(), 1);
+    // The amounts keep their columns whole beside the row captions.
+    int montants = 0;
+    for (int c = 1; c < VST2->header()->count(); ++c)
+        montants += VST2->header()->sectionSize(c);
+    VST2->setMinimumWidth(montants + 160);
     auto* corps = new QHBoxLayout;
-    corps->addLayout(colonne, 0);
+    corps->addWidget(new ColonneDefilante(saisies, this), 0);
     corps->addLayout(droite, 1);
 
     auto* fenetre = new QVBoxLayout(this);
@@ -531,7 +560,7 @@ void TPayScreenBase::AjusteHauteur(int largeur)
 {
     const QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
     const int h = ecran ? ecran->geometry().height() : 800;
-    resize(largeur, h >= 801 ? 800 : (h < 701 ? 604 : 700));
+    FitToScreen(this, QSize(largeur, h >= 801 ? 800 : (h < 701 ? 604 : 700)));
 }
 
 void TPayScreenBase::ChargeFond()
@@ -927,11 +956,27 @@ void TPayScreenBase::Demarrer()
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    // The keyboard goes through the inputs as they read, and starts on the first one unless
+    // the screen chose its own.
+    KeepReadOnlyFieldsOutOfTab(this);
+    SetReadingTabOrder(this);
+    if (!focusWidget())
+        PremiereSaisie()->setFocus();
     mPremier = 0;
     mDernier = 0;
     mArme = true;
     MontreLigneEmploye();
     ChangeEmploye();
+}
+
+QWidget* TPayScreenBase::PremiereSaisie()
+{
+    // The first control of the Tab chain that can be typed in: the chain starts after the
+    // dialog itself.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() && isAncestorOf(w))
+            return w;
+    return VST2;
 }
 
 void TPayScreenBase::MontreLigneEmploye()

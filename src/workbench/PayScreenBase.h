@@ -56,8 +56,11 @@ public:
     TTraitementEx* Traitement() const { return mTraitement.get(); }
     int TypePaye() const { return mTypePaye; }
 
-    /// Arms the employee-change handler and builds the calculation of the current employee.
+    /// Arms the employee-change handler and builds the calculation of the current employee;
+    /// the keyboard starts on the first input (or the one the screen chose).
     void Demarrer();
+    /// The first input in the order of the Tab key (the grid when there is none).
+    QWidget* PremiereSaisie();
 
     /// "Enregistrer": saves the live calculation (after the operator's confirmation).
     void Enregistrer();
@@ -210,7 +213,8 @@ protected:
     /// banner LBlocage and the grid; `bas` under them; then the command bar.
     void DisposeEcran(const QList<QWidget*>& haut, const QList<QWidget*>& gauche, const QList<QWidget*>& bas,
                       bool navigation = true);
-    /// The window's height by the screen's: 800, 700, or 604 below 701 pixels.
+    /// The window's height by the screen's: 800, 700, or 604 below 701 pixels; never larger
+    /// than the room the screen leaves.
     void AjusteHauteur(int largeur);
 
     // Display helpers. An input that has the focus is never overwritten (read-only fields

@@ -171,7 +171,7 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->setColumnWidth(0, 80);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setMinimumWidth(380);
+    DBGrid1->setMinimumWidth(240);
 
     auto* nav = new QHBoxLayout;
     AddNavigatorButtons(nav, st, {{NavButton::First, &NavFirst}, {NavButton::Prior, &NavPrior},
@@ -246,8 +246,8 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
 
     auto* page = new QWidget;
     auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->addLayout(list, 2);
-    pageLayout->addLayout(right, 3);
+    pageLayout->addLayout(list, 1);
+    pageLayout->addLayout(right, 2);
     auto* tabs = new QTabWidget;
     tabs->addTab(page, QStringLiteral("Configuration des Grades"));
 
@@ -264,7 +264,8 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
     layout->addWidget(LTitle);
     layout->addWidget(tabs, 1);
     layout->addLayout(bottom);
-    resize(1100, 620);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    FitToScreen(this, QSize(1100, 620));
 
     // The label takes the room the code, status and amounts leave.
     const int widths[] = {50, 200, 100, 110, 100};
@@ -309,6 +310,10 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
             LoadFields();
     });
     LoadFields();
+    // The keyboard starts in the list of grades; a saved grade's code is passed over by Tab.
+    KeepReadOnlyFieldsOutOfTab(this);
+    SetReadingTabOrder(this);
+    DBGrid1->setFocus();
 }
 
 TFConfig_Grades::~TFConfig_Grades() { mSession.Grades.RemoveListener(mListener); }
@@ -338,8 +343,9 @@ QLineEdit* TFConfig_Grades::Field(const QString& column) const
     return nullptr;
 }
 
-void TFConfig_Grades::FieldEdited(QLineEdit*, const QString& column, const QString& text)
+void TFConfig_Grades::FieldEdited(QLineEdit* edit, const QString& column, const QString& text)
 {
+    const bool wasNew = mSession.Grades.GetState() == KeyedTable::State::Insert;
     bool written = false;
     {
         QScopedValueRollback guard(mWriting, true);
@@ -348,9 +354,11 @@ void TFConfig_Grades::FieldEdited(QLineEdit*, const QString& column, const QStri
     // A refused number stays as typed, to be corrected.
     if (!written && mSession.Refusal(column).isEmpty())
         LoadFields();
+    else if (!wasNew && mSession.Grades.GetState() == KeyedTable::State::Insert)
+        LoadFields(edit);  // the code typed on an empty list started a grade: its defaults show
 }
 
-void TFConfig_Grades::LoadFields()
+void TFConfig_Grades::LoadFields(const QLineEdit* typing)
 {
     if (EditCode->isReadOnly() != mSession.CodeReadOnly()) {
         EditCode->setReadOnly(mSession.CodeReadOnly());
@@ -364,7 +372,7 @@ void TFConfig_Grades::LoadFields()
     }
     for (const auto& [edit, column] : mFields) {
         const QString text = mSession.GradeText(column);
-        if (edit->text() == text || !mSession.Refusal(column).isEmpty())
+        if (edit == typing || edit->text() == text || !mSession.Refusal(column).isEmpty())
             continue;
         if (edit->maxLength() < text.size())
             edit->setMaxLength(text.size());

@@ -52,9 +52,9 @@ public:
     /// The pay-item chooser of "Ajouter des Rubriques" (ChooseRubriques unless replaced).
     std::function<QStringList()> Chooser;
 
-    /// Shows the current grade in the fields and the choices, and locks the fields of an
-    /// inactive grade.
-    void LoadFields();
+    /// Shows the current grade in the fields (but `typing`, the one being typed in) and the
+    /// choices, and locks the fields of an inactive grade.
+    void LoadFields(const QLineEdit* typing = nullptr);
     /// "Terminer": finishes the session and closes when it may.
     void Terminer();
     /// Escape and closing the window: as "Terminer", but a grade that cannot be saved is

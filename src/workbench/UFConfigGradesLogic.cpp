@@ -52,7 +52,7 @@ const TRubrique_Def* DefinitionOf(const KeyedTable& row)
 TConfigGrades::TConfigGrades(Tfdb& db)
     : Grades(db.Database1(), QStringLiteral("bv_grades"), QStringLiteral("CODE_GRADE")),
       Rubriques(db.Database1(), QStringLiteral("bv_rub_grades"), QStringLiteral("CODE_GRADE;CODE_RUB")),
-      mDb(db)
+      mDb(db), mBoxTitle(kTitle)
 {
     Grades.AddCalculatedField(QStringLiteral("lib"), [](const KeyedTable& t) -> QVariant {
         return GradeLib(t.Str(QStringLiteral("libelle_fr")), t.Str(QStringLiteral("libelle_ar")));
@@ -93,15 +93,14 @@ TConfigGrades::~TConfigGrades()
 {
     if (mListener)
         Grades.RemoveListener(mListener);
+    // Only a row still being typed is dropped: every posted one is in the database already.
     Rubriques.Close();
     Grades.Close();
-    mTransaction.reset();  // an unfinished session is rolled back
 }
 
 bool TConfigGrades::Open()
 {
     return ShowErrors(QStringLiteral("La configuration des grades n'a pas pu être ouverte."), [&] {
-        mTransaction = std::make_unique<Transaction>(mDb.Database1());
         Grades.SetFilter(mShowDisabled ? QString() : kActiveOnly);
         Grades.Open();
         mItemsFilter.clear();
@@ -149,16 +148,6 @@ bool TConfigGrades::Finish()
     if (!PostGrade() || !Post(Rubriques))
         return false;
     mFinished = true;
-    if (!mTransaction)
-        return true;
-    try {
-        mTransaction->Commit();
-    } catch (const DbError& e) {
-        mTransaction->Rollback();
-        ShowEngineFailure(QStringLiteral("Les modifications de la configuration des grades n'ont pas pu être enregistrées."),
-                          e.message(), kTitle);
-    }
-    mTransaction.reset();
     return true;
 }
 
@@ -354,7 +343,12 @@ bool TConfigGrades::DeleteGrade()
                        MsgIcon::Warning);
         return false;
     }
-    if (!AskOkCancel(kTitle, QStringLiteral("Supprimer l'enregistrement ?"), MsgAnswer::Cancel))
+    const QString label = Trimmed(GradeText(QStringLiteral("libelle_fr")));
+    if (!AskOkCancel(kTitle,
+                     QStringLiteral("Supprimer le grade %1%2 et ses rubriques ?")
+                         .arg(code)
+                         .arg(label.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(label)),
+                     MsgAnswer::Cancel))
         return false;
     Database& db = mDb.Database1();
     const bool deleted = ShowErrors(QStringLiteral("Le grade %1 n'a pas pu être supprimé.").arg(code), [&] {

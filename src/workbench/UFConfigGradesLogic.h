@@ -1,7 +1,8 @@
 #pragma once
 // Rules of the grade configuration, without widgets: the grades (bv_grades) with, for the
-// current grade, the pay items paid by grade and their amounts (bv_rub_grades); every change
-// of one configuration session is kept in one transaction until "Terminer".
+// current grade, the pay items paid by grade and their amounts (bv_rub_grades); each row is
+// written to the database when it is posted, each step whole or not at all.
+#include "common/Prompter.h"
 #include "platform/db/KeyedTable.h"
 
 #include <QMap>
@@ -9,19 +10,18 @@
 #include <QVariant>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 class TRubriqueDefs;
 class Tfdb;
-class Transaction;
 struct TRegleSaisie;
 
 /// One session of the grade configuration window.
 class TConfigGrades {
 public:
+    /// Every box shown while the session lives is titled "Configuration des Postes".
     explicit TConfigGrades(Tfdb& db);
-    /// A session that was not finished is taken back whole.
+    /// A row still being typed when the session ends unfinished is dropped.
     ~TConfigGrades();
     TConfigGrades(const TConfigGrades&) = delete;
     TConfigGrades& operator=(const TConfigGrades&) = delete;
@@ -33,13 +33,11 @@ public:
     /// texts "lib" and "status".
     KeyedTable Rubriques;
 
-    /// Opens the transaction of the session and both tables. False, with a message, when
-    /// they cannot be opened.
+    /// Opens both tables. False, with a message, when they cannot be opened.
     bool Open();
-    /// "Terminer": posts the grade and its pay item being edited, then commits everything
-    /// of the session. False, with a message, when an edit cannot be posted: the window
-    /// stays open and nothing is lost. True when the window may close (a commit that fails
-    /// is told and takes the session back).
+    /// "Terminer": posts the grade and its pay item being edited. False, with a message,
+    /// when an edit cannot be posted: the window stays open and nothing is lost. True when
+    /// the window may close.
     bool Finish();
     bool IsFinished() const { return mFinished; }
 
@@ -103,8 +101,8 @@ public:
     /// in the employee row or in a stored situation).
     int HoldersOf(int code) const;
     /// The navigator's delete: refused, saying how many, while employees hold the grade;
-    /// otherwise asks, then deletes the grade with its pay items in one step. A new grade is
-    /// only dropped. True when the grade is gone.
+    /// otherwise asks, naming the grade, then deletes it with its pay items in one step. A
+    /// new grade is only dropped. True when the grade is gone.
     bool DeleteGrade();
 
     /// "Afficher les grades désactivés": lists every grade, or the active ones only. The
@@ -136,7 +134,7 @@ private:
     bool Post(KeyedTable& table);
 
     Tfdb& mDb;
-    std::unique_ptr<Transaction> mTransaction;
+    ScopedPromptTitle mBoxTitle;
     bool mShowDisabled = false;
     bool mFinished = false;
     QString mItemsFilter;  // grade whose items Rubriques holds

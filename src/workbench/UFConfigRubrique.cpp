@@ -364,7 +364,7 @@ TFConfig_Rubrique::TFConfig_Rubrique(TRubrique_Def& def, int set, QWidget* paren
     fenetre->addWidget(PCategorie, 1);
     fenetre->addStretch(0);
     fenetre->addLayout(boutons);
-    resize(640, 620);
+    FitToScreen(this, QSize(640, 620));
 
     Remplit();
     Activation();

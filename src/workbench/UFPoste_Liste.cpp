@@ -79,7 +79,8 @@ QToolButton* ActionButton(QAction* action)
 TFPoste_Liste::TFPoste_Liste(Tfdb& db, QWidget* parent) : QDialog(parent), mDb(db), mLogic(db)
 {
     setWindowTitle(QStringLiteral("Liste des Postes"));
-    resize(1000, 600);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    FitToScreen(this, QSize(1000, 600));
     Editor = [](int matricule, bool isNew) { return EditPoste(matricule, isNew); };
 
     QStyle* st = style();
@@ -132,7 +133,7 @@ TFPoste_Liste::TFPoste_Liste(Tfdb& db, QWidget* parent) : QDialog(parent), mDb(d
 
     CB_Grade_actuel = new QComboBox;
     CB_Grade_actuel->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    CB_Grade_actuel->setMinimumContentsLength(30);
+    CB_Grade_actuel->setMinimumContentsLength(16);
     BtnGradePrior = new QPushButton(QStringLiteral("<<"));
     BtnGradeNext = new QPushButton(QStringLiteral(">>"));
     for (QPushButton* b : {BtnGradePrior, BtnGradeNext}) {
@@ -252,6 +253,9 @@ TFPoste_Liste::TFPoste_Liste(Tfdb& db, QWidget* parent) : QDialog(parent), mDb(d
         CB_Grade_actuel->setCurrentIndex(0);
     }
     FilterGrade();
+    // The keyboard starts in the list: arrows choose the employee, Enter opens the pay.
+    SetReadingTabOrder(this);
+    DBGrid1->setFocus();
     QApplication::processEvents();
     FPoste_Liste = this;
 }

@@ -72,7 +72,8 @@ QLabel* Caption(const QString& text, QWidget* buddy)
 TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent), mSession(session)
 {
     setWindowTitle(QStringLiteral("Poste"));
-    resize(900, 680);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    FitToScreen(this, QSize(900, 680));
     // A field that cannot be typed in (the matricule of an existing employee) looks it.
     setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #404040; }"));
     QStyle* st = style();
@@ -290,11 +291,14 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
         if (EnterChildren())
             mSession.PostChild();
     });
-    connect(NavCancel, &QToolButton::clicked, this, [this] { mSession.CancelChild(); });
-    connect(ChildModel, &KeyedTableModel::editFailed, this,
-            [](const QString& message) {
-                ShowEngineFailure(QStringLiteral("La date de naissance n'a pas pu être prise."), message);
-            });
+    connect(NavCancel, &QToolButton::clicked, this, &TFPoste_maj::CancelChild);
+    connect(ChildModel, &KeyedTableModel::editFailed, this, [this](const QString& message) {
+        // A move off a child row that cannot be saved: the row's own refusal says why.
+        if (mSession.Enfants().GetState() != KeyedTable::State::Browse)
+            mSession.PostChild();
+        else
+            ShowEngineFailure(QStringLiteral("La date de naissance n'a pas pu être prise."), message);
+    });
     connect(qApp, &QApplication::focusChanged, this, &TFPoste_maj::FocusChanged);
 
     mListener = mSession.Personne().AddListener([this](KeyedTable&, KeyedTable::Change) {
@@ -302,6 +306,10 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
             LoadFields();
     });
     LoadFields();
+    // Tab passes over the fields that cannot be typed in (an existing employee's matricule).
+    KeepReadOnlyFieldsOutOfTab(this);
+    SetReadingTabOrder(this);
+    (DBEdit1->isReadOnly() ? DBEdit31 : DBEdit1)->setFocus();
 }
 
 TFPoste_maj::~TFPoste_maj()
@@ -479,10 +487,25 @@ void TFPoste_maj::FocusChanged(QWidget* old, QWidget* now)
 {
     if (!isVisible())
         return;
+    // A message box takes the focus and gives it back: that is no move of the operator's.
+    auto elsewhere = [this](const QWidget* w) { return w && w->window() != this; };
+    if (elsewhere(old) || elsewhere(now))
+        return;
     if (!InChildren(old) && InChildren(now))
         EnterChildren();
     else if (InChildren(old) && !InChildren(now))
         mSession.PostChild();
+}
+
+void TFPoste_maj::CancelChild()
+{
+    // The row goes as it stands: a date being typed in it is dropped, not checked first.
+    const int row = ChildModel->CurrentRow();
+    for (int column = 0; column < ChildModel->columnCount(); ++column)
+        if (QWidget* editor = DBGrid1->indexWidget(ChildModel->index(row, column)))
+            emit DBGrid1->itemDelegateForIndex(ChildModel->index(row, column))->closeEditor(editor);
+    mSession.CancelChild();
+    DBGrid1->setFocus();
 }
 
 void TFPoste_maj::NavMove(int which)

@@ -99,6 +99,8 @@ private:
     void ShowRIBMessage();
     void FocusColumn(const QString& column);
     void FocusChanged(QWidget* old, QWidget* now);
+    /// The children navigator's cancel: drops the child row being edited at once.
+    void CancelChild();
     bool InChildren(const QWidget* w) const;
     void NavMove(int which);
 

@@ -88,15 +88,16 @@ void SetText(QLineEdit* edit, const QString& text)
 
 TRIBFields SplitRIB(const QString& rib)
 {
+    // A part shorter than its place comes filled with blanks, which are not part of it.
     TRIBFields f;
-    f.bank = rib.left(3);
+    f.bank = Trimmed(rib.left(3));
     if (f.bank.toUpper() == kTreasury) {
-        f.account = rib.mid(3, 20);
+        f.account = Trimmed(rib.mid(3, 20));
         return f;
     }
-    f.agency = rib.mid(3, 5);
-    f.account = rib.mid(8, 10);
-    f.key = rib.mid(18, 2);
+    f.agency = Trimmed(rib.mid(3, 5));
+    f.account = Trimmed(rib.mid(8, 10));
+    f.key = Trimmed(rib.mid(18, 2));
     return f;
 }
 

@@ -34,9 +34,9 @@ struct TRIBFields {
     bool operator==(const TRIBFields&) const = default;
 };
 
-/// Parts of an account text: characters 1-3, 4-8, 9-18 and 19-20; a treasury account
-/// ("TRS", case ignored) keeps its text from character 4 on as the account, with no agency
-/// and no key.
+/// Parts of an account text, each without the blanks around it: characters 1-3, 4-8, 9-18
+/// and 19-20; a treasury account ("TRS", case ignored) keeps its text from character 4 on
+/// as the account, with no agency and no key.
 TRIBFields SplitRIB(const QString& rib);
 /// The account text: the four parts end to end.
 QString JoinRIB(const TRIBFields& fields);

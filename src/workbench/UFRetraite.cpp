@@ -206,7 +206,7 @@ TFRetraite::TFRetraite(qint32 aMatricule, QWidget* parent)
     connect(CBNature, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFRetraite::NatureChange);
     connect(LV, &QTableView::doubleClicked, this, [this] { ListDoubleClick(); });
     LV->verticalHeader()->setDefaultSectionSize(LV->fontMetrics().height() + 8);
-    resize(900, 640);
+    FitToScreen(this, QSize(900, 640));
     Rafraichir();
 }
 

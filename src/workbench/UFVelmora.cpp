@@ -147,7 +147,7 @@ QAction* TFVelmora::MakeAction(MainAction id, const QString& caption, const QStr
 
 void TFVelmora::BuildMenus()
 {
-    QMenu* bases = menuBar()->addMenu(QStringLiteral("Bases de Données"));
+    QMenu* bases = menuBar()->addMenu(QStringLiteral("&Bases de Données"));
     bases->addAction(Action_connect);
     bases->addAction(Action_disconnect);
     bases->addSeparator();
@@ -156,19 +156,19 @@ void TFVelmora::BuildMenus()
     bases->addSeparator();
     bases->addAction(Action_quitter);
 
-    QMenu* updates = menuBar()->addMenu(QStringLiteral("Mises à Jours"));
+    QMenu* updates = menuBar()->addMenu(QStringLiteral("&Mises à Jours"));
     updates->addAction(Action_personnel);
     updates->addSeparator();
     updates->addAction(Action_Config_grades);
 
-    QMenu* misc = menuBar()->addMenu(QStringLiteral("Divers"));
+    QMenu* misc = menuBar()->addMenu(QStringLiteral("&Divers"));
     misc->addAction(Action_update_password);
     misc->addAction(Action_change_password);
 
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->addAction(Action_options);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("?"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
     help->addAction(Action_aide);
 }
 

@@ -1,6 +1,6 @@
 // The grade configuration over a copy of the template database: a new grade's defaults,
-// the corps and status choices, pay items given to a grade, typed amounts, and a session
-// whose changes reach the database together at "Terminer" or not at all.
+// the corps and status choices, pay items given to a grade, typed amounts, each posted row
+// written to the database at once, and the window's boxes.
 #include "../core/test_udb_fixture.h"
 
 #include "core/UPayeType.h"
@@ -199,45 +199,176 @@ TEST_F(ConfigGradesTest, AddedItemsStartAtTheItemsValueAndKeepExistingAmounts)
     EXPECT_EQ(s.Rubriques.RecordCount(), 2);
 }
 
-TEST_F(ConfigGradesTest, SessionReachesTheDatabaseWholeAtTerminer)
+TEST_F(ConfigGradesTest, EachPostedRowReachesTheDatabaseAtOnce)
 {
-    const QString visible = QStringLiteral("select visible from bv_grades where code_grade=1101");
+    // What another connection sees after each step: a power cut during a long session loses
+    // at most the row being typed.
     const QString amount = QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=502 and code_grade=1101");
+    const QString label = QStringLiteral("select libelle_fr from bv_grades where code_grade=1101");
+    const QString items1701 = QStringLiteral("select count(*) from bv_rub_grades where code_grade=1701");
+    const QString grade1701 = QStringLiteral("select count(*) from bv_grades where code_grade=1701");
     {
-        // A session closed without "Terminer" leaves nothing behind.
         TConfigGrades s(mDb);
         ASSERT_TRUE(s.Open());
-        ASSERT_TRUE(s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2008"), QStringLiteral("2750")));
-    }
-    EXPECT_EQ(TextOf(amount), QStringLiteral("2000"));
+        ASSERT_EQ(s.Grades.CurrentKey(), QVariantList{1101});
+        struct Step {
+            const char* what;
+            std::function<bool()> run;
+            QString query;
+            const char* committed;
+        };
+        const Step steps[] = {
+            {"montant", [&] { return s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2008"), QStringLiteral("2750")); },
+             amount, "2750"},
+            {"libellé validé",
+             [&] { return s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("Maître")) && s.PostGrade(); },
+             label, "Maître"},
+            {"nouveau grade",
+             [&] { return s.AppendGrade() && s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1701")) && s.PostGrade(); },
+             grade1701, "1"},
+            {"rubriques ajoutées", [&] { return s.AddRubriques({QStringLiteral("407"), QStringLiteral("502")}); }, items1701, "2"},
+            {"rubrique retirée",
+             [&] {
+                 s.Rubriques.First();
+                 mPrompts.prompter.Answer(MsgAnswer::Ok);
+                 return s.DeleteRubrique();
+             },
+             items1701, "1"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            ASSERT_TRUE(step.run());
+            EXPECT_EQ(Committed(step.query).toStdString(), step.committed);
+        }
+        // Adding items is one step: one refused, none is added.
+        Exec(QStringLiteral("create trigger refus before insert on bv_rub_grades when new.code_rub=409 "
+                            "begin select raise(abort, 'refusé'); end"));
+        EXPECT_FALSE(s.AddRubriques({QStringLiteral("408"), QStringLiteral("409")}));
+        EXPECT_EQ(Committed(items1701), QStringLiteral("1"));
+        Exec(QStringLiteral("drop trigger refus"));
 
+        // The grade deleted with its items.
+        mPrompts.prompter.Answer(MsgAnswer::Ok);
+        ASSERT_TRUE(s.DeleteGrade());
+        EXPECT_EQ(Committed(grade1701), QStringLiteral("0"));
+        EXPECT_EQ(Committed(items1701), QStringLiteral("0"));
+
+        // A label typed but never posted is all that a session left unfinished loses.
+        ASSERT_TRUE(s.Grades.FindKey({1101}));
+        ASSERT_TRUE(s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("Perdu")));
+    }
+    EXPECT_EQ(Committed(label), QStringLiteral("Maître"));
+    EXPECT_EQ(Committed(amount), QStringLiteral("2750"));
+
+    // A grade that cannot be saved keeps the window open; what was posted stays.
     TConfigGrades s(mDb);
     ASSERT_TRUE(s.Open());
-    ASSERT_EQ(s.Grades.CurrentKey(), QVariantList{1101});
-    ASSERT_TRUE(s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2008"), QStringLiteral("2750")));
-    ASSERT_TRUE(s.SetStatusItem(1));
-    ASSERT_TRUE(s.PostGrade());
-    // Inactive now: it leaves the list, and comes back with the inactive grades.
-    EXPECT_FALSE(s.Grades.FindKey({1101}));
-    EXPECT_EQ(s.Grades.RecordCount(), 17);
-    ASSERT_TRUE(s.SetShowDisabled(true));
-    EXPECT_TRUE(s.Grades.FindKey({1101}));
-    EXPECT_EQ(TextOf(visible), QStringLiteral("0"));
-    EXPECT_EQ(Committed(visible), QStringLiteral("1"));
-    EXPECT_EQ(Committed(amount), QStringLiteral("2000"));
-
-    // A grade that cannot be saved keeps the window open, and nothing is committed.
+    mPrompts.prompter.entries.clear();
     ASSERT_TRUE(s.AppendGrade());
     ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1102")));
     EXPECT_FALSE(s.Finish());
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_EQ(Messages()[0], QStringLiteral("Le code 1102 existe déjà : donnez au nouveau grade un autre code."));
-    EXPECT_EQ(Committed(visible), QStringLiteral("1"));
-
     s.CancelGrade();
     EXPECT_TRUE(s.Finish());
-    EXPECT_EQ(Committed(visible), QStringLiteral("0"));
-    EXPECT_EQ(Committed(amount), QStringLiteral("2750"));
+    EXPECT_EQ(Committed(label), QStringLiteral("Maître"));
+}
+
+TEST_F(ConfigGradesTest, TypedCodeOnAnEmptyListShowsTheNewGradeReadyToFill)
+{
+    RemoveAllGrades();
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    form.show();
+    auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    type(form.EditCode, QStringLiteral("1501"));
+    EXPECT_EQ(form.EditCode->text(), QStringLiteral("1501"));
+    const std::pair<QLineEdit*, const char*> shown[] = {{form.EditCategorie, "1"},   {form.EditCategorie2007, "1"},
+                                                        {form.EditSection2007, "1"}, {form.EditLibelleFr, ""},
+                                                        {form.EditLibelleAr, ""}};
+    for (const auto& [edit, text] : shown)
+        EXPECT_EQ(edit->text(), QLatin1String(text)) << s.GradeText(QStringLiteral("categorie")).toStdString();
+    EXPECT_EQ(form.CBStatus->currentText(), QStringLiteral("Activé"));
+    EXPECT_EQ(form.CBStatus->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_EQ(form.CBCorps->currentText(), QStringLiteral("Corps communs"));
+    for (QWidget* w : std::initializer_list<QWidget*>{form.CBCorps, form.EditCategorie, form.EditCategorie2007,
+                                                      form.EditSection2007, form.EditLibelleFr, form.EditLibelleAr,
+                                                      form.DBGrid2, form.BtnAjouter, form.BtnSupprimer})
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+
+    // What is typed next belongs to the grade.
+    type(form.EditLibelleFr, QStringLiteral("Intendant"));
+    type(form.EditCategorie, QStringLiteral("12"));
+    form.NavPost->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Committed(QStringLiteral("select libelle_fr || '/' || visible || '/' || categorie || '/' || corps "
+                                       "from bv_grades where code_grade=1501")),
+              QStringLiteral("Intendant/1/12/1"));
+}
+
+TEST_F(ConfigGradesTest, EveryBoxCarriesTheWindowsTitleAndTheDeleteQuestionNamesTheGrade)
+{
+    Exec(QStringLiteral("insert into bv_personne (MATRICULE, SITUATION_GRADE_ACTUEL) values(1, 1102)"));
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    form.show();
+    ASSERT_TRUE(s.Grades.FindKey({1103}));
+    mPrompts.prompter.Answer(MsgAnswer::Cancel);
+    form.NavDelete->click();
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_EQ(mPrompts.prompter.entries[0].text,
+              QStringLiteral("Supprimer le grade 1103 (Professeur formateur de l'enseignement primaire) et ses "
+                             "rubriques ?"));
+    EXPECT_EQ(mPrompts.prompter.entries[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where code_grade=1103")), 1);
+
+    // Every kind of box the window shows: questions, refusals, the engine's failures.
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"grade tenu", [&] {
+             ASSERT_TRUE(s.Grades.FindKey({1102}));
+             form.NavDelete->click();
+         }},
+        {"entier", [&] {
+             const QString before = s.GradeText(QStringLiteral("categorie"));
+             s.SetGradeText(QStringLiteral("categorie"), QStringLiteral("douze"));
+             s.LeaveGradeField(QStringLiteral("categorie"));  // the refusal is told on leaving
+             s.SetGradeText(QStringLiteral("categorie"), before);
+         }},
+        {"montant", [&] { s.SetRubriqueAmount(0, QStringLiteral("VALEUR2008"), QStringLiteral("abc")); }},
+        {"retrait", [&] {
+             mPrompts.prompter.Answer(MsgAnswer::Cancel);
+             form.BtnSupprimer->click();
+         }},
+        {"moteur", [&] {
+             Exec(QStringLiteral("create trigger r1 before update on bv_rub_grades begin select raise(abort, 'refusé'); end"));
+             s.SetRubriqueAmount(0, QStringLiteral("VALEUR2008"), QStringLiteral("12"));
+             Exec(QStringLiteral("drop trigger r1"));
+         }},
+        {"sans code", [&] {
+             form.NavInsert->click();
+             s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("Sans code"));
+             mPrompts.prompter.Answer(MsgAnswer::No);
+             form.reject();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPrompts.prompter.entries.clear();
+        c.run();
+        ASSERT_FALSE(mPrompts.prompter.entries.empty());
+        for (const auto& e : mPrompts.prompter.entries)
+            EXPECT_EQ(e.title, QStringLiteral("Configuration des Postes")) << e.text.toStdString();
+    }
+    s.CancelGrade();
 }
 
 TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)

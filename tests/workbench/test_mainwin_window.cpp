@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
+#include <QSet>
 #include <QToolBar>
 
 namespace {
@@ -50,6 +52,22 @@ protected:
     std::unique_ptr<TBVLibScope> mLibrary;
     std::unique_ptr<TFVelmora> mWindow;
 };
+
+TEST_F(MainWindowTest, EachMenuOpensWithItsOwnAltLetter)
+{
+    mWindow = std::make_unique<TFVelmora>(QStringList{});
+    QStringList titles;
+    QSet<QChar> letters;
+    for (QAction* menu : mWindow->menuBar()->actions()) {
+        const QString title = menu->text();
+        titles << title;
+        const qsizetype amp = title.indexOf(QLatin1Char('&'));
+        ASSERT_TRUE(amp >= 0 && amp + 1 < title.size()) << title.toStdString();
+        EXPECT_FALSE(letters.contains(title[amp + 1].toLower())) << title.toStdString();
+        letters.insert(title[amp + 1].toLower());
+    }
+    EXPECT_EQ(titles, (QStringList{"&Bases de Données", "&Mises à Jours", "&Divers", "&Options", "&?"}));
+}
 
 TEST_F(MainWindowTest, StartsConnectedToANewDatabaseFromTheTemplate)
 {

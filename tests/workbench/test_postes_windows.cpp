@@ -15,10 +15,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -38,6 +42,51 @@ void TypeBirthDate(TFPoste_maj& form, const QString& text)
     editor.setText(text);
     const QModelIndex cell = form.ChildModel->index(form.ChildModel->CurrentRow(), 1);
     form.DBGrid1->itemDelegateForColumn(1)->setModelData(&editor, form.ChildModel, cell);
+}
+
+/// Hands each box to `recorder` while a window of its own holds the focus, as a modal box
+/// takes it from the window that asked.
+class FocusTakingPrompter : public Prompter {
+public:
+    explicit FocusTakingPrompter(RecordingPrompter& recorder) : mRecorder(recorder), mScope(*this) {}
+    MsgAnswer Ask(MsgIcon icon, const QString& title, const QString& text, MsgButtons buttons,
+                  MsgAnswer defaultAnswer) override
+    {
+        QWidget* asking = QApplication::activeWindow();
+        QWidget box;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        box.show();
+        box.activateWindow();
+        ok->setFocus();
+        QApplication::processEvents();
+        box.hide();
+        if (asking)
+            asking->activateWindow();
+        QApplication::processEvents();
+        return mRecorder.Ask(icon, title, text, buttons, defaultAnswer);
+    }
+
+private:
+    RecordingPrompter& mRecorder;
+    ScopedPrompter mScope;
+};
+
+/// A click of the mouse's left button on `w` (at its centre unless `at` is given).
+void Click(QWidget* w, std::optional<QPoint> at = std::nullopt)
+{
+    const QPointF p = at ? QPointF(*at) : QRectF(w->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    QApplication::processEvents();
+}
+
+void PressKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::processEvents();
 }
 
 class PostesWindowTest : public PostesTest {
@@ -365,6 +414,70 @@ TEST_F(PostesWindowTest, AnExistingChildKeepsAValidBirthDate)
     form.BtnTerminer->click();
     EXPECT_TRUE(session.Finish(form.Saved()));
     EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
+}
+
+TEST_F(PostesWindowTest, ARefusedChildIsToldOnceAndItsRowCancelsAtOnce)
+{
+    FocusTakingPrompter boxes(mPrompts.prompter);
+    TPosteEdit session(mDb, 10, false);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(form.ChildModel->rowCount(), 1);
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::function<void()> gesture;  // after the date is typed in the new row
+        const char* box;                // the one box told; none when empty
+    };
+    auto enter = [] { PressKey(QApplication::focusWidget(), Qt::Key_Return); };
+    const Case cases[] = {
+        {"date impossible validée", "31/02/2015", enter, "Date Naissance invalide : « 31/02/2015 »."},
+        {"date impossible laissée", "31/02/2015", [] {}, ""},
+        {"sans date, autre ligne", "",
+         [&] {
+             enter();
+             const QModelIndex first = form.ChildModel->index(0, 0);
+             Click(form.DBGrid1->viewport(), form.DBGrid1->visualRect(first).center());
+         },
+         "L'enfant n'est pas enregistré sans une date de naissance valide."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPrompts.prompter.entries.clear();
+        Click(form.NavInsert);
+        ASSERT_EQ(form.ChildModel->rowCount(), 2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor) && form.DBGrid1->isAncestorOf(editor));
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &key);
+        }
+        c.gesture();
+        const QStringList told = mPrompts.prompter.Texts();
+        if (*c.box == 0) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_FALSE(told.isEmpty());
+            EXPECT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(told[0].startsWith(QString::fromUtf8(c.box))) << told[0].toStdString();
+            EXPECT_FALSE(told[0].contains(QStringLiteral("moteur"))) << told[0].toStdString();
+            EXPECT_EQ(mPrompts.prompter.entries[0].icon, MsgIcon::Warning);
+        }
+        EXPECT_EQ(form.ChildModel->rowCount(), 2);  // the row waits for its date or its cancel
+
+        // One click on the row's cancel button: the row is gone, nothing more is told.
+        Click(form.NavCancel);
+        EXPECT_EQ(form.ChildModel->rowCount(), 1);
+        EXPECT_EQ(mDb.db_bv_enfants.GetState(), KeyedTable::State::Browse);
+        EXPECT_EQ(mPrompts.prompter.Texts(), told);
+        EXPECT_TRUE(form.DBGrid1->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    }
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
+    form.BtnTerminer->click();
+    EXPECT_TRUE(session.Finish(form.Saved()));
 }
 
 } // namespace

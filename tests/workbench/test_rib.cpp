@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,6 +275,38 @@ TEST_F(RIBTest, WindowOpensEmptyAndReturnsTheAccountTypedOnOk)
     };
     EXPECT_FALSE(EditRIB(rib));
     EXPECT_EQ(rib, before);
+}
+
+TEST_F(RIBTest, FieldsShowTheGivenPartsWithoutTheirPaddingBlanks)
+{
+    // The position editor gives each part filled with blanks to its place.
+    const struct {
+        const char* rib;
+        TRIBFields fields;
+    } cases[] = {
+        {"00100101123         ", {"001", "00101", "123", ""}},
+        {"000000001234567   28", {"000", "00000", "1234567", "28"}},
+        {"                    ", {}},
+        {"TRS1234567          ", {"TRS", "", "1234567", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rib);
+        EXPECT_EQ(SplitRIB(QLatin1String(c.rib)), c.fields);
+        TFRIB form(mRef.get(), QLatin1String(c.rib), false);
+        EXPECT_EQ((TRIBFields{form.E1->text(), form.E2->text(), form.E3->text(), form.E4->text()}), c.fields);
+    }
+
+    // The account is completed by typing where it stops.
+    TFRIB form(mRef.get(), QStringLiteral("00100101123         "), true);
+    form.E3->setFocus();
+    form.E3->end(false);
+    for (const QChar c : QStringLiteral("4567890")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(form.E3, &press);
+    }
+    EXPECT_EQ(form.E3->text(), QStringLiteral("1234567890"));
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+    EXPECT_EQ(form.Rib(), "001001011234567890" + Key("001", "00101", "1234567890"));
 }
 
 TEST_F(RIBTest, WindowHandlesPostalTreasuryAndShortTreasuryCentralAccounts)

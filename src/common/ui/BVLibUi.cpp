@@ -4,21 +4,30 @@
 #include "common/CodePage1256.h"
 #include "common/Prompter.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 bool CanFocus(const QWidget* control)
 {
@@ -69,6 +78,115 @@ void StackControls(int top, int gap, const QList<QWidget*>& controls, bool visib
     }
     if (visible && !controls.isEmpty() && controls.first() && CanFocus(controls.first()))
         controls.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void FitToScreen(QWidget* window, const QSize& wanted)
+{
+    QSize size = wanted;
+    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+        // The window manager adds its frame and title bar around the window.
+        const int border = 4;
+        const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const QSize room = screen->availableGeometry().size() - QSize(2 * border, title + 2 * border);
+        size = size.boundedTo(room);
+    }
+    window->resize(size);
+}
+
+namespace {
+
+void CollectInReadingOrder(QLayout* layout, QList<QWidget*>& controls);
+
+void CollectControl(QWidget* w, QList<QWidget*>& controls)
+{
+    if (!w || w->isWindow())
+        return;
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+        CollectControl(scroll->widget(), controls);
+        return;
+    }
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            CollectControl(tabs->widget(i), controls);
+        return;
+    }
+    if (w->focusPolicy() & Qt::TabFocus)
+        controls << w;  // a control keeps its own parts (a list's editor, a grid's cells)
+    else if (w->layout())
+        CollectInReadingOrder(w->layout(), controls);
+}
+
+void CollectInReadingOrder(QLayout* layout, QList<QWidget*>& controls)
+{
+    std::vector<std::tuple<int, int, QLayoutItem*>> items;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0;
+        int column = i;
+        if (grid) {
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        }
+        items.emplace_back(row, column, layout->itemAt(i));
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (const auto& [row, column, item] : items) {
+        if (item->widget())
+            CollectControl(item->widget(), controls);
+        else if (item->layout())
+            CollectInReadingOrder(item->layout(), controls);
+    }
+}
+
+/// Gives a text field the Tab key only while it can be typed in.
+class ReadOnlyOutOfTab : public QObject {
+public:
+    using QObject::QObject;
+    static void Apply(QLineEdit* edit)
+    {
+        edit->setFocusPolicy(edit->isReadOnly() ? Qt::ClickFocus : Qt::StrongFocus);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ReadOnlyChange)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                Apply(edit);
+        return false;
+    }
+};
+
+} // namespace
+
+void SetReadingTabOrder(QWidget* window)
+{
+    if (!window->layout())
+        return;
+    QList<QWidget*> controls;
+    CollectInReadingOrder(window->layout(), controls);
+    for (int i = 0; i + 1 < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i], controls[i + 1]);
+}
+
+void KeepReadOnlyFieldsOutOfTab(QWidget* window)
+{
+    static const QString kName = QStringLiteral("ReadOnlyOutOfTab");
+    QObject* keeper = window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+    if (!keeper) {
+        keeper = new ReadOnlyOutOfTab(window);
+        keeper->setObjectName(kName);
+    }
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        // The fields of lists and spin boxes belong to them.
+        const QWidget* owner = edit->parentWidget();
+        if (qobject_cast<const QComboBox*>(owner) || qobject_cast<const QAbstractSpinBox*>(owner))
+            continue;
+        edit->removeEventFilter(keeper);
+        edit->installEventFilter(keeper);
+        ReadOnlyOutOfTab::Apply(edit);
+    }
 }
 
 void FitGridColumns(QTableView* grid, const QList<int>& excluded)

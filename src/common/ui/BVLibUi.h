@@ -12,6 +12,7 @@ class QPlainTextEdit;
 class QObject;
 class QPainter;
 class QRect;
+class QSize;
 class QTableView;
 class QWidget;
 
@@ -28,6 +29,18 @@ bool CanFocus(const QWidget* control);
 /// Lays out the controls one under the other from `top`, `gap` pixels apart, shown or
 /// hidden; when shown, the first one gets the focus.
 void StackControls(int top, int gap, const QList<QWidget*>& controls, bool visible);
+
+/// Sizes a window to `wanted`, but never larger than the room its screen leaves for it (the
+/// available area less a window frame). What does not fit is the window's layout's to scroll.
+void FitToScreen(QWidget* window, const QSize& wanted);
+
+/// The Tab key goes through the window's controls as the eye reads them: along the layouts,
+/// rows before columns, into group boxes, scroll areas and tab pages.
+void SetReadingTabOrder(QWidget* window);
+
+/// The window's read-only text fields are passed over by Tab (a click still reaches them, to
+/// select and copy), also when one becomes read-only or editable later.
+void KeepReadOnlyFieldsOutOfTab(QWidget* window);
 
 /// Widens the grid's columns (never narrows them), one pixel at a time from the first
 /// column round to the last, skipping the `excluded` column indices, until they fill the
