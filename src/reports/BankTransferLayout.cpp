@@ -42,7 +42,7 @@ TBankTransferLayout::TBankTransferLayout(TQuickRep& report)
     TQRBand* header = report.AddBand(TQRBandType::rbPageHeader, 112);
     TQRLabel** lines[3] = {&QRLabel207, &QRLabel208, &QRLabel209};
     for (int k = 0; k < 3; ++k)
-        *lines[k] = AddCaption(*header, 0, k * 17, QString(), PixelFont(13, true), 0, 17);
+        *lines[k] = AddCaption(*header, 0, k * 17, QString(), PixelFont(13, true), report.BandWidth(), 17);
     QRLabel210 = AddCentred(*header, 66, QString(), PixelFont(20, true, true), 30);
 
     TQRBand* columns = report.AddBand(TQRBandType::rbColumnHeader, 28);
