@@ -137,7 +137,7 @@ TEST_F(DocumentFittingTest, NoTextRunsOverAnotherAtTheLimitsOfTheInputs)
     struct Document {
         const char* name;
         std::function<void(const QString& faitA)> print;
-        QStringList whole; // figures that must be drawn whole
+        QStringList whole; // texts that must be drawn whole
     };
     const std::vector<Document> documents = {
         {"monthly pay slip",
@@ -163,9 +163,10 @@ TEST_F(DocumentFittingTest, NoTextRunsOverAnotherAtTheLimitsOfTheInputs)
                                      QStringLiteral("28/02/2025"), faitLe, faitA);
          },
          {QStringLiteral("123456789012345"), QStringLiteral("01/02/2025"), date}},
+        // The bank pays from the transfer statement: the name prints whole there.
         {"monthly transfer statement", [](const QString&) { PrintEtatVirement(0); },
-         {matricule, QStringLiteral("0000000001")}},
-        {"bonus transfer statement", [](const QString&) { PrintEtatVirement(2); }, {matricule}},
+         {matricule, kNom, QStringLiteral("0000000001")}},
+        {"bonus transfer statement", [](const QString&) { PrintEtatVirement(2); }, {matricule, kNom}},
         {"children under 6", [](const QString&) { PrintControleAge(0); }, {matricule}},
         {"children over 21", [](const QString&) { PrintControleAge(2); }, {matricule}},
         {"staff list with signatures", [](const QString&) { PrintDiversListes(0); }, {matricule}},
@@ -177,18 +178,31 @@ TEST_F(DocumentFittingTest, NoTextRunsOverAnotherAtTheLimitsOfTheInputs)
         {"staff list with echelons", [](const QString&) { PrintDiversListes(4); }, {}},
         {"grade grid", [](const QString&) { PrintGrilleGrades(); }, {}},
     };
-    // The place of signature takes 20 characters; the wilaya names that ran over the date.
-    const QStringList places = {QStringLiteral("OUM EL BOUAGHI"), QStringLiteral("BORDJ BOU ARRERIDJ"),
-                                QStringLiteral("WWWWWWWWWWWWWWWWWWWW")};
-    for (const Document& d : documents) {
-        for (const QString& place : places) {
-            SCOPED_TRACE(std::string(d.name) + " at " + place.toStdString());
+    // The place of signature takes 20 characters: the wilaya names that ran over the date,
+    // and the widest letters. The address in Arabic with numbers, 70 characters too.
+    const struct {
+        QString place;
+        QString adresse;
+    } cases[] = {
+        {QStringLiteral("OUM EL BOUAGHI"), kAdresse},
+        {QStringLiteral("BORDJ BOU ARRERIDJ"),
+         QStringLiteral("حي 1200 مسكن عمارة 14 الدرج ب شقة 17 باب الزوار ولاية الجزائر العاصمة.")},
+        {QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), kAdresse},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.adresse.size(), 70);
+        mDb->Db().Execute(QStringLiteral("update bv_personne set adresse = %1 where matricule = %2")
+                              .arg(SQLQuote(c.adresse))
+                              .arg(kMatricule));
+        Refresh();
+        for (const Document& d : documents) {
+            SCOPED_TRACE(std::string(d.name) + " at " + c.place.toStdString());
             reportkit::LocateEmployee(kMatricule);
-            const TQRPages pages = Printed([&] { d.print(place); });
+            const TQRPages pages = Printed([&] { d.print(c.place); });
             ASSERT_GT(pages.PageCount(), 0);
             ExpectNoTextOverText(pages, d.whole);
             if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
-                !folder.isEmpty() && place == places[1])
+                !folder.isEmpty() && c.adresse != kAdresse)
                 WriteQRPagesPdf(pages, QDir(folder).filePath(QString::fromUtf8(d.name) + QStringLiteral(".pdf")));
         }
     }
