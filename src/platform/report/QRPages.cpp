@@ -26,8 +26,9 @@ constexpr int kMaxFontPixels = 2000;
 constexpr int kTextFlags = int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | Qt::AlignAbsolute |
                                Qt::TextDontClip);
 // The pages are drawn in pixels at 96 dpi and played at that resolution: text replayed
-// from a QPicture onto a PDF device of another resolution is misplaced by Qt 6.4, while
-// the PDF itself stays vector (glyph positions use the fonts' design metrics).
+// from a QPicture (the pages of the older files) onto a PDF device of another resolution is
+// misplaced by Qt 6.4, while the PDF itself stays vector (glyph positions use the fonts'
+// design metrics).
 constexpr int kPageResolution = 96;
 
 void SetError(QString* error, const QString& text)
@@ -107,6 +108,35 @@ void TQRPageDrawing::Paint(QPainter& painter) const
 
 namespace {
 
+// What a page's font is made of: its family, size in pixels and style. (Qt's own font
+// record would make a damaged file ask for any amount of memory.)
+void WriteFont(QDataStream& out, const QFont& f)
+{
+    const int pixels = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96.0 / 72.0);
+    out << f.family() << qint32(pixels) << qint32(f.weight()) << f.italic() << f.underline()
+        << f.strikeOut();
+}
+
+bool ReadFont(QDataStream& in, QFont& f)
+{
+    QString family;
+    qint32 pixels = 0;
+    qint32 weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    in >> family >> pixels >> weight >> italic >> underline >> strikeOut;
+    if (in.status() != QDataStream::Ok || pixels < 1 || pixels > kMaxFontPixels || weight < 1 || weight > 1000)
+        return false;
+    f = QFont(family);
+    f.setPixelSize(pixels);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strikeOut);
+    return true;
+}
+
 // Fonts are written once per file, each step naming its font by number.
 void WriteSteps(QDataStream& out, const TQRPages& pages)
 {
@@ -118,7 +148,7 @@ void WriteSteps(QDataStream& out, const TQRPages& pages)
                 fonts.append(step.Font);
     out << quint32(fonts.size());
     for (const QFont& f : fonts)
-        out << f;
+        WriteFont(out, f);
     for (const TQRPageDrawing& page : pages.Pages) {
         out << quint32(page.Steps.size());
         for (const TQRDrawStep& step : page.Steps)
@@ -136,11 +166,6 @@ bool SoundRect(const QRectF& r)
     return true;
 }
 
-bool SoundFont(const QFont& f)
-{
-    return f.pixelSize() <= kMaxFontPixels && f.pointSizeF() <= kMaxFontPixels;
-}
-
 // Reads the drawing steps of `count` pages; false when the data is damaged.
 bool ReadSteps(QDataStream& in, qint32 count, QList<TQRPageDrawing>& pages)
 {
@@ -149,8 +174,7 @@ bool ReadSteps(QDataStream& in, qint32 count, QList<TQRPageDrawing>& pages)
     QList<QFont> fonts;
     for (quint32 i = 0; i < fontCount && in.status() == QDataStream::Ok; ++i) {
         QFont f;
-        in >> f;
-        if (!SoundFont(f))
+        if (!ReadFont(in, f))
             return false;
         fonts.append(f);
     }
