@@ -132,7 +132,9 @@ TEST_F(PagesOutputTest, DamagedPageBytesAreRefusedWithoutTouchingThePages)
         current = f.readAll();
     }
     const QByteArray pictures = PicturePageFile({QStringLiteral("Feuille A")});
-    // Header: magic (4 bytes), version (2), title, size, count; the version sits at 4.
+    // Header: magic (4 bytes), version (2), title ("Liste des Postes": 4 + 32), size (8),
+    // page count (4); then the font count (4) and the first font's name, at 58.
+    ASSERT_EQ(current.mid(58, 4), QByteArray("\0\0\0\x16", 4));  // "DejaVu Sans": 22 bytes
     auto patched = [](QByteArray bytes, qsizetype at, const QByteArray& with) {
         bytes.replace(at, with.size(), with);
         return bytes;
@@ -145,6 +147,8 @@ TEST_F(PagesOutputTest, DamagedPageBytesAreRefusedWithoutTouchingThePages)
         {"magic only", current.left(4)},
         {"unknown version", patched(current, 4, QByteArray("\x00\x07", 2))},
         {"steps cut short", current.left(current.size() - 3)},
+        {"a font name longer than the file", patched(current, 58, QByteArray("\x7f\xff\xff\xfe", 4))},
+        {"a font of no size", patched(current, 58 + 4 + 2 * 11, QByteArray(4, '\0'))},
         {"bytes after the pages", current + QByteArray("xx")},
         {"picture cut short", pictures.left(pictures.size() - 10)},
         {"picture damaged", patched(pictures, pictures.size() - 20, QByteArray(8, '\xff'))},
