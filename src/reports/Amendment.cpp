@@ -34,11 +34,7 @@ void FillSituation(const std::array<TQRLabel*, scColumnCount>& row, const TSitua
     const TSituationData& d = s.Data;
     const TGradeinfo* actuel =
         PayeInf && PayeInf->Grades ? PayeInf->Grades->FindByCode(d.grade_actuel) : nullptr;
-    // A long designation goes on two lines of its cell.
-    TQRLabel* grade = row[scGrade];
-    grade->Caption =
-        actuel ? reportkit::WrapToWidth(actuel->libelle_fr, grade->Font, grade->Width).join(QLatin1Char('\n'))
-               : QString();
+    row[scGrade]->Caption = actuel ? actuel->libelle_fr : QString();
     row[scCatOrigine]->Caption = CategoryText(s.GradeOrigine);
     row[scEchelon]->Caption = QString::number(d.echelon);
     row[scCatActuel]->Caption = CategoryText(s.GradeActuel);

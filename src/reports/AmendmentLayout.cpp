@@ -11,7 +11,7 @@ constexpr int kIdentityTop = 142;
 constexpr int kIdentityRow = 22;
 constexpr int kSituationTop = 256;
 constexpr int kSituationHeading = 30;
-constexpr int kSituationRow = 28; // two lines of a long grade designation
+constexpr int kSituationRow = 28; // two lines of a long grade designation, and the rules
 constexpr int kTableTop = kSituationTop + kSituationHeading + 2 * kSituationRow + kContinuationRoom;
 constexpr int kHeadingHeight = 32;
 constexpr int kSignatureLeft = 360;
@@ -84,9 +84,12 @@ TAmendmentLayout::TAmendmentLayout(TQRBand& band)
                       TQRShapeType::qrsVertLine);
         AddHeading(band, left, kSituationTop, def.Width, kSituationHeading, QString::fromUtf8(def.Heading));
         for (int r = 0; r < 2; ++r) {
-            TQRLabel* v = band.AddLabel(left + 3, kSituationTop + kSituationHeading + r * kSituationRow,
-                                        QString(), def.Width - 6, kSituationRow);
+            // Inside the cell's rules: room for two lines of the designation.
+            TQRLabel* v = band.AddLabel(left + 3, kSituationTop + kSituationHeading + r * kSituationRow + 2,
+                                        QString(), def.Width - 6, kSituationRow - 4);
             v->Font = reportkit::PixelFont(10);
+            // A long grade designation goes on the two lines of its cell.
+            v->WordWrap = c == scGrade;
             // The grade designation reads from the left, the short values are centred.
             v->Alignment =
                 (c == scGrade ? Qt::AlignLeft | Qt::AlignAbsolute : Qt::AlignHCenter) | Qt::AlignVCenter;

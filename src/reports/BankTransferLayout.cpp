@@ -9,8 +9,9 @@ using namespace reportkit;
 namespace
 {
 
-// Columns of the statement: matricule, name, bank account, net.
-const std::vector<int> kWidths = {80, 260, 250, 128};
+// Columns of the statement: matricule, name, bank account, net. The account's 20 digits
+// take a fixed width; the name takes the rest, so that a name of 50 characters prints whole.
+const std::vector<int> kWidths = {80, 315, 195, 128};
 constexpr int kRowHeight = 20;
 
 // A value written just above a dotted line that starts at `left` and runs to `right`.
@@ -42,13 +43,13 @@ TBankTransferLayout::TBankTransferLayout(TQuickRep& report)
     TQRBand* header = report.AddBand(TQRBandType::rbPageHeader, 112);
     TQRLabel** lines[3] = {&QRLabel207, &QRLabel208, &QRLabel209};
     for (int k = 0; k < 3; ++k)
-        *lines[k] = AddCaption(*header, 0, k * 17, QString(), PixelFont(13, true), 0, 17);
+        *lines[k] = AddCaption(*header, 0, k * 17, QString(), PixelFont(13, true), report.BandWidth(), 17);
     QRLabel210 = AddCentred(*header, 66, QString(), PixelFont(20, true, true), 30);
 
     TQRBand* columns = report.AddBand(TQRBandType::rbColumnHeader, 28);
     AddHeadingRow(*columns, edges,
                   {QStringLiteral("Matricule"), QStringLiteral("Noms et Prénoms"),
-                   QStringLiteral("Relevé d'identité bancaire/postal"), QStringLiteral("Net à Payer")},
+                   QStringLiteral("Relevé d'identité\nbancaire/postal"), QStringLiteral("Net à Payer")},
                   0, 28, PixelFont(11, true));
 
     DetailBand4 = report.AddBand(TQRBandType::rbDetail, kRowHeight);

@@ -27,7 +27,7 @@ TBonusSheetLayout::TBonusSheetLayout(TQuickRep& report) : mReport(report), mEdge
     PageHeader = report.AddBand(TQRBandType::rbPageHeader, 122);
     TQRLabel** lines[3] = {&QRLabel246, &QRLabel247, &QRLabel248};
     for (int k = 0; k < 3; ++k)
-        *lines[k] = AddCaption(*PageHeader, 0, k * 17, QString(), PixelFont(13, true), 0, 17);
+        *lines[k] = AddCaption(*PageHeader, 0, k * 17, QString(), PixelFont(13, true), width, 17);
     AddCentred(*PageHeader, 58, QStringLiteral("FICHE DE DECOMPTE"), PixelFont(26, true), 32);
     AddCentred(*PageHeader, 92, QStringLiteral("I.A.P.P  -  I.A.P.G  -  PRIME DE RENDEMENT"),
                PixelFont(14, true), 20);
@@ -94,18 +94,10 @@ TBonusSheetLayout::TBonusSheetLayout(TQuickRep& report) : mReport(report), mEdge
     QRMemo1->Font = PixelFont(12, true);
     QRMemo1->Alignment = Qt::AlignHCenter | Qt::AlignTop;
 
-    const QString fait =
-        QStringLiteral("Fait a .............................. , Le .............................");
-    mFaitTexte = AddCaption(*mClosing, kSignatureLeft, 0, fait, normal, 0, 18);
-    const QFontMetricsF fm(normal);
-    // The values are written just above the dots, as on a form filled in by hand.
-    QRLabel205 =
-        AddCaption(*mClosing, kSignatureLeft + qRound(fm.horizontalAdvance(QStringLiteral("Fait a "))), 0,
-                   QString(), bold, 0, 18);
-    QRLabel204 = AddCaption(*mClosing,
-                            kSignatureLeft + qRound(fm.horizontalAdvance(QStringLiteral(
-                                                 "Fait a .............................. , Le "))),
-                            0, QString(), bold, 0, 18);
+    mFait = AddFaitLeFields(*mClosing, kSignatureLeft, 0,
+                            QStringLiteral("Fait a .............................. , Le ............................."));
+    QRLabel205 = mFait.FaitA;
+    QRLabel204 = mFait.FaitLe;
     QRMemo5 = mClosing->AddMemo(kSignatureLeft, 0, width - kSignatureLeft, 0);
     QRMemo5->Font = PixelFont(12, true);
     QRMemo5->Alignment = Qt::AlignHCenter | Qt::AlignTop;
@@ -143,9 +135,7 @@ void TBonusSheetLayout::Arrange()
     const qreal wordStep = QFontMetricsF(QRMemo1->Font).lineSpacing();
     QRMemo1->Height = qCeil(QRMemo1->Lines.size() * wordStep);
     int y = QRMemo1->Top + QRMemo1->Height + 30;
-    mFaitTexte->Top = y;
-    QRLabel205->Top = y - 5;
-    QRLabel204->Top = y - 5;
+    mFait.MoveTo(y);
     QRMemo5->Top = y + 30;
     QRMemo5->Height =
         qCeil(qMax<qsizetype>(1, QRMemo5->Lines.size()) * QFontMetricsF(QRMemo5->Font).lineSpacing());

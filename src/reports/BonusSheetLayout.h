@@ -4,6 +4,7 @@
 // of the bonus (number, dates, mark, the formula in figures, gross, deductions, net), the
 // totals, the net total in words, the place and date of signature and the paying officer.
 #include "platform/report/QuickRep.h"
+#include "reports/PaySlipLayout.h"
 
 #include <array>
 #include <vector>
@@ -50,5 +51,5 @@ class TBonusSheetLayout
     TQRShape* mDetailFrame = nullptr;
     std::vector<TQRShape*> mDetailRules;
     TQRChildBand* mClosing = nullptr;
-    TQRLabel* mFaitTexte = nullptr;
+    TFaitLeFields mFait;
 };

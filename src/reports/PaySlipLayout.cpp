@@ -36,9 +36,6 @@ TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& captio
     line->PenColor = QColor(0xa0, 0xa0, 0xa0);
     TQRLabel* v = band.AddLabel(left + captionWidth + 2, top - 1, QString(), valueWidth - 2, 15);
     v->Font = reportkit::PixelFont(11, true);
-    // A long value (a grade designation, an account with its agency) prints smaller, then
-    // cut, rather than over the caption that follows it.
-    v->FitMinPixelSize = 8;
     // Right-to-left values (an address in Arabic) keep the left edge of the field.
     v->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
     return v;
@@ -48,14 +45,24 @@ TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& t
 {
     const QFont normal = reportkit::PixelFont(11);
     const QFontMetricsF fm(normal);
+    const int right = band.ParentReport() ? band.ParentReport()->BandWidth() : kBandWidth;
+    auto at = [&](qsizetype from) { return left + qRound(fm.horizontalAdvance(text.left(from))); };
     TFaitLeFields f;
-    f.Texte = band.AddLabel(left, 0, text);
-    f.Texte->Font = normal;
-    // The place goes after "Fait a ", the date after the ", Le " that follows the place's dots.
+    // "Fait a ", its dots, ", Le ", its dots: the place goes over the first dots, the date
+    // over the second ones.
+    const qsizetype dots = text.indexOf(QLatin1Char('.'));
     const qsizetype le = text.indexOf(QStringLiteral(", Le "));
-    f.FaitA = band.AddLabel(left + qRound(fm.horizontalAdvance(QStringLiteral("Fait a "))), 0, QString());
+    const qsizetype dateDots = le + 5;
+    for (const auto& [from, to] : {std::pair{qsizetype(0), dots}, {dots, le}, {le, dateDots},
+                                   {dateDots, text.size()}}) {
+        TQRLabel* part = band.AddLabel(at(from), 0, text.mid(from, to - from).trimmed());
+        part->Font = normal;
+        f.Texte.push_back(part);
+    }
+    constexpr int kGap = 4;
+    f.FaitA = band.AddLabel(at(dots), 0, QString(), at(le) - at(dots) - kGap, 0);
     f.FaitA->Font = reportkit::PixelFont(11, true);
-    f.FaitLe = band.AddLabel(left + qRound(fm.horizontalAdvance(text.left(le + 5))), 0, QString());
+    f.FaitLe = band.AddLabel(at(dateDots), 0, QString(), right - at(dateDots), 0);
     f.FaitLe->Font = reportkit::PixelFont(11, true);
     f.MoveTo(top);
     return f;
@@ -63,7 +70,8 @@ TFaitLeFields AddFaitLeFields(TQRBand& band, int left, int top, const QString& t
 
 void TFaitLeFields::MoveTo(int top)
 {
-    Texte->Top = top;
+    for (TQRLabel* part : Texte)
+        part->Top = top;
     // Written just above the dots, as on a form filled in by hand.
     FaitA->Top = top - 5;
     FaitLe->Top = top - 5;
@@ -103,7 +111,7 @@ std::array<TQRLabel*, 3> AddHeaderLines(TQRBand& band)
 {
     std::array<TQRLabel*, 3> lines{};
     for (int k = 0; k < 3; ++k) {
-        lines[size_t(k)] = band.AddLabel(0, k * 18, QString());
+        lines[size_t(k)] = band.AddLabel(0, k * 19, QString(), kBandWidth);
         QFont f(QStringLiteral("DejaVu Sans"), 12);
         f.setBold(true);
         lines[size_t(k)]->Font = f;
@@ -167,7 +175,6 @@ TPayLinesTable::TPayLinesTable(TQRBand& band, int top, int headingHeight, const 
     mSuite = band.AddLabel(10, top - kContinuationRoom + 1, QString(), kBandWidth - 20, kContinuationRoom - 4);
     mSuite->Font = reportkit::PixelFont(11, true);
     mSuite->Alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-    mSuite->FitMinPixelSize = 8;
     mSuite->ContinuationOnly = true;
     // Drawn last, over the shaded rows.
     mFrame = band.AddShape(0, top, kBandWidth, 0);

@@ -14,9 +14,10 @@ TQRLabel* AddDottedValue(TQRBand& band, int left, int top, const QString& captio
                          int valueWidth);
 
 /// The "Fait a ..., Le ..." line of a document with the place and the date written over its
-/// dots.
+/// dots: the place no wider than its dots, the date up to the band's right edge.
 struct TFaitLeFields {
-    TQRLabel* Texte = nullptr;
+    /// The words and the dots of the line, one label each.
+    std::vector<TQRLabel*> Texte;
     TQRLabel* FaitA = nullptr;
     TQRLabel* FaitLe = nullptr;
     /// Places the line at `top`.

@@ -70,24 +70,7 @@ std::vector<TQRShape*> AddColumnRules(TQRBand& band, const std::vector<int>& edg
 
 QStringList WrapToWidth(const QString& text, const QFont& font, int width)
 {
-    const QFontMetricsF fm(font);
-    QStringList out;
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (const QString& paragraph : t.split(QLatin1Char('\n'))) {
-        QString line;
-        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && fm.horizontalAdvance(candidate) > width) {
-                out.append(line);
-                line = word;
-            } else {
-                line = candidate;
-            }
-        }
-        out.append(line);
-    }
-    return out;
+    return WrapTextToWidth(text, font, width);
 }
 
 void SetHeaderLines(TQRLabel* line1, TQRLabel* line2, TQRLabel* line3, const QString& language)

@@ -89,7 +89,7 @@ TFPrn2::TFPrn2()
                    PixelFont(13, true), 18);
         for (int k = 0; k < 3; ++k)
             ListeEntete[size_t(k)] =
-                AddCaption(*header, 0, 26 + k * 17, QString(), PixelFont(12, true), 0, 17);
+                AddCaption(*header, 0, 26 + k * 17, QString(), PixelFont(12, true), r.BandWidth(), 17);
         AddCentred(*header, 86, QStringLiteral("Liste des Postes"), PixelFont(22, true), 28);
         ListeSousTitre = AddCentred(*header, 118, QString(), PixelFont(14, true), 20);
 

@@ -5,6 +5,8 @@
 #include "PageTextBoxes.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <algorithm>
 #include <QRegularExpression>
@@ -31,6 +33,33 @@ QStringList PdfPages(const QString& pdf)
 
 // Words of a line, whatever the spaces between them.
 QString Squeeze(const QString& s) { return s.simplified(); }
+
+// A glyph (or a run of digits) of a PDF as pdftotext -bbox places it, in points.
+struct GlyphBox {
+    double XMin = 0;
+    double XMax = 0;
+    QString Text;
+};
+
+// The glyphs of a PDF's first page whose top lies above `maxTop` points, from right to left.
+std::vector<GlyphBox> RightToLeftLine(const QString& pdf, double maxTop)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    const QString boxes = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    static const QRegularExpression word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\""
+                                                        "[^>]*>([^<]+)</word>"));
+    std::vector<GlyphBox> line;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(2).toDouble() <= maxTop)
+            line.push_back({m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(4)});
+    }
+    std::sort(line.begin(), line.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.XMin > b.XMin; });
+    return line;
+}
 
 class ReportTest : public ::testing::Test {
 protected:
@@ -440,28 +469,124 @@ TEST_F(ReportTest, ArabicTextIsShapedRightToLeftAndStaysAtItsRightEdge)
     // Glyph boxes of the caption's line: read from right to left they spell the caption
     // (letters in reading order, so shaped and laid right to left), and the last letter
     // ends at the band's right edge (38 + 718 pixels at 96 dpi = 567 points).
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), mDir.filePath(QStringLiteral("report.pdf")),
-                                          QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString boxes = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\""
-                                                        "[^>]*>([^<]+)</word>"));
-    std::vector<std::pair<double, QString>> firstLine;  // (xMin, glyphs)
-    double rightMost = 0;
-    for (auto it = word.globalMatch(boxes); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(2).toDouble() > 40)  // the header's first line only
-            continue;
-        firstLine.emplace_back(m.captured(1).toDouble(), m.captured(4));
-        rightMost = qMax(rightMost, m.captured(3).toDouble());
-    }
-    std::sort(firstLine.begin(), firstLine.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const std::vector<GlyphBox> firstLine = RightToLeftLine(mDir.filePath(QStringLiteral("report.pdf")), 40);
+    ASSERT_FALSE(firstLine.empty());
     QString read;
-    for (const auto& g : firstLine)
-        read += g.second;
+    for (const GlyphBox& g : firstLine)
+        read += g.Text;
     EXPECT_EQ(read, QString(republic).remove(QLatin1Char(' ')));
-    EXPECT_NEAR(rightMost, 567.0, 1.0);
+    EXPECT_NEAR(firstLine.front().XMax, 567.0, 1.0);
+}
+
+TEST_F(ReportTest, ArabicTextWithDigitsKeepsItsBlanksOnTheScreenAndInThePdf)
+{
+    // Digits inside Arabic make separate runs of text: the blanks between the runs must
+    // stay, on the preview as in the PDF.
+    const QString address = QStringLiteral("حي 1200 مسكن عمارة ب شقة 17 باب الزوار");
+    TQRBand* band = mReport.AddBand(TQRBandType::rbDetail, 40);
+    TQRLabel* label = band->AddLabel(0, 0, address, mReport.BandWidth(), 20);
+    label->Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    ASSERT_EQ(Render().size(), 1);
+    // Read from right to left, the glyphs make the address's words, a blank apart (a gap
+    // of more than a point between them).
+    QStringList words{QString()};
+    double left = 0;
+    for (const GlyphBox& g : RightToLeftLine(mDir.filePath(QStringLiteral("report.pdf")), 60)) {
+        if (!words.last().isEmpty() && left - g.XMax > 1.0)
+            words.append(QString());
+        words.last() += g.Text;
+        left = g.XMin;
+    }
+    EXPECT_EQ(words, address.split(QLatin1Char(' ')));
+
+    // The page as the preview paints it is the caption drawn straight on the screen.
+    auto blank = [this] {
+        QImage image(mReport.Page.Width, mReport.Page.Height, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage page = blank();
+    {
+        QPainter painter(&page);
+        PaintQRPage(painter, mReport.Pages(), 0);
+    }
+    QImage straight = blank();
+    {
+        QPainter painter(&straight);
+        QFont font = label->Font;
+        font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+        painter.setFont(font);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        painter.drawText(QRectF(mReport.Page.LeftMargin, mReport.Page.TopMargin, mReport.BandWidth(), 20),
+                         int(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute | Qt::TextDontClip), address);
+    }
+    EXPECT_TRUE(page == straight);
+}
+
+TEST_F(ReportTest, TextsTooLongForTheirElementsShrinkThenLoseTheirEndWhileFiguresPrintWhole)
+{
+    const QString designation =
+        QStringLiteral("Professeur principal de l'enseignement secondaire charge de la coordination pedagogique "
+                       "et de l'encadrement des enseignants stagiaires");
+    struct Case {
+        const char* name;
+        QString text;
+        int width, height;
+        bool wrap;
+        int floor;          // FitMinPixelSize
+        int lines;          // lines drawn
+        bool whole;         // the text is drawn whole (else it ends with an ellipsis)
+        int minPx, maxPx;   // size of the drawn text, in pixels (10 points = 13 pixels)
+    };
+    const Case cases[] = {
+        {"short text", QStringLiteral("ORAN"), 200, 0, false, 8, 1, true, 13, 13},
+        {"a little too long: smaller", QStringLiteral("OUM EL BOUAGHI"), 110, 0, false, 8, 1, true, 9, 12},
+        {"much too long: smallest, then cut", QStringLiteral("BOUABDELLAH-BENKHALED MOHAMED EL AMINE"), 150, 0,
+         false, 8, 1, false, 8, 8},
+        {"an amount: as small as it must", QStringLiteral("1 234 567 890.00"), 50, 0, false, 8, 1, true, 1, 7},
+        {"an account: as small as it must", QStringLiteral("00100101000000000112"), 60, 0, false, 8, 1, true, 1, 7},
+        {"a date", QStringLiteral("10/03/2025"), 30, 0, false, 8, 1, true, 1, 7},
+        {"fitting turned off", QStringLiteral("BOUABDELLAH-BENKHALED"), 50, 0, false, 0, 1, true, 13, 13},
+        {"two lines of a cell", designation.left(49), 216, 24, true, 8, 2, true, 10, 13},
+        {"more than two lines of a cell", designation, 216, 24, true, 8, 2, false, 8, 8},
+        {"lines of a caption", QStringLiteral("G.O\nCATEGORIE DU GRADE D'ORIGINE"), 60, 30, false, 8, 2, false, 8,
+         13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuickRep report;
+        TQRBand* band = report.AddBand(TQRBandType::rbDetail, 100);
+        TQRLabel* label = band->AddLabel(100, 20, c.text, c.width, c.height);
+        label->WordWrap = c.wrap;
+        label->FitMinPixelSize = c.floor;
+        band->AddLabel(0, 20, QStringLiteral("AVANT"), 96);
+        band->AddLabel(100 + c.width + 2, 20, QStringLiteral("APRES"));
+        ASSERT_TRUE(report.Prepare());
+        std::vector<PageTextBox> drawn;
+        for (const PageTextBox& b : PageTextBoxes(report.Pages(), 0))
+            if (b.Text != QLatin1String("AVANT") && b.Text != QLatin1String("APRES"))
+                drawn.push_back(b);
+        ASSERT_EQ(int(drawn.size()), c.lines);
+        QStringList texts;
+        for (const PageTextBox& b : drawn) {
+            texts << b.Text;
+            EXPECT_GE(b.PixelSize, c.minPx) << b.Text.toStdString();
+            EXPECT_LE(b.PixelSize, c.maxPx) << b.Text.toStdString();
+            if (c.floor > 0) {
+                // Inside the element: nothing drawn over the texts beside it or below it.
+                EXPECT_GE(b.Box.left(), 38 + 100 - 0.5) << b.Text.toStdString();
+                EXPECT_LE(b.Box.right(), 38 + 100 + c.width + 0.5) << b.Text.toStdString();
+                if (c.height > 0) {
+                    EXPECT_LE(b.Box.bottom(), 38 + 20 + c.height + 0.5) << b.Text.toStdString();
+                }
+            }
+        }
+        const QString joined = texts.join(c.wrap ? QLatin1Char(' ') : QLatin1Char('\n'));
+        if (c.whole)
+            EXPECT_EQ(joined, c.text);
+        else
+            EXPECT_TRUE(joined.endsWith(QChar(0x2026))) << joined.toStdString();
+    }
 }
 
 TEST_F(ReportTest, RichTextKeepsItsFormattingAndTableLayout)

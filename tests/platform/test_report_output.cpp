@@ -1,7 +1,10 @@
 // Output of generated pages: page files, PDF page ranges, printing ranges and copies.
 #include "platform/report/QuickRep.h"
 
+#include <QDataStream>
 #include <QFile>
+#include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -80,6 +83,85 @@ TEST_F(PagesOutputTest, PageFileRoundTrip)
     }
     EXPECT_FALSE(SaveQRPages(mReport.Pages(), Path("absent/liste.QRP"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("absent/liste.QRP")));
+}
+
+// A page file as the preview saved it before pages were kept as drawing steps: a header
+// and one recorded QPicture per page.
+QByteArray PicturePageFile(const QStringList& texts)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(0x56515250) << quint16(1) << QStringLiteral("Ancienne liste") << QSize(794, 1123)
+        << qint32(texts.size());
+    for (const QString& text : texts) {
+        QPicture picture;
+        QPainter painter(&picture);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.drawText(QPointF(38, 60), text);
+        painter.end();
+        out << QByteArray(picture.data(), qsizetype(picture.size()));
+    }
+    return bytes;
+}
+
+TEST_F(PagesOutputTest, PageFilesSavedAsPicturesStillOpen)
+{
+    QFile old(Path("ancien.QRP"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(PicturePageFile({QStringLiteral("Feuille A"), QStringLiteral("Feuille B")}));
+    old.close();
+    TQRPages loaded;
+    QString error;
+    ASSERT_TRUE(LoadQRPages(Path("ancien.QRP"), loaded, &error)) << error.toStdString();
+    EXPECT_EQ(loaded.PageCount(), 2);
+    EXPECT_EQ(loaded.Title, QStringLiteral("Ancienne liste"));
+    ASSERT_TRUE(WriteQRPagesPdf(loaded, Path("ancien.pdf"), &error)) << error.toStdString();
+    EXPECT_EQ(PdfPageTexts(Path("ancien.pdf")), (QStringList{"Feuille A", "Feuille B"}));
+}
+
+TEST_F(PagesOutputTest, DamagedPageBytesAreRefusedWithoutTouchingThePages)
+{
+    QByteArray current;
+    {
+        ASSERT_TRUE(SaveQRPages(mReport.Pages(), Path("liste.QRP")));
+        QFile f(Path("liste.QRP"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        current = f.readAll();
+    }
+    const QByteArray pictures = PicturePageFile({QStringLiteral("Feuille A")});
+    // Header: magic (4 bytes), version (2), title ("Liste des Postes": 4 + 32), size (8),
+    // page count (4); then the font count (4) and the first font's name, at 58.
+    ASSERT_EQ(current.mid(58, 4), QByteArray("\0\0\0\x16", 4));  // "DejaVu Sans": 22 bytes
+    auto patched = [](QByteArray bytes, qsizetype at, const QByteArray& with) {
+        bytes.replace(at, with.size(), with);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"magic only", current.left(4)},
+        {"unknown version", patched(current, 4, QByteArray("\x00\x07", 2))},
+        {"steps cut short", current.left(current.size() - 3)},
+        {"a font name longer than the file", patched(current, 58, QByteArray("\x7f\xff\xff\xfe", 4))},
+        {"a font of no size", patched(current, 58 + 4 + 2 * 11, QByteArray(4, '\0'))},
+        {"bytes after the pages", current + QByteArray("xx")},
+        {"picture cut short", pictures.left(pictures.size() - 10)},
+        {"picture damaged", patched(pictures, pictures.size() - 20, QByteArray(8, '\xff'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQRPages pages = mReport.Pages();
+        EXPECT_FALSE(ReadQRPages(c.bytes, pages));
+        EXPECT_EQ(pages.PageCount(), 5);
+    }
+    TQRPages pages;
+    EXPECT_TRUE(ReadQRPages(current, pages));
+    EXPECT_EQ(pages.PageCount(), 5);
 }
 
 TEST_F(PagesOutputTest, PrintsTheRangeOnceForEachCopy)

@@ -8,14 +8,27 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextDocument>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
 constexpr quint32 kPageFileMagic = 0x56515250;  // "VQRP"
-constexpr quint16 kPageFileVersion = 1;
+// Version 1 kept each page as a QPicture; version 2 keeps the drawing steps.
+constexpr quint16 kPictureVersion = 1;
+constexpr quint16 kPageFileVersion = 2;
+// Sound bounds of what a page file holds: coordinates and sizes far beyond any page, or
+// fonts of absurd size, are a damaged file.
+constexpr qreal kMaxCoordinate = 1.0e6;
+constexpr int kMaxFontPixels = 2000;
+constexpr int kTextFlags = int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | Qt::AlignAbsolute |
+                               Qt::TextDontClip);
 // The pages are drawn in pixels at 96 dpi and played at that resolution: text replayed
-// from a QPicture onto a PDF device of another resolution is misplaced by Qt 6.4, while
-// the PDF itself stays vector (glyph positions use the fonts' design metrics).
+// from a QPicture (the pages of the older files) onto a PDF device of another resolution is
+// misplaced by Qt 6.4, while the PDF itself stays vector (glyph positions use the fonts'
+// design metrics).
 constexpr int kPageResolution = 96;
 
 void SetError(QString* error, const QString& text)
@@ -42,6 +55,175 @@ QPageSize PageSizeOf(const TQRPages& pages)
 
 }  // namespace
 
+void LayOutQRRichText(QTextDocument& doc, const QFont& font, const QString& text, qreal width)
+{
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(font);
+    if (Qt::mightBeRichText(text))
+        doc.setHtml(text);
+    else
+        doc.setPlainText(text);
+    doc.setTextWidth(width);
+}
+
+void TQRPageDrawing::Paint(QPainter& painter) const
+{
+    if (!Picture.isNull())
+        painter.drawPicture(0, 0, Picture);
+    for (const TQRDrawStep& step : Steps) {
+        switch (step.Type) {
+        case TQRDrawStep::Kind::Text:
+            // Most texts of a page share their font, colour and direction.
+            if (painter.font() != step.Font)
+                painter.setFont(step.Font);
+            if (painter.pen().color() != step.Pen || painter.pen().style() != Qt::SolidLine)
+                painter.setPen(step.Pen);
+            if (painter.layoutDirection() != step.Direction)
+                painter.setLayoutDirection(step.Direction);
+            painter.drawText(step.Box, step.Flags, step.Text);
+            break;
+        case TQRDrawStep::Kind::Line:
+            painter.setPen(QPen(step.Pen, step.PenWidth));
+            painter.drawLine(step.Box.topLeft(), step.Box.bottomRight());
+            break;
+        case TQRDrawStep::Kind::Rect:
+            painter.setPen(step.PenWidth > 0 ? QPen(step.Pen, step.PenWidth) : QPen(Qt::NoPen));
+            painter.setBrush(step.Brush.alpha() ? QBrush(step.Brush) : QBrush(Qt::NoBrush));
+            painter.drawRect(step.Box);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case TQRDrawStep::Kind::RichText: {
+            QTextDocument doc;
+            LayOutQRRichText(doc, step.Font, step.Text, step.Box.width());
+            painter.save();
+            painter.translate(step.Box.topLeft());
+            painter.setLayoutDirection(Qt::LeftToRight);
+            doc.drawContents(&painter, QRectF(QPointF(0, 0), step.Box.size()));
+            painter.restore();
+            break;
+        }
+        }
+    }
+}
+
+namespace {
+
+// What a page's font is made of: its family, size in pixels and style. (Qt's own font
+// record would make a damaged file ask for any amount of memory.)
+void WriteFont(QDataStream& out, const QFont& f)
+{
+    const int pixels = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96.0 / 72.0);
+    out << f.family() << qint32(pixels) << qint32(f.weight()) << f.italic() << f.underline()
+        << f.strikeOut();
+}
+
+bool ReadFont(QDataStream& in, QFont& f)
+{
+    QString family;
+    qint32 pixels = 0;
+    qint32 weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    in >> family >> pixels >> weight >> italic >> underline >> strikeOut;
+    if (in.status() != QDataStream::Ok || pixels < 1 || pixels > kMaxFontPixels || weight < 1 || weight > 1000)
+        return false;
+    f = QFont(family);
+    f.setPixelSize(pixels);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strikeOut);
+    return true;
+}
+
+// Fonts are written once per file, each step naming its font by number.
+void WriteSteps(QDataStream& out, const TQRPages& pages)
+{
+    std::map<QString, quint32> numbers;  // QFont::key() -> number
+    QList<QFont> fonts;
+    for (const TQRPageDrawing& page : pages.Pages)
+        for (const TQRDrawStep& step : page.Steps)
+            if (numbers.emplace(step.Font.key(), quint32(fonts.size())).second)
+                fonts.append(step.Font);
+    out << quint32(fonts.size());
+    for (const QFont& f : fonts)
+        WriteFont(out, f);
+    for (const TQRPageDrawing& page : pages.Pages) {
+        out << quint32(page.Steps.size());
+        for (const TQRDrawStep& step : page.Steps)
+            out << quint8(step.Type) << step.Box << step.Pen << double(step.PenWidth) << step.Brush
+                << qint32(step.Flags) << numbers.at(step.Font.key()) << quint8(step.Direction == Qt::RightToLeft)
+                << step.Text;
+    }
+}
+
+bool SoundRect(const QRectF& r)
+{
+    for (qreal v : {r.x(), r.y(), r.width(), r.height()})
+        if (!std::isfinite(v) || std::abs(v) > kMaxCoordinate)
+            return false;
+    return true;
+}
+
+// Reads the drawing steps of `count` pages; false when the data is damaged.
+bool ReadSteps(QDataStream& in, qint32 count, QList<TQRPageDrawing>& pages)
+{
+    quint32 fontCount = 0;
+    in >> fontCount;
+    QList<QFont> fonts;
+    for (quint32 i = 0; i < fontCount && in.status() == QDataStream::Ok; ++i) {
+        QFont f;
+        if (!ReadFont(in, f))
+            return false;
+        fonts.append(f);
+    }
+    for (qint32 p = 0; p < count && in.status() == QDataStream::Ok; ++p) {
+        TQRPageDrawing page;
+        quint32 steps = 0;
+        in >> steps;
+        for (quint32 i = 0; i < steps && in.status() == QDataStream::Ok; ++i) {
+            TQRDrawStep step;
+            quint8 type = 0;
+            double penWidth = 0;
+            qint32 flags = 0;
+            quint32 font = 0;
+            quint8 rightToLeft = 0;
+            in >> type >> step.Box >> step.Pen >> penWidth >> step.Brush >> flags >> font >> rightToLeft >> step.Text;
+            if (in.status() != QDataStream::Ok || type < quint8(TQRDrawStep::Kind::Text) ||
+                type > quint8(TQRDrawStep::Kind::RichText) || font >= quint32(fonts.size()) || rightToLeft > 1 ||
+                !SoundRect(step.Box) || !std::isfinite(penWidth) || penWidth < 0 || penWidth > 100)
+                return false;
+            step.Type = TQRDrawStep::Kind(type);
+            step.PenWidth = penWidth;
+            step.Flags = step.Type == TQRDrawStep::Kind::Text ? flags & kTextFlags : flags;
+            step.Font = fonts[qsizetype(font)];
+            step.Direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+            page.Steps.push_back(std::move(step));
+        }
+        pages.append(std::move(page));
+    }
+    return in.status() == QDataStream::Ok;
+}
+
+// Pages of the first format: each one a picture.
+bool ReadPictures(QDataStream& in, qint32 count, QList<TQRPageDrawing>& pages)
+{
+    for (qint32 i = 0; i < count; ++i) {
+        QByteArray data;
+        in >> data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        TQRPageDrawing page;
+        if (in.status() != QDataStream::Ok || !page.Picture.load(&buffer))
+            return false;
+        pages.append(std::move(page));
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error)
 {
     QSaveFile file(fileName);
@@ -52,12 +234,34 @@ bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error)
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
     out << kPageFileMagic << kPageFileVersion << pages.Title << pages.PageSize << qint32(pages.PageCount());
-    for (const QPicture& page : pages.Pages)
-        out << QByteArray(page.data(), qsizetype(page.size()));
+    WriteSteps(out, pages);
     if (out.status() != QDataStream::Ok || !file.commit()) {
         SetError(error, QStringLiteral("Impossible d'écrire le fichier « %1 » : %2").arg(fileName, file.errorString()));
         return false;
     }
+    return true;
+}
+
+bool ReadQRPages(const QByteArray& bytes, TQRPages& pages)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    quint16 version = 0;
+    TQRPages loaded;
+    qint32 count = 0;
+    in >> magic >> version;
+    if (magic != kPageFileMagic || (version != kPictureVersion && version != kPageFileVersion))
+        return false;
+    in >> loaded.Title >> loaded.PageSize >> count;
+    if (in.status() != QDataStream::Ok || count < 0 || loaded.PageSize.isEmpty() ||
+        loaded.PageSize.width() > kMaxCoordinate || loaded.PageSize.height() > kMaxCoordinate)
+        return false;
+    const bool read = version == kPictureVersion ? ReadPictures(in, count, loaded.Pages)
+                                                 : ReadSteps(in, count, loaded.Pages);
+    if (!read || !in.atEnd())
+        return false;
+    pages = std::move(loaded);
     return true;
 }
 
@@ -68,36 +272,10 @@ bool LoadQRPages(const QString& fileName, TQRPages& pages, QString* error)
         SetError(error, QStringLiteral("Impossible d'ouvrir le fichier « %1 » : %2").arg(fileName, file.errorString()));
         return false;
     }
-    const QString notPages = QStringLiteral("Le fichier « %1 » n'est pas un fichier de pages.").arg(fileName);
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0;
-    quint16 version = 0;
-    TQRPages loaded;
-    qint32 count = 0;
-    in >> magic >> version;
-    if (magic != kPageFileMagic || version != kPageFileVersion) {
-        SetError(error, notPages);
+    if (!ReadQRPages(file.readAll(), pages)) {
+        SetError(error, QStringLiteral("Le fichier « %1 » n'est pas un fichier de pages.").arg(fileName));
         return false;
     }
-    in >> loaded.Title >> loaded.PageSize >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || loaded.PageSize.isEmpty()) {
-        SetError(error, notPages);
-        return false;
-    }
-    for (qint32 i = 0; i < count; ++i) {
-        QByteArray data;
-        in >> data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QPicture page;
-        if (in.status() != QDataStream::Ok || !page.load(&buffer)) {
-            SetError(error, notPages);
-            return false;
-        }
-        loaded.Pages.append(page);
-    }
-    pages = std::move(loaded);
     return true;
 }
 
@@ -112,7 +290,7 @@ void PaintQRPage(QPainter& painter, const TQRPages& pages, int index)
     painter.setBrush(Qt::NoBrush);
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setLayoutDirection(Qt::LeftToRight);
-    painter.drawPicture(0, 0, pages.Pages[index]);
+    pages.Pages[index].Paint(painter);
     painter.restore();
 }
 

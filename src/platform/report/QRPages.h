@@ -1,29 +1,76 @@
 #pragma once
-// The generated pages of a report: one QPicture per page, in pixels at 96 dpi, with their
-// output to a page file (.QRP), to PDF and to a printer.
+// The generated pages of a report, in pixels at 96 dpi: each page is the list of what the
+// report engine drew on it (texts with their boxes, lines, rectangles, formatted texts),
+// played again with QPainter on the screen, a PDF or a printer, so that every text is laid
+// out there exactly as the engine asked (an Arabic text keeps the blanks around its
+// numbers). With their output to a page file (.QRP), to PDF and to a printer.
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPicture>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 class QPrinter;
+class QTextDocument;
+
+/// One drawing step of a page.
+struct TQRDrawStep {
+    enum class Kind : quint8 {
+        Text = 1,  ///< Text in Box with the alignment Flags, Font, Pen colour and Direction
+        Line,      ///< a line from Box's top-left to its bottom-right corner
+        Rect,      ///< Box outlined with the pen (none when PenWidth is 0), filled with Brush
+        RichText   ///< HTML, or plain text, laid out at Box's width and drawn inside Box
+    };
+    Kind Type = Kind::Text;
+    QRectF Box;
+    QColor Pen = Qt::black;
+    qreal PenWidth = 1;
+    QColor Brush = Qt::transparent;
+    int Flags = 0;
+    QFont Font;
+    Qt::LayoutDirection Direction = Qt::LeftToRight;
+    QString Text;
+};
+
+/// What one page draws.
+struct TQRPageDrawing {
+    std::vector<TQRDrawStep> Steps;
+    /// A page read from a page file of the first format, which kept pages as pictures.
+    QPicture Picture;
+
+    /// Plays the page on `painter` (coordinates in pixels at 96 dpi).
+    void Paint(QPainter& painter) const;
+};
+
+/// Lays a formatted text (HTML, or plain text when it does not look like HTML) out at
+/// `width` in `font`, as the engine measures it and the pages draw it.
+void LayOutQRRichText(QTextDocument& doc, const QFont& font, const QString& text, qreal width);
 
 /// Pages of a prepared report.
 struct TQRPages {
     /// Size of every page in pixels at 96 dpi (A4 portrait by default).
     QSize PageSize{794, 1123};
-    QList<QPicture> Pages;
+    QList<TQRPageDrawing> Pages;
     /// Title of the document (PDF title, printer job name).
     QString Title;
 
     int PageCount() const { return int(Pages.size()); }
 };
 
-/// Page files: a small header and the pages' picture data. Written atomically.
+/// Page files: a small header and the pages' drawing steps. Written atomically.
 bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error = nullptr);
-/// Loads a page file; false (and `pages` untouched) when it is missing or not a page file.
+/// Loads a page file, of this format or of the first one (pages kept as pictures); false
+/// (and `pages` untouched) when it is missing or not a page file.
 bool LoadQRPages(const QString& fileName, TQRPages& pages, QString* error = nullptr);
+/// The pages held in the bytes of a page file; false, with `pages` untouched, when they are
+/// not a whole and sound page file.
+bool ReadQRPages(const QByteArray& bytes, TQRPages& pages);
 
 /// Paints page `index` (from 0) on `painter`, whose coordinates are pixels at 96 dpi.
 void PaintQRPage(QPainter& painter, const TQRPages& pages, int index);

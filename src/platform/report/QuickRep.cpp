@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QPainter>
-#include <QPicture>
 #include <QTextDocument>
 
 #include <exception>
@@ -44,16 +42,17 @@ struct TextJob {
     Qt::LayoutDirection Direction = Qt::LeftToRight;
     QString Text;
 
-    void Draw(QPainter& painter) const
+    void Draw(TQRPageDrawing& page) const
     {
-        // Each state change is recorded in the page; most texts of a page share them.
-        if (painter.font() != Font)
-            painter.setFont(Font);
-        if (painter.pen().color() != Color || painter.pen().style() != Qt::SolidLine)
-            painter.setPen(Color);
-        if (painter.layoutDirection() != Direction)
-            painter.setLayoutDirection(Direction);
-        painter.drawText(Box, Flags, Text);
+        TQRDrawStep step;
+        step.Type = TQRDrawStep::Kind::Text;
+        step.Box = Box;
+        step.Flags = Flags;
+        step.Font = Font;
+        step.Pen = Color;
+        step.Direction = Direction;
+        step.Text = Text;
+        page.Steps.push_back(std::move(step));
     }
 };
 
@@ -66,7 +65,7 @@ constexpr qreal kUnbounded = 100000.0;
 
 // What an element needs while it prints.
 struct TQRPrintContext {
-    QPainter& Painter;
+    TQRPageDrawing& Page;
     const TQuickRep& Report;
     QPointF Origin;  // where the band's top-left corner lies on the page
     int PageIndex = 0;
@@ -102,20 +101,45 @@ QVariant TQRRowsDataSource::FieldValue(const QString& name) const
 
 TQRCustomText::TQRCustomText() : Font(QStringLiteral("DejaVu Sans"), 10) {}
 
-// A text wider than its element takes a smaller font, down to `minPixelSize`, then loses
-// its end to an ellipsis.
-static void FitToWidth(TextJob& job, qreal width, int minPixelSize)
+// A text made only of digits, blanks and the signs of amounts, dates and codes: an amount,
+// an account, a date, a matricule (or a rule of dashes). It is never cut.
+static bool IsFigure(const QString& text)
 {
+    static const QString kSigns = QStringLiteral(".,/-+:?*%()'");
+    for (const QChar c : text)
+        if (!c.isDigit() && !c.isSpace() && !kSigns.contains(c))
+            return false;
+    return !text.trimmed().isEmpty();
+}
+
+// A line wider than `width` takes a smaller font: a text down to `minPixelSize` (or its
+// own size when smaller), then it loses its end to an ellipsis; a figure as small as it
+// must to print whole.
+static void FitToWidth(QString& text, QFont& font, qreal width, int minPixelSize)
+{
+    const bool figure = IsFigure(text);
+    const int floor = figure ? 1 : qMin(minPixelSize, font.pixelSize());
     for (;;) {
-        const QFontMetricsF fm(job.Font);
-        if (fm.horizontalAdvance(job.Text) <= width)
+        const QFontMetricsF fm(font);
+        if (fm.horizontalAdvance(text) <= width)
             return;
-        if (job.Font.pixelSize() <= minPixelSize) {
-            job.Text = fm.elidedText(job.Text, Qt::ElideRight, width);
+        if (font.pixelSize() <= floor) {
+            if (!figure)
+                text = fm.elidedText(text, Qt::ElideRight, width);
             return;
         }
-        job.Font.setPixelSize(job.Font.pixelSize() - 1);
+        font.setPixelSize(font.pixelSize() - 1);
     }
+}
+
+// Fits a job's line to `width`; a line drawn from the top of its box keeps its baseline
+// when its font gets smaller, level with the texts beside it.
+static void FitJob(TextJob& job, qreal width, int minPixelSize)
+{
+    const qreal ascent = QFontMetricsF(job.Font).ascent();
+    FitToWidth(job.Text, job.Font, width, minPixelSize);
+    if (!(job.Flags & (Qt::AlignVCenter | Qt::AlignBottom)))
+        job.Box.translate(0, ascent - QFontMetricsF(job.Font).ascent());
 }
 
 static TextJob MakeTextJob(const TQRCustomText& e, const TQRPrintContext& ctx, const QString& text)
@@ -140,15 +164,99 @@ static TextJob MakeTextJob(const TQRCustomText& e, const TQRPrintContext& ctx, c
     job.Color = e.Color;
     job.Direction = DirectionOf(e.BiDiMode, text);
     job.Text = text;
-    if (e.FitMinPixelSize > 0 && e.Width > 0 && !text.isEmpty())
-        FitToWidth(job, e.Width, e.FitMinPixelSize);
     return job;
+}
+
+QStringList WrapTextToWidth(const QString& text, const QFont& font, qreal width)
+{
+    const QFontMetricsF fm(font);
+    QStringList out;
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QString& paragraph : t.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && fm.horizontalAdvance(candidate) > width) {
+                out.append(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+// The lines of a text of several lines (at its line breaks, and at blanks when it wraps),
+// in one font small enough for the lines to fit the element's width and height, down to
+// the floor; lines that still do not fit the height are dropped, the last one kept ending
+// in an ellipsis.
+static QStringList FitLines(const TQRCustomText& e, const QString& text, QFont& font)
+{
+    auto linesAt = [&e, &text](const QFont& f) {
+        return e.WordWrap ? WrapTextToWidth(text, f, e.Width) : text.split(QLatin1Char('\n'));
+    };
+    auto fits = [&e](const QStringList& lines, const QFont& f) {
+        const QFontMetricsF fm(f);
+        if (e.Height > 0 && lines.size() * fm.lineSpacing() > e.Height + 0.5)
+            return false;
+        for (const QString& line : lines)
+            if (fm.horizontalAdvance(line) > e.Width)
+                return false;
+        return true;
+    };
+    const int floor = qMin(e.FitMinPixelSize, font.pixelSize());
+    QStringList lines = linesAt(font);
+    while (!fits(lines, font) && font.pixelSize() > floor) {
+        font.setPixelSize(font.pixelSize() - 1);
+        lines = linesAt(font);
+    }
+    const qreal step = QFontMetricsF(font).lineSpacing();
+    const qsizetype room = e.Height > 0 ? qMax<qsizetype>(1, qsizetype((e.Height + 0.5) / step)) : lines.size();
+    if (lines.size() > room) {
+        QString last = lines.mid(room - 1).join(QLatin1Char(' '));
+        // Cut before the end, so that the ellipsis shows that the text goes on.
+        const QFontMetricsF fm(font);
+        const QString cut = fm.elidedText(last, Qt::ElideRight, e.Width);
+        lines = lines.mid(0, room - 1);
+        lines.append(cut != last ? cut : fm.elidedText(last + QChar(0x2026), Qt::ElideRight, e.Width));
+    }
+    return lines;
 }
 
 void TQRCustomText::PrintText(TQRPrintContext& ctx, const QString& text) const
 {
-    if (!text.isEmpty() && ctx.Shows(Top))
-        MakeTextJob(*this, ctx, text).Draw(ctx.Painter);
+    if (text.isEmpty() || !ctx.Shows(Top))
+        return;
+    TextJob job = MakeTextJob(*this, ctx, text);
+    const bool fitted = FitMinPixelSize > 0 && Width > 0;
+    if (!fitted || (!WordWrap && !text.contains(QLatin1Char('\n')))) {
+        if (fitted)
+            FitJob(job, Width, FitMinPixelSize);
+        job.Draw(ctx.Page);
+        return;
+    }
+    // One line after the other, the block aligned in the element as one text would be.
+    const QStringList lines = FitLines(*this, text, job.Font);
+    const qreal step = QFontMetricsF(job.Font).lineSpacing();
+    const qreal block = lines.size() * step;
+    qreal top = job.Box.top();
+    if (Height > 0 && (Alignment & Qt::AlignVCenter))
+        top += (Height - block) / 2;
+    else if (Height > 0 && (Alignment & Qt::AlignBottom))
+        top += Height - block;
+    job.Flags = (job.Flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
+    for (const QString& line : lines) {
+        job.Box = QRectF(job.Box.left(), top, Width, step);
+        job.Text = line;
+        job.Direction = DirectionOf(BiDiMode, line);
+        TextJob lineJob = job;
+        FitJob(lineJob, Width, FitMinPixelSize);
+        lineJob.Draw(ctx.Page);
+        top += step;
+    }
 }
 
 qreal TQRCustomText::BoxHeight(int lines) const
@@ -185,9 +293,12 @@ void TQRMemo::Print(TQRPrintContext& ctx) const
         const bool shown = ctx.Shows(top);
         top += step;
         if (shown && !line.isEmpty()) {
-            job.Text = line;
-            job.Direction = DirectionOf(BiDiMode, line);
-            job.Draw(ctx.Painter);
+            TextJob lineJob = job;
+            lineJob.Text = line;
+            lineJob.Direction = DirectionOf(BiDiMode, line);
+            if (FitMinPixelSize > 0 && Width > 0)
+                FitJob(lineJob, Width, FitMinPixelSize);
+            lineJob.Draw(ctx.Page);
         }
         job.Box.translate(0, step);
     }
@@ -270,9 +381,24 @@ void TQRShape::Print(TQRPrintContext& ctx) const
         return;
     if (Shape == TQRShapeType::qrsHorLine && !ctx.Shows(Top + Height / 2.0))
         return;
-    QPainter& p = ctx.Painter;
-    p.setPen(QPen(PenColor, PenWidth));
     const QRectF r(ctx.Origin.x() + Left, ctx.Origin.y() + top, Width, Height == 0 ? 0 : bottom - top);
+    auto line = [&ctx, this](QPointF from, QPointF to) {
+        TQRDrawStep step;
+        step.Type = TQRDrawStep::Kind::Line;
+        step.Box = QRectF(from, to);
+        step.Pen = PenColor;
+        step.PenWidth = PenWidth;
+        ctx.Page.Steps.push_back(std::move(step));
+    };
+    auto rect = [&ctx](const QRectF& box, const QColor& pen, qreal penWidth, const QColor& brush) {
+        TQRDrawStep step;
+        step.Type = TQRDrawStep::Kind::Rect;
+        step.Box = box;
+        step.Pen = pen;
+        step.PenWidth = penWidth;
+        step.Brush = brush;
+        ctx.Page.Steps.push_back(std::move(step));
+    };
     switch (Shape) {
     case TQRShapeType::qrsRectangle: {
         const qreal half = PenWidth / 2.0;
@@ -280,28 +406,26 @@ void TQRShape::Print(TQRPrintContext& ctx) const
         const bool openTop = ctx.JoinAbove && Top < ctx.From;
         const bool openBottom = ctx.JoinBelow && Top + Height > ctx.To;
         if (!openTop && !openBottom) {
-            p.setBrush(BrushColor.alpha() ? QBrush(BrushColor) : QBrush(Qt::NoBrush));
-            p.drawRect(edges);
-            p.setBrush(Qt::NoBrush);
+            rect(edges, PenColor, PenWidth, BrushColor);
             break;
         }
         if (BrushColor.alpha())
-            p.fillRect(r, BrushColor);
-        p.drawLine(edges.topLeft(), edges.bottomLeft());
-        p.drawLine(edges.topRight(), edges.bottomRight());
+            rect(r, Qt::transparent, 0, BrushColor);
+        line(edges.topLeft(), edges.bottomLeft());
+        line(edges.topRight(), edges.bottomRight());
         if (!openTop)
-            p.drawLine(edges.topLeft(), edges.topRight());
+            line(edges.topLeft(), edges.topRight());
         if (!openBottom)
-            p.drawLine(edges.bottomLeft(), edges.bottomRight());
+            line(edges.bottomLeft(), edges.bottomRight());
         break;
     }
     case TQRShapeType::qrsHorLine: {
         const qreal y = ctx.Origin.y() + Top + Height / 2.0;
-        p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+        line(QPointF(r.left(), y), QPointF(r.right(), y));
         break;
     }
     case TQRShapeType::qrsVertLine:
-        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        line(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
         break;
     }
 }
@@ -320,13 +444,7 @@ bool TQRRichText::LoadFromFile(const QString& fileName)
 // The text laid out at the element's width.
 static void LayOut(const TQRRichText& e, QTextDocument& doc)
 {
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(PixelFont(e.Font));
-    if (Qt::mightBeRichText(e.Text))
-        doc.setHtml(e.Text);
-    else
-        doc.setPlainText(e.Text);
-    doc.setTextWidth(e.Width > 0 ? e.Width : kUnbounded);
+    LayOutQRRichText(doc, PixelFont(e.Font), e.Text, e.Width > 0 ? e.Width : kUnbounded);
 }
 
 void TQRRichText::AddTextRows(std::vector<std::pair<qreal, qreal>>& rows) const
@@ -350,12 +468,13 @@ void TQRRichText::Print(TQRPrintContext& ctx) const
         return;
     QTextDocument doc;
     LayOut(*this, doc);
-    QPainter& p = ctx.Painter;
-    p.save();
-    p.translate(ctx.Origin.x() + Left, ctx.Origin.y() + Top);
-    p.setLayoutDirection(Qt::LeftToRight);
-    doc.drawContents(&p, QRectF(0, 0, doc.textWidth(), Height > 0 ? Height : doc.size().height()));
-    p.restore();
+    TQRDrawStep step;
+    step.Type = TQRDrawStep::Kind::RichText;
+    step.Box = QRectF(ctx.Origin.x() + Left, ctx.Origin.y() + Top, doc.textWidth(),
+                      Height > 0 ? Height : doc.size().height());
+    step.Font = PixelFont(Font);
+    step.Text = Text;
+    ctx.Page.Steps.push_back(std::move(step));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -463,8 +582,7 @@ private:
 
     TQuickRep& mRep;
     TQRPages mPages;
-    QPicture mPicture;
-    QPainter mPainter;
+    TQRPageDrawing mPage;
     int mY = 0;
     int mFooterHeight = 0;
     bool mBodyOnPage = false;
@@ -547,9 +665,7 @@ void TQuickRepPrinter::StartPage()
 {
     const bool first = mRep.mPageNumber == 0;
     ++mRep.mPageNumber;
-    mPicture = QPicture();
-    mPainter.begin(&mPicture);
-    mPainter.setRenderHint(QPainter::TextAntialiasing);
+    mPage = TQRPageDrawing();
     mY = mRep.Page.TopMargin;
     mBodyOnPage = false;
     if (first)
@@ -566,9 +682,8 @@ void TQuickRepPrinter::EndPage()
     mY = mRep.Page.Height - mRep.Page.BottomMargin - mFooterHeight;
     for (TQRBand* b : BandsOf(TQRBandType::rbPageFooter))
         PrintBand(*b, false);
-    mPainter.end();
-    mPicture.setBoundingRect(QRect(QPoint(0, 0), mPages.PageSize));
-    mPages.Pages.append(mPicture);
+    mPages.Pages.append(std::move(mPage));
+    mPage = TQRPageDrawing();
     if (mRep.OnPage)
         mRep.OnPage(mRep.mPageNumber);
 }
@@ -605,7 +720,7 @@ int TQuickRepPrinter::Limit() const { return mRep.Page.Height - mRep.Page.Bottom
 void TQuickRepPrinter::Draw(TQRBand& band, qreal from, qreal to, bool joinAbove, bool joinBelow, bool repeated)
 {
     const qreal top = from > -kUnbounded ? mY - from : mY;
-    TQRPrintContext ctx{mPainter, mRep, QPointF(mRep.Page.LeftMargin, top), mRep.mPageNumber - 1, mWhen,
+    TQRPrintContext ctx{mPage, mRep, QPointF(mRep.Page.LeftMargin, top), mRep.mPageNumber - 1, mWhen,
                         &mPageCounts, from, to, joinAbove, joinBelow};
     for (const auto& item : band.Items())
         if (item->Enabled && (repeated || !item->ContinuationOnly))
@@ -683,21 +798,10 @@ void TQuickRepPrinter::DrawPageCounts()
     if (mPageCounts.empty())
         return;
     const QString count = QString::number(mPages.PageCount());
-    size_t i = 0;
-    while (i < mPageCounts.size()) {
-        const int page = mPageCounts[i].first;
-        QPicture picture;
-        QPainter p(&picture);
-        p.drawPicture(0, 0, mPages.Pages[page]);
-        for (; i < mPageCounts.size() && mPageCounts[i].first == page; ++i) {
-            TextJob& job = mPageCounts[i].second;
-            job.Text += count;
-            job.Direction = job.Text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-            job.Draw(p);
-        }
-        p.end();
-        picture.setBoundingRect(QRect(QPoint(0, 0), mPages.PageSize));
-        mPages.Pages[page] = picture;
+    for (auto& [page, job] : mPageCounts) {
+        job.Text += count;
+        job.Direction = job.Text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        job.Draw(mPages.Pages[page]);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Banded report engine: a report is a list of bands (title, page header, column header,
 // detail with its child bands, summary, page footer) holding printable elements. Preparing
-// a report lays its bands out on A4 pages kept as QPictures (TQRPages, QRPages.h), which the
+// a report lays its bands out on A4 pages kept as lists of drawing steps (TQRPages, QRPages.h), which the
 // preview shows, the printer prints and the PDF writer writes.
 //
 // Positions and sizes are pixels at 96 dots per inch, relative to the band; bands are laid
@@ -117,10 +117,18 @@ public:
     /// rectangle. Left and right are absolute, also for right-to-left text.
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
     TQRBiDiMode BiDiMode = TQRBiDiMode::Auto;
-    /// When above 0 (and the element has a width), a one-line text wider than the element prints in
-    /// a smaller font, down to this size in pixels, and what still does not fit is cut
-    /// with an ellipsis: the text never runs over what lies beside it.
-    int FitMinPixelSize = 0;
+    /// The smallest size in pixels that a text takes to fit its element, which needs a
+    /// width for that (0: the text is never fitted). A line wider than the element prints in
+    /// a smaller font, down to this size (or its own size when smaller), and what still does
+    /// not fit is cut with an ellipsis; a figure (an amount, an account, a date, a matricule:
+    /// digits, blanks and signs only) is never cut and takes the size it needs to print
+    /// whole. A text of several lines takes one size for all of them, small enough for its
+    /// lines to fit the element's height too; the lines still left over are dropped, the
+    /// last one kept ending in an ellipsis. The text never runs over what lies beside or
+    /// below it.
+    int FitMinPixelSize = 8;
+    /// The text is broken at blanks into lines no wider than the element.
+    bool WordWrap = false;
 
 protected:
     void PrintText(TQRPrintContext& ctx, const QString& text) const;
@@ -362,6 +370,10 @@ private:
     int mPageNumber = 0;
     int mDetailNumber = 0;
 };
+
+/// The text's lines (at its line breaks), each split at blanks into lines no wider than
+/// `width` in `font` (a word wider than that stays whole on its own line).
+QStringList WrapTextToWidth(const QString& text, const QFont& font, qreal width);
 
 /// Prepares the report (when `prepare`) and writes its pages to a PDF file, without any
 /// window. False, with the reason in `error`, when preparing or writing failed.
