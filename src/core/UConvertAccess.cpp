@@ -56,7 +56,14 @@ class ConvertDisplay
 class ReadProgress
 {
   public:
-    explicit ReadProgress(QString file) : mFile(std::move(file)) { ProgressCreate(); }
+    explicit ReadProgress(QString file) : mFile(std::move(file))
+    {
+        // Shown before the first table: reading the list of tables of a damaged file may take
+        // until the reading is stopped.
+        ProgressCreate();
+        ProgressStart(1, QStringLiteral("%1\nLecture de la liste des tables").arg(Native(mFile)));
+        ProgressOfferCancel();
+    }
     ~ReadProgress() { ProgressClose(); }
     ReadProgress(const ReadProgress&) = delete;
     ReadProgress& operator=(const ReadProgress&) = delete;
@@ -185,6 +192,17 @@ QStringList TemplateTables(const QString& templateFile)
     return tables;
 }
 
+/// Where the start-up of the program looks for what an interrupted reading left.
+QString NotesFolder()
+{
+    const QString folder = ExeDir.isEmpty() ? QString() : QDir(ExeDir).filePath(QStringLiteral("databases"));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+// A note names a working folder made elsewhere: ".velmora-lecture-" and the folder's six
+// letters or digits.
+const QString kNotePrefix = QStringLiteral(".velmora-lecture-");
+
 bool SameFile(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -222,19 +240,30 @@ bool TAccessConversion::Read(const QString& workFolder)
                  .arg(Native(workFolder), mFolder->errorString()));
         return false;
     }
+    mFolderNote = std::make_unique<WorkingFolderNote>(mFolder->path());
     mWorkingFile = mFolder->filePath(QFileInfo(mAccessFile).fileName());
     QString error;
     bool read = false;
+    bool cancelled = false;
     {
         ConvertDisplay display;
         ReadProgress progress(mAccessFile);
-        read = ReadAccessDatabase(
+        read = ReadAccessDatabaseApart(
             mAccessFile, mWorkingFile, [&progress](const AccessReadProgress& p) { progress.Show(p); },
-            &error);
+            [&cancelled] {
+                ProcessPendingMessages();
+                cancelled = ProgressCancelRequested();
+                return !cancelled;
+            },
+            &error, mLimits);
     }
-    if (!read)
-        Fail(QStringLiteral("Il ne peut pas être lu : %1.").arg(error));
-    return read;
+    if (read)
+        return true;
+    mFolderNote.reset();
+    mFolder.reset();
+    Fail(cancelled ? QStringLiteral("Sa lecture a été annulée.")
+                   : QStringLiteral("Il ne peut pas être lu : %1.").arg(error));
+    return false;
 }
 
 bool TAccessConversion::Convert(const QString& workingFile, const QString& templateFile)
@@ -353,6 +382,23 @@ bool TAccessConversion::Install(const QString& target)
     return true;
 }
 
+WorkingFolderNote::WorkingFolderNote(const QString& workingFolder)
+{
+    const QString notes = NotesFolder();
+    if (notes.isEmpty() || SameFile(notes, QFileInfo(workingFolder).absolutePath()))
+        return;  // the start-up looks there already
+    mNote = QDir(notes).filePath(kNotePrefix + QFileInfo(workingFolder).fileName().right(6));
+    QFile note(mNote);
+    if (!note.open(QIODevice::WriteOnly) || note.write(QFile::encodeName(QFileInfo(workingFolder).absoluteFilePath())) < 0)
+        mNote.clear();
+}
+
+WorkingFolderNote::~WorkingFolderNote()
+{
+    if (!mNote.isEmpty())
+        QFile::remove(mNote);
+}
+
 void RemoveStaleAccessConversions(const QString& folder)
 {
     // kWorkingFolder once QTemporaryDir has put its six letters or digits for the X.
@@ -362,6 +408,22 @@ void RemoveStaleAccessConversions(const QString& folder)
     for (const QString& name : names)
         if (ours.match(name).hasMatch())
             QDir(dir.filePath(name)).removeRecursively();
+    // Notes of working folders made elsewhere: the folder they name, when it is one of ours.
+    static const QRegularExpression note(QStringLiteral("^\\.velmora-lecture-([A-Za-z0-9]{6})$"));
+    const QStringList notes = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : notes) {
+        const QRegularExpressionMatch match = note.match(name);
+        if (!match.hasMatch())
+            continue;
+        QFile file(dir.filePath(name));
+        const QString working = file.open(QIODevice::ReadOnly) ? QFile::decodeName(file.readAll()) : QString();
+        file.close();
+        const QFileInfo info(working);
+        if (info.isAbsolute() && info.fileName() == kWorkingFolder.chopped(6) + match.captured(1) && info.isDir() &&
+            !info.isSymLink())
+            QDir(working).removeRecursively();
+        QFile::remove(dir.filePath(name));
+    }
 }
 
 bool ConvertAccessDatabase(const QString& accessFile, const QString& templateFile)

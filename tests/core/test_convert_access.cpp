@@ -309,9 +309,7 @@ TEST_F(ConvertAccessTest, AnUnreadableAccessFileIsLeftAsItWasWithItsReason)
 
 TEST_F(ConvertAccessTest, ReadingShowsTheTablesAndRowsOfAGenuineFile)
 {
-    const QString fixtures = AccessFixturesDir();
-    if (fixtures.isEmpty())
-        GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here";
+    ACCESS_FIXTURES_OR_SKIP(fixtures);
     QFile::remove(mAccess);
     ASSERT_TRUE(QFile::copy(QDir(fixtures).filePath("nwind.mdb"), mAccess));
     mOriginal = FileBytes(mAccess);
@@ -322,10 +320,12 @@ TEST_F(ConvertAccessTest, ReadingShowsTheTablesAndRowsOfAGenuineFile)
     ExpectRefused("la table version est absente");
 
     const QString file = QDir::toNativeSeparators(mAccess);
-    ASSERT_GE(progress.events.size(), 3);
+    ASSERT_GE(progress.events.size(), 4);
     EXPECT_EQ(progress.events[0], "create");
+    // Shown from the start: the list of tables of a damaged file may take long to read.
+    EXPECT_EQ(progress.events[1], QStringLiteral("start 1 %1\nLecture de la liste des tables").arg(file));
     EXPECT_EQ(
-        progress.events[1],
+        progress.events[2],
         QStringLiteral("start 4032 %1\nLecture de la table 1 sur 9 : Order Details (2155 lignes)").arg(file));
     EXPECT_TRUE(progress.events.contains(
         QStringLiteral("start 4032 %1\nLecture de la table 9 sur 9 : %2 (830 lignes)")
