@@ -268,6 +268,10 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
     SKIP_WITHOUT_FIXTURES();
     const QByteArray nwind = Bytes(QDir(mFixtures).filePath("nwind.mdb"));
     constexpr int page = 2048;
+    // The Jet 4 file, whose catalogue reads as empty when cut to its first pages or when a page
+    // of it is lost.
+    const QByteArray dates = Bytes(QDir(mFixtures).filePath("DateTestDatabase.mdb"));
+    const QString noTable = "sa liste de tables ne contient aucune table de données : le fichier est endommagé";
     const RefusalCase cases[] = {
         {"cut inside a page", [](QByteArray b) { return b.left(700 * page + 100); }, "tronqué"},
         {"cut at a page", [](QByteArray b) { return b.left(700 * page); },
@@ -282,6 +286,11 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
         {"not an Access file", [](QByteArray) { return QByteArray("SQLite format 3\0 and more", 25); },
          "ce n'est pas un fichier Microsoft Access"},
         {"empty file", [](QByteArray) { return QByteArray(); }, "ce n'est pas un fichier Microsoft Access"},
+        {"cut to 6 pages", [&dates](QByteArray) { return dates.left(6 * 4096); }, noTable},
+        {"cut to 10 pages", [&dates](QByteArray) { return dates.left(10 * 4096); }, noTable},
+        {"lost catalogue page",
+         [&dates](QByteArray) { return QByteArray(dates).replace(17 * 4096, 4096, QByteArray(4096, '\0')); },
+         noTable},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
