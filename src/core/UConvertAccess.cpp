@@ -203,6 +203,117 @@ QString NotesFolder()
 // letters or digits.
 const QString kNotePrefix = QStringLiteral(".velmora-lecture-");
 
+/// The kind of values a column's declared type holds, after the names the reading and the
+/// template give them.
+enum class ColumnKind { Unknown, Integer, Number, Text, Bytes, Date };
+
+ColumnKind KindOf(const QString& declared)
+{
+    const QString type = declared.toUpper();
+    if (type.isEmpty())
+        return ColumnKind::Unknown;
+    if (type.contains(QLatin1String("INT")) || type == QLatin1String("BIT"))
+        return ColumnKind::Integer;
+    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
+        return ColumnKind::Date;
+    for (const char* text : {"CHAR", "TEXT", "CLOB"})
+        if (type.contains(QLatin1String(text)))
+            return ColumnKind::Text;
+    for (const char* bytes : {"BIN", "BLOB", "GUID"})
+        if (type.contains(QLatin1String(bytes)))
+            return ColumnKind::Bytes;
+    return ColumnKind::Number;
+}
+
+struct Column {
+    QString name;
+    QString type;
+    bool key = false;
+};
+
+std::vector<Column> ColumnsOf(const Database& db, const QString& table)
+{
+    std::vector<Column> columns;
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    for (q && (q->First(), true); q && !q->Eof(); q->Next())
+        columns.push_back({q->Str(QStringLiteral("name")), q->Str(QStringLiteral("type")),
+                           q->Int(QStringLiteral("pk")) > 0});
+    return columns;
+}
+
+const Column* Find(const std::vector<Column>& columns, const QString& name)
+{
+    for (const Column& c : columns)
+        if (Key(c.name) == Key(name))
+            return &c;
+    return nullptr;
+}
+
+/// Whether `name` could be `known` with a character or two changed by a damage.
+bool NearMiss(const QString& name, const QString& known)
+{
+    if (name.size() != known.size())
+        return false;
+    int differences = 0;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        differences += name[i].toUpper() != known[i].toUpper();
+    return differences <= 2;
+}
+
+/// What the reading gave of the tables carried over, against the columns the template knows:
+/// the damage that refuses the conversion (empty when none), and in `absent` the known
+/// columns the file does not have ("TABLE : a, b"), which keep their default.
+QString CheckStructure(const QString& workingFile, const QString& templateFile, const QStringList& tables,
+                       bool currentVersion, QStringList& absent)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_ ]+$"));
+    Database working, model;
+    if (!working.Open(workingFile, nullptr, true) || !model.Open(templateFile, nullptr, true))
+        return {};  // the conversion tells why it cannot open them
+    for (const QString& entry : tables) {
+        const QString newName = Key(entry.section(QLatin1Char(';'), 0, 0));
+        const QString oldName = entry.contains(QLatin1Char(';')) ? Key(entry.section(QLatin1Char(';'), 1)) : newName;
+        if (!working.TableExists(oldName) || !model.TableExists(newName))
+            continue;
+        const std::vector<Column> read = ColumnsOf(working, oldName);
+        const std::vector<Column> known = ColumnsOf(model, newName);
+        for (const Column& c : read) {
+            if (Find(known, c.name))
+                continue;
+            // An earlier version may hold columns dropped since; not one that reads as a known
+            // column that is missing, or whose name no table was ever given.
+            bool damaged = currentVersion || !plainName.match(c.name).hasMatch();
+            for (const Column& k : known)
+                damaged = damaged || (!Find(read, k.name) && NearMiss(c.name, k.name));
+            if (damaged)
+                return QStringLiteral("la colonne %1 de la table %2 n'est pas une colonne connue de cette table")
+                    .arg(c.name, newName);
+        }
+        QStringList missing;
+        for (const Column& k : known) {
+            const bool packed = Key(k.name) == QLatin1String("RUB1") || Key(k.name) == QLatin1String("RUB2");
+            const Column* c = Find(read, k.name);
+            if (!c && (k.key || packed))
+                return QStringLiteral("la colonne %1 de la table %2 est absente").arg(k.name, newName);
+            if (!c) {
+                missing << k.name;
+                continue;
+            }
+            const ColumnKind kind = KindOf(c->type);
+            const bool expected = kind == ColumnKind::Unknown ||
+                                  (packed ? kind == ColumnKind::Text || kind == ColumnKind::Bytes
+                                          : !k.key || kind == KindOf(k.type));
+            if (!expected)
+                return QStringLiteral("la colonne %1 de la table %2 contient des valeurs d'un autre type (%3) "
+                                      "que celles de cette colonne")
+                    .arg(c->name, newName, c->type);
+        }
+        if (!missing.isEmpty())
+            absent << QStringLiteral("%1 : %2").arg(newName, missing.join(QStringLiteral(", ")));
+    }
+    return {};
+}
+
 bool SameFile(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -309,6 +420,13 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
         return false;
     }
 
+    QStringList absent;
+    const QString damage = CheckStructure(workingFile, templateFile, tables, Key(version) == Key(DATABASE_VERSION), absent);
+    if (!damage.isEmpty()) {
+        Fail(QStringLiteral("Sa structure est endommagée : %1.").arg(damage));
+        return false;
+    }
+
     ConvertDisplay display;
     RenamingSink renaming(AppProgressSink(), Native(mAccessFile));
     ProgressSink* previousSink = ConvertProgressSink();
@@ -323,6 +441,12 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     SetConvertProgressSink(previousSink);
     if (status == ConvertStatus::OtherVersion) // cannot happen: the marker was read above
         Fail(QStringLiteral("Sa version (%1) a changé pendant la conversion.").arg(version));
+    if (status == ConvertStatus::Converted && !absent.isEmpty())
+        ShowMessageBox(kTitle,
+                       QStringLiteral("Conversion du fichier Access %1 : ces colonnes, absentes de l'ancien fichier, "
+                                      "prennent leur valeur par défaut :\n- %2\n")
+                           .arg(Native(mAccessFile), absent.join(QStringLiteral("\n- "))),
+                       MsgIcon::Information);
     return status == ConvertStatus::Converted;
 }
 
