@@ -494,6 +494,8 @@ bool TAccessConversion::Install(const QString& target)
     const QString backup = KeepAccessFile(target);
     if (backup.isEmpty())
         return false;
+    // The converted database takes the place of the operator's file: it keeps its permissions.
+    QFile::setPermissions(mWorkingFile, QFileInfo(mAccessFile).permissions());
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(mWorkingFile).toStdString(),
                             QFile::encodeName(target).toStdString(), ec);

@@ -424,6 +424,36 @@ TEST_F(ConnectTest, TheUserDataSourceFileKeepsEveryOtherByteAndIsWrittenOnlyWhen
                   .toStdString());
 }
 
+// Files written by other tools: a byte-order mark, comments after a section's name, CR LF line
+// ends with no break after the last line. Our entry is added once, in the file's own line ends.
+TEST_F(ConnectTest, TheUserDataSourceFileIsReadAsOtherToolsWriteIt)
+{
+    const QString ini = mDir.filePath("odbc.ini");
+    const QByteArray file = QFile::encodeName(mFile);
+    const QByteArray ours = "[DBVELMORA]\r\nDescription=DBVELMORA\r\nDriver=SQLite3\r\nDatabase=" + file + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[ODBC Data Sources]\r\nAUTRE=PostgreSQL\r\n",
+         "\xEF\xBB\xBF[ODBC Data Sources]\r\nAUTRE=PostgreSQL\r\nDBVELMORA=SQLite3\r\n\r\n" + ours},
+        {"comments after the section names",
+         "[ODBC Data Sources] ; sources\nAUTRE=PostgreSQL\n[DBVELMORA]   # paye\nDescription=DBVELMORA\n"
+         "Driver=SQLite3\nDatabase=" + file + "\n",
+         "[ODBC Data Sources] ; sources\nAUTRE=PostgreSQL\nDBVELMORA=SQLite3\n[DBVELMORA]   # paye\n"
+         "Description=DBVELMORA\nDriver=SQLite3\nDatabase=" + file + "\n"},
+        {"CR LF without a last line break", "[AUTRE]\r\nDatabase=/srv/autre.db",
+         "[AUTRE]\r\nDatabase=/srv/autre.db\r\n\r\n[ODBC Data Sources]\r\nDBVELMORA=SQLite3\r\n\r\n" + ours},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(ini, c.before);
+        ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+        EXPECT_EQ(ReadFile(ini).toStdString(), c.after.toStdString());
+    }
+}
+
 namespace {
 
 /// Makes a file unmodifiable even for root (as on a read-only medium) for one test.

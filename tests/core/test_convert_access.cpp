@@ -314,6 +314,24 @@ TEST_F(ConvertAccessTest, KnownColumnsAbsentFromAnEarlierFileKeepTheirDefaultAnd
               QStringList{"|"}); // the template gives them no default: NULL
 }
 
+TEST_F(ConvertAccessTest, TheConvertedDatabaseKeepsTheModeOfTheAccessFile)
+{
+    for (const QFile::Permissions mode :
+         {QFile::ReadOwner | QFile::WriteOwner, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
+          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther}) {
+        SCOPED_TRACE(int(mode));
+        for (const QString& name : Folder())
+            QFile::remove(mDir.filePath(name));
+        WriteAccess(mOriginal);
+        ASSERT_TRUE(QFile::setPermissions(mAccess, mode));
+        QFile::remove(mWorking);
+        ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+        QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+        EXPECT_EQ(QFileInfo(mAccess).permissions() & 0x7077, mode); // owner, group, others
+    }
+}
+
 TEST_F(ConvertAccessTest, RowsTheNewTablesRefuseAreLeftOutAndListedBesideTheAccessFilesBackup)
 {
     ASSERT_NO_FATAL_FAILURE(WorkingWithTwinChildren());
