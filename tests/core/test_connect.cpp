@@ -315,6 +315,52 @@ TEST_F(ConnectTest, AnUpdateFileAndItsHistoryRowGoTogether)
         << text.toStdString();
 }
 
+TEST_F(ConnectTest, AnUpdateFileThatCannotRunNamesItsLineAndWhyAndTheNextOnesWait)
+{
+    Sql("create table journal (quoi text)");
+    Sql("create table cle (k integer primary key)");
+    Sql("insert into cle values (1)");
+    const struct {
+        const char* what;
+        QByteArray body;
+        QStringList told;
+    } cases[] = {
+        {"a conflict that ends the transaction",
+         "insert into journal values('0301')\r\ninsert or rollback into cle values (1)\r\n"
+         "insert into journal values('0301 bis')\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "sa ligne 5", "UNIQUE constraint failed: cle.k",
+          "insert or rollback into cle values (1)"}},
+        {"a statement on several lines",
+         "create trigger suivi after insert on cle begin\r\ninsert into journal values('cle');\r\nend;\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète",
+          "create trigger suivi after insert on cle begin"}},
+        {"a text left open", "insert into journal values('03\r\n01')\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sql("delete from journal");
+        Sql("drop table if exists UPDATESQLFILEHIST");
+        QDir(mDir.filePath("update")).removeRecursively();
+        QDir(mDir.path()).mkdir("update");
+        Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+        Update("updatevelmorabv.2010.03.01.bv", c.body);
+        Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+        mPrompts.prompter.entries.clear();
+        TestModule module({});
+        ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+        EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
+        EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
+                  QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        const QString text = mPrompts.prompter.entries[0].text;
+        for (const QString& part : c.told)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("annulée par le moteur")) << text.toStdString();
+        module.Db().Close();
+    }
+}
+
 TEST_F(ConnectTest, AFirstUpdateFileThatCannotBeRecordedLeavesTheDatabaseAsItWas)
 {
     Sql("create table journal (quoi text)");
