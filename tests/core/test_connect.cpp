@@ -98,6 +98,22 @@ protected:
                   "MESSAGE=mise à jour\r\nVERSION=1\r\n" + QByteArray(marker ? "<SQL>\r\n" : "") + body);
     }
 
+    /// Three update files; the middle one holds `middle`.
+    void ThreeUpdates(const QByteArray& middle)
+    {
+        Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+        Update("updatevelmorabv.2010.03.01.bv", middle);
+        Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+    }
+    /// Only the first of ThreeUpdates ran and is recorded, and one message told: its text.
+    QString OnlyTheFirstUpdateApplied(Database& db)
+    {
+        EXPECT_EQ(Column(db, "select quoi from journal"), QStringList{"0227"});
+        EXPECT_EQ(Column(db, "select sqlfile from UPDATESQLFILEHIST"), QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
+        EXPECT_EQ(mPrompts.prompter.entries.size(), 1u);
+        return mPrompts.prompter.entries.empty() ? QString() : mPrompts.prompter.entries[0].text;
+    }
+
     QTemporaryDir mDir;
     QString mFile;
     QString mMask;
@@ -297,17 +313,11 @@ TEST_F(ConnectTest, AnUpdateFileAndItsHistoryRowGoTogether)
     Sql("create table journal (quoi text)");
     Sql("create trigger refus before insert on UPDATESQLFILEHIST when new.sqlfile like '%03.01%' "
         "begin select raise(abort, 'disque plein'); end");
-    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
-    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\n");
-    Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+    ThreeUpdates("insert into journal values('0301')\r\n");
     TestModule module({});
     ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
     // The file that could not be recorded is undone, and the ones after it wait for the next time.
-    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
-    EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
-              QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
-    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    const QString text = mPrompts.prompter.entries[0].text;
+    const QString text = OnlyTheFirstUpdateApplied(module.Db());
     EXPECT_TRUE(text.contains("updatevelmorabv.2010.03.01.bv"));
     // The file before it did change the database: the message does not say otherwise.
     EXPECT_FALSE(text.contains(QStringLiteral("Rien n'a été modifié"))) << text.toStdString();
@@ -343,17 +353,11 @@ TEST_F(ConnectTest, AnUpdateFileThatCannotRunNamesItsLineAndWhyAndTheNextOnesWai
         Sql("drop table if exists UPDATESQLFILEHIST");
         QDir(mDir.filePath("update")).removeRecursively();
         QDir(mDir.path()).mkdir("update");
-        Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
-        Update("updatevelmorabv.2010.03.01.bv", c.body);
-        Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+        ThreeUpdates(c.body);
         mPrompts.prompter.entries.clear();
         TestModule module({});
         ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
-        EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
-        EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
-                  QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
-        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-        const QString text = mPrompts.prompter.entries[0].text;
+        const QString text = OnlyTheFirstUpdateApplied(module.Db());
         for (const QString& part : c.told)
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains("annulée par le moteur")) << text.toStdString();
