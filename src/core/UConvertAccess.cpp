@@ -234,8 +234,11 @@ struct Column {
 std::vector<Column> ColumnsOf(const Database& db, const QString& table)
 {
     std::vector<Column> columns;
-    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
-    for (q && (q->First(), true); q && !q->Eof(); q->Next())
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(\"%1\")")
+                              .arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    if (!q)
+        return columns;
+    for (q->First(); !q->Eof(); q->Next())
         columns.push_back({q->Str(QStringLiteral("name")), q->Str(QStringLiteral("type")),
                            q->Int(QStringLiteral("pk")) > 0});
     return columns;
@@ -249,7 +252,7 @@ const Column* Find(const std::vector<Column>& columns, const QString& name)
     return nullptr;
 }
 
-/// Whether `name` could be `known` with a character or two changed by a damage.
+/// Whether `name` could be `known` with one character changed by a damaged byte.
 bool NearMiss(const QString& name, const QString& known)
 {
     if (name.size() != known.size())
@@ -257,14 +260,14 @@ bool NearMiss(const QString& name, const QString& known)
     int differences = 0;
     for (qsizetype i = 0; i < name.size(); ++i)
         differences += name[i].toUpper() != known[i].toUpper();
-    return differences <= 2;
+    return differences == 1;
 }
 
 /// What the reading gave of the tables carried over, against the columns the template knows:
 /// the damage that refuses the conversion (empty when none), and in `absent` the known
 /// columns the file does not have ("TABLE : a, b"), which keep their default.
 QString CheckStructure(const QString& workingFile, const QString& templateFile, const QStringList& tables,
-                       bool currentVersion, QStringList& absent)
+                       QStringList& absent)
 {
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_ ]+$"));
     Database working, model;
@@ -280,9 +283,9 @@ QString CheckStructure(const QString& workingFile, const QString& templateFile, 
         for (const Column& c : read) {
             if (Find(known, c.name))
                 continue;
-            // An earlier version may hold columns dropped since; not one that reads as a known
-            // column that is missing, or whose name no table was ever given.
-            bool damaged = currentVersion || !plainName.match(c.name).hasMatch();
+            // A file may hold columns of its own (an earlier version's, dropped since); not one
+            // that reads as a known column that is missing, or whose name no table was ever given.
+            bool damaged = !plainName.match(c.name).hasMatch();
             for (const Column& k : known)
                 damaged = damaged || (!Find(read, k.name) && NearMiss(c.name, k.name));
             if (damaged)
@@ -421,7 +424,7 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     }
 
     QStringList absent;
-    const QString damage = CheckStructure(workingFile, templateFile, tables, Key(version) == Key(DATABASE_VERSION), absent);
+    const QString damage = CheckStructure(workingFile, templateFile, tables, absent);
     if (!damage.isEmpty()) {
         Fail(QStringLiteral("Sa structure est endommagée : %1.").arg(damage));
         return false;

@@ -273,6 +273,10 @@ TEST_F(ConvertAccessTest, ADamagedTableStructureRefusesTheWholeConversionNamingT
          "alter table bv_personne_traitement_detail add column matricule datetime",
          "la colonne matricule de la table BV_PERSONNE_TRAITEMENT_DETAIL contient des valeurs d'un autre type "
          "(datetime)"},
+        {"a column of the office's own kept, a renamed one beside it refused", true,
+         "alter table bv_enfants add column remarque varchar(20); alter table bv_enfants rename column "
+         "date_naissance to date_naissancf",
+         "la colonne date_naissancf de la table BV_ENFANTS n'est pas une colonne connue de cette table"},
         {"rub2 of another type", true, "alter table bv_personne_traitement_detail drop column rub2; "
          "alter table bv_personne_traitement_detail add column rub2 double",
          "la colonne rub2 de la table BV_PERSONNE_TRAITEMENT_DETAIL contient des valeurs d'un autre type (double)"},
@@ -312,6 +316,21 @@ TEST_F(ConvertAccessTest, KnownColumnsAbsentFromAnEarlierFileKeepTheirDefaultAnd
     EXPECT_EQ(Rows("select nj_absence, automatic from bv_personne_traitement where matricule = 101 and "
                    "num_situation = 0"),
               QStringList{"|"}); // the template gives them no default: NULL
+}
+
+TEST_F(ConvertAccessTest, AColumnOfTheOfficesOwnDoesNotRefuseTheConversion)
+{
+    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+    QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(mWorking));
+        db.Execute("alter table bv_enfants add column remarque varchar(20)");
+        db.Execute("insert into bv_enfants values (101, 1, '05/06/2001', 'jumeau')");
+    }
+    ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    ExpectConvertedWithBackup();
+    EXPECT_EQ(Rows("select * from bv_enfants"), QStringList{"101|1|05/06/2001"});
 }
 
 TEST_F(ConvertAccessTest, TheConvertedDatabaseKeepsTheModeOfTheAccessFile)
