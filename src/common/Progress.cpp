@@ -37,6 +37,14 @@ void ProcessPendingMessages()
         gSink->ProcessMessages();
 }
 
+void ProgressOfferCancel()
+{
+    if (gSink)
+        gSink->OfferCancel();
+}
+
+bool ProgressCancelRequested() { return gSink && gSink->CancelRequested(); }
+
 int ProgressPercent(int position, int max)
 {
     if (max <= 0)

@@ -18,6 +18,10 @@ public:
     virtual void Close() = 0;
     /// Lets pending window messages run so that the screen stays current.
     virtual void ProcessMessages() = 0;
+    /// Offers the operator a way to stop the task (a cancel button) until Close.
+    virtual void OfferCancel() {}
+    /// Whether the operator asked to stop the task since OfferCancel.
+    virtual bool CancelRequested() { return false; }
 };
 
 /// The sink in force, nullptr when none is installed.
@@ -31,6 +35,9 @@ void ProgressStep(int delta = 1);
 void ProgressClose();
 /// Lets pending window messages run (no-op without a sink).
 void ProcessPendingMessages();
+/// ProgressSink::OfferCancel and CancelRequested of the sink in force (false without one).
+void ProgressOfferCancel();
+bool ProgressCancelRequested();
 
 /// The whole percentage shown for a position: position × 100 div max, 0 when max is not above 0.
 int ProgressPercent(int position, int max);

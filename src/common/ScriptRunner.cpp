@@ -23,22 +23,30 @@ namespace {
 // as is the rest of the script.
 class BodyRunner {
 public:
-    explicit BodyRunner(Database& db) : mDb(db) {}
+    explicit BodyRunner(Database& db) : mDb(db), mInCallers(db.InTransaction()) {}
 
-    void Run(const QString& sql)
+    /// False when the statement ended the transaction of the caller (the body runs inside
+    /// one, which the engine rolled back): nothing more may run, `error` says why.
+    bool Run(const QString& sql, QString* error)
     {
         if (!mBatched) {
             mDb.TryExecute(sql);
-            return;
+            return true;
         }
         if (!mTx) {
             mTx.emplace(mDb);
             mSinceBegin.clear();
         }
-        const bool ok = mDb.TryExecute(sql);
+        const bool ok = mDb.TryExecute(sql, error);
         if (mDb.InTransaction()) {
             mSinceBegin << sql;
-            return;
+            return true;
+        }
+        if (mInCallers) {
+            // Run on, the lines after it would be written outside of any transaction.
+            mTx->Rollback();
+            mTx.reset();
+            return false;
         }
         // The transaction is gone (bodies holding transaction statements are refused before
         // they run, so the engine ended it on an error).
@@ -47,6 +55,7 @@ public:
         if (!ok)
             Unbatch();
         mSinceBegin.clear();
+        return true;
     }
 
     void Finish()
@@ -72,6 +81,7 @@ private:
     }
 
     Database& mDb;
+    bool mInCallers;  // the body runs inside its caller's transaction
     std::optional<Transaction> mTx;
     QStringList mSinceBegin;
     bool mBatched = true;
@@ -132,6 +142,16 @@ QString TransactionStatementRefusal(const SQLScript& script, const QString& path
         QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"), QStringLiteral("VACUUM"),
     };
     for (const SQLScript::Statement& statement : script.Statements) {
+        // A statement never spans lines; its ";" may be left out.
+        const QByteArray utf8 = statement.Sql.toUtf8();
+        if (!Trimmed(statement.Sql).isEmpty() && !sqlite3_complete(utf8.constData()) &&
+            !sqlite3_complete((utf8 + "\n;").constData()))
+            return QStringLiteral("Le fichier %1 n'a pas été exécuté : la ligne %2 n'est pas une instruction "
+                                  "complète (chaque instruction tient sur sa ligne). Le fichier doit s'appliquer "
+                                  "d'un seul tenant : aucune de ses lignes n'a été exécutée.\n%3")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(statement.Line)
+                .arg(Trimmed(statement.Sql));
         for (const QString& word : StatementWords(statement.Sql)) {
             if (!refused.contains(word))
                 continue;
@@ -182,8 +202,19 @@ bool RunSQLScript(Database& db, const QString& path, QString* refusal)
         return false;
     }
     BodyRunner body(db);
-    for (const SQLScript::Statement& statement : script->Statements)
-        body.Run(statement.Sql);
+    for (const SQLScript::Statement& statement : script->Statements) {
+        QString error;
+        if (!body.Run(statement.Sql, &error)) {
+            if (refusal)
+                *refusal = QStringLiteral("Le fichier %1 n'a pas été appliqué : sa ligne %2 a fait annuler toute la "
+                                          "transaction par le moteur de base de données (%3) ; aucune de ses "
+                                          "lignes n'a été gardée.\n%4")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(statement.Line)
+                               .arg(error, Trimmed(statement.Sql));
+            return false;
+        }
+    }
     body.Finish();
     return true;
 }

@@ -25,9 +25,11 @@ struct SQLScript {
 std::optional<SQLScript> ReadSQLScript(const QString& path);
 
 /// Empty when the body of `script` (read from `path`) may run inside its caller's
-/// transaction; otherwise the French reason naming the file, the line and the word: a
+/// transaction; otherwise the French reason naming the file and the line: a line that is not
+/// a complete statement (one that goes on over the next lines, a text left open), or a
 /// statement that begins, ends or nests a transaction (BEGIN, COMMIT, END, ROLLBACK,
-/// SAVEPOINT, RELEASE) or that cannot run inside one (VACUUM). Such a body is refused whole.
+/// SAVEPOINT, RELEASE) or that cannot run inside one (VACUUM), with its word. Such a body is
+/// refused whole.
 QString TransactionStatementRefusal(const SQLScript& script, const QString& path);
 
 /// Runs the body of a script file (database updates, configuration presets, default
@@ -37,4 +39,7 @@ QString TransactionStatementRefusal(const SQLScript& script, const QString& path
 /// @return true when the marker line was found, whatever the statements' outcome; false
 ///         when the file is missing, unreadable or has no marker, or when its body is
 ///         refused (TransactionStatementRefusal, reason in `refusal`): nothing is run then.
+///         Run inside the caller's transaction, a statement that makes the engine roll the
+///         whole transaction back stops the body: false, the file, the line and the engine's
+///         reason in `refusal` (the caller's transaction is gone).
 bool RunSQLScript(Database& db, const QString& path, QString* refusal = nullptr);

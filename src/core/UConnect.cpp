@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -31,20 +32,25 @@ const QByteArray kDataSources = QByteArrayLiteral("ODBC Data Sources");
 /// whatever its encoding.
 class IniBytes {
 public:
-    explicit IniBytes(const QByteArray& content)
+    explicit IniBytes(QByteArray content)
     {
+        // A byte-order mark is kept, but is no part of the first line.
+        if (content.startsWith(kBom)) {
+            mBom = true;
+            content.remove(0, kBom.size());
+        }
         if (content.isEmpty())
             return;
         mLines = content.split('\n');
         mFinalBreak = content.endsWith('\n');
         if (mFinalBreak)
             mLines.removeLast();
-        mCr = !mLines.isEmpty() && mLines.first().endsWith('\r');
+        mCr = std::any_of(mLines.begin(), mLines.end(), [](const QByteArray& l) { return l.endsWith('\r'); });
     }
 
     QByteArray Content() const
     {
-        QByteArray out = mLines.join('\n');
+        QByteArray out = (mBom ? kBom : QByteArray()) + mLines.join('\n');
         if (mFinalBreak)
             out += '\n';
         return out;
@@ -58,14 +64,14 @@ public:
         int start = -1;  // line of the section header
         int end = int(mLines.size());
         for (int i = 0; i < int(mLines.size()); ++i) {
-            const QByteArray t = mLines[i].trimmed();
-            if (!t.startsWith('[') || !t.endsWith(']'))
+            const QByteArray name = SectionName(mLines[i]);
+            if (name.isNull())
                 continue;
             if (start >= 0) {
                 end = i;
                 break;
             }
-            if (qstricmp(t.mid(1, t.size() - 2).trimmed().constData(), section.constData()) == 0)
+            if (qstricmp(name.constData(), section.constData()) == 0)
                 start = i;
         }
         const QByteArray entry = key + '=' + value;
@@ -99,16 +105,35 @@ public:
     }
 
 private:
+    static inline const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+    /// The name of the section a line opens ("[name]", blanks and a comment after it allowed);
+    /// a null array when the line opens none.
+    static QByteArray SectionName(const QByteArray& line)
+    {
+        const QByteArray t = line.trimmed();
+        const qsizetype close = t.indexOf(']');
+        if (!t.startsWith('[') || close < 0)
+            return {};
+        const QByteArray rest = t.mid(close + 1).trimmed();
+        if (!rest.isEmpty() && !rest.startsWith(';') && !rest.startsWith('#'))
+            return {};
+        return t.mid(1, close - 1).trimmed();
+    }
+
     QByteArray Line(const QByteArray& text) const { return mCr ? text + '\r' : text; }
     /// A new last line: the line before it gets its break, and so does the file.
     void Append(const QByteArray& text)
     {
+        if (!mFinalBreak && !mLines.isEmpty() && mCr && !mLines.last().endsWith('\r'))
+            mLines.last() += '\r';
         mLines << Line(text);
         mFinalBreak = true;
         mChanged = true;
     }
 
     QByteArrayList mLines;
+    bool mBom = false;
     bool mFinalBreak = false;
     bool mCr = false;
     bool mChanged = false;

@@ -56,7 +56,14 @@ class ConvertDisplay
 class ReadProgress
 {
   public:
-    explicit ReadProgress(QString file) : mFile(std::move(file)) { ProgressCreate(); }
+    explicit ReadProgress(QString file) : mFile(std::move(file))
+    {
+        // Shown before the first table: reading the list of tables of a damaged file may take
+        // until the reading is stopped.
+        ProgressCreate();
+        ProgressStart(1, QStringLiteral("%1\nLecture de la liste des tables").arg(Native(mFile)));
+        ProgressOfferCancel();
+    }
     ~ReadProgress() { ProgressClose(); }
     ReadProgress(const ReadProgress&) = delete;
     ReadProgress& operator=(const ReadProgress&) = delete;
@@ -185,6 +192,131 @@ QStringList TemplateTables(const QString& templateFile)
     return tables;
 }
 
+/// Where the start-up of the program looks for what an interrupted reading left.
+QString NotesFolder()
+{
+    const QString folder = ExeDir.isEmpty() ? QString() : QDir(ExeDir).filePath(QStringLiteral("databases"));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+// A note names a working folder made elsewhere: ".velmora-lecture-" and the folder's six
+// letters or digits.
+const QString kNotePrefix = QStringLiteral(".velmora-lecture-");
+
+/// The kind of values a column's declared type holds, after the names the reading and the
+/// template give them.
+enum class ColumnKind { Unknown, Integer, Number, Text, Bytes, Date };
+
+ColumnKind KindOf(const QString& declared)
+{
+    const QString type = declared.toUpper();
+    if (type.isEmpty())
+        return ColumnKind::Unknown;
+    if (type.contains(QLatin1String("INT")) || type == QLatin1String("BIT"))
+        return ColumnKind::Integer;
+    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
+        return ColumnKind::Date;
+    for (const char* text : {"CHAR", "TEXT", "CLOB"})
+        if (type.contains(QLatin1String(text)))
+            return ColumnKind::Text;
+    for (const char* bytes : {"BIN", "BLOB", "GUID"})
+        if (type.contains(QLatin1String(bytes)))
+            return ColumnKind::Bytes;
+    return ColumnKind::Number;
+}
+
+struct Column {
+    QString name;
+    QString type;
+    bool key = false;
+};
+
+std::vector<Column> ColumnsOf(const Database& db, const QString& table)
+{
+    std::vector<Column> columns;
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(\"%1\")")
+                              .arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    if (!q)
+        return columns;
+    for (q->First(); !q->Eof(); q->Next())
+        columns.push_back({q->Str(QStringLiteral("name")), q->Str(QStringLiteral("type")),
+                           q->Int(QStringLiteral("pk")) > 0});
+    return columns;
+}
+
+const Column* Find(const std::vector<Column>& columns, const QString& name)
+{
+    for (const Column& c : columns)
+        if (Key(c.name) == Key(name))
+            return &c;
+    return nullptr;
+}
+
+/// Whether `name` could be `known` with one character changed by a damaged byte.
+bool NearMiss(const QString& name, const QString& known)
+{
+    if (name.size() != known.size())
+        return false;
+    int differences = 0;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        differences += name[i].toUpper() != known[i].toUpper();
+    return differences == 1;
+}
+
+/// What the reading gave of the tables carried over, against the columns the template knows:
+/// the damage that refuses the conversion (empty when none), and in `absent` the known
+/// columns the file does not have ("TABLE : a, b"), which keep their default.
+QString CheckStructure(const QString& workingFile, const QString& templateFile, const QStringList& tables,
+                       QStringList& absent)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_ ]+$"));
+    Database working, model;
+    if (!working.Open(workingFile, nullptr, true) || !model.Open(templateFile, nullptr, true))
+        return {};  // the conversion tells why it cannot open them
+    for (const QString& entry : tables) {
+        const QString newName = Key(entry.section(QLatin1Char(';'), 0, 0));
+        const QString oldName = entry.contains(QLatin1Char(';')) ? Key(entry.section(QLatin1Char(';'), 1)) : newName;
+        if (!working.TableExists(oldName) || !model.TableExists(newName))
+            continue;
+        const std::vector<Column> read = ColumnsOf(working, oldName);
+        const std::vector<Column> known = ColumnsOf(model, newName);
+        for (const Column& c : read) {
+            if (Find(known, c.name))
+                continue;
+            // A file may hold columns of its own (an earlier version's, dropped since); not one
+            // that reads as a known column that is missing, or whose name no table was ever given.
+            bool damaged = !plainName.match(c.name).hasMatch();
+            for (const Column& k : known)
+                damaged = damaged || (!Find(read, k.name) && NearMiss(c.name, k.name));
+            if (damaged)
+                return QStringLiteral("la colonne %1 de la table %2 n'est pas une colonne connue de cette table")
+                    .arg(c.name, newName);
+        }
+        QStringList missing;
+        for (const Column& k : known) {
+            const bool packed = Key(k.name) == QLatin1String("RUB1") || Key(k.name) == QLatin1String("RUB2");
+            const Column* c = Find(read, k.name);
+            if (!c && (k.key || packed))
+                return QStringLiteral("la colonne %1 de la table %2 est absente").arg(k.name, newName);
+            if (!c) {
+                missing << k.name;
+                continue;
+            }
+            const ColumnKind kind = KindOf(c->type);
+            const bool expected = kind == ColumnKind::Unknown ||
+                                  (packed ? kind == ColumnKind::Text || kind == ColumnKind::Bytes
+                                          : !k.key || kind == KindOf(k.type));
+            if (!expected)
+                return QStringLiteral("la colonne %1 de la table %2 contient des valeurs d'un autre type (%3) "
+                                      "que celles de cette colonne")
+                    .arg(c->name, newName, c->type);
+        }
+        if (!missing.isEmpty())
+            absent << QStringLiteral("%1 : %2").arg(newName, missing.join(QStringLiteral(", ")));
+    }
+    return {};
+}
+
 bool SameFile(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -222,19 +354,30 @@ bool TAccessConversion::Read(const QString& workFolder)
                  .arg(Native(workFolder), mFolder->errorString()));
         return false;
     }
+    mFolderNote = std::make_unique<WorkingFolderNote>(mFolder->path());
     mWorkingFile = mFolder->filePath(QFileInfo(mAccessFile).fileName());
     QString error;
     bool read = false;
+    bool cancelled = false;
     {
         ConvertDisplay display;
         ReadProgress progress(mAccessFile);
-        read = ReadAccessDatabase(
+        read = ReadAccessDatabaseApart(
             mAccessFile, mWorkingFile, [&progress](const AccessReadProgress& p) { progress.Show(p); },
-            &error);
+            [&cancelled] {
+                ProcessPendingMessages();
+                cancelled = ProgressCancelRequested();
+                return !cancelled;
+            },
+            &error, mLimits);
     }
-    if (!read)
-        Fail(QStringLiteral("Il ne peut pas être lu : %1.").arg(error));
-    return read;
+    if (read)
+        return true;
+    mFolderNote.reset();
+    mFolder.reset();
+    Fail(cancelled ? QStringLiteral("Sa lecture a été annulée.")
+                   : QStringLiteral("Il ne peut pas être lu : %1.").arg(error));
+    return false;
 }
 
 bool TAccessConversion::Convert(const QString& workingFile, const QString& templateFile)
@@ -280,6 +423,13 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
         return false;
     }
 
+    QStringList absent;
+    const QString damage = CheckStructure(workingFile, templateFile, tables, absent);
+    if (!damage.isEmpty()) {
+        Fail(QStringLiteral("Sa structure est endommagée : %1.").arg(damage));
+        return false;
+    }
+
     ConvertDisplay display;
     RenamingSink renaming(AppProgressSink(), Native(mAccessFile));
     ProgressSink* previousSink = ConvertProgressSink();
@@ -294,6 +444,12 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     SetConvertProgressSink(previousSink);
     if (status == ConvertStatus::OtherVersion) // cannot happen: the marker was read above
         Fail(QStringLiteral("Sa version (%1) a changé pendant la conversion.").arg(version));
+    if (status == ConvertStatus::Converted && !absent.isEmpty())
+        ShowMessageBox(kTitle,
+                       QStringLiteral("Conversion du fichier Access %1 : ces colonnes, absentes de l'ancien fichier, "
+                                      "prennent leur valeur par défaut :\n- %2\n")
+                           .arg(Native(mAccessFile), absent.join(QStringLiteral("\n- "))),
+                       MsgIcon::Information);
     return status == ConvertStatus::Converted;
 }
 
@@ -341,6 +497,8 @@ bool TAccessConversion::Install(const QString& target)
     const QString backup = KeepAccessFile(target);
     if (backup.isEmpty())
         return false;
+    // The converted database takes the place of the operator's file: it keeps its permissions.
+    QFile::setPermissions(mWorkingFile, QFileInfo(mAccessFile).permissions());
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(mWorkingFile).toStdString(),
                             QFile::encodeName(target).toStdString(), ec);
@@ -353,6 +511,23 @@ bool TAccessConversion::Install(const QString& target)
     return true;
 }
 
+WorkingFolderNote::WorkingFolderNote(const QString& workingFolder)
+{
+    const QString notes = NotesFolder();
+    if (notes.isEmpty() || SameFile(notes, QFileInfo(workingFolder).absolutePath()))
+        return;  // the start-up looks there already
+    mNote = QDir(notes).filePath(kNotePrefix + QFileInfo(workingFolder).fileName().right(6));
+    QFile note(mNote);
+    if (!note.open(QIODevice::WriteOnly) || note.write(QFile::encodeName(QFileInfo(workingFolder).absoluteFilePath())) < 0)
+        mNote.clear();
+}
+
+WorkingFolderNote::~WorkingFolderNote()
+{
+    if (!mNote.isEmpty())
+        QFile::remove(mNote);
+}
+
 void RemoveStaleAccessConversions(const QString& folder)
 {
     // kWorkingFolder once QTemporaryDir has put its six letters or digits for the X.
@@ -362,6 +537,22 @@ void RemoveStaleAccessConversions(const QString& folder)
     for (const QString& name : names)
         if (ours.match(name).hasMatch())
             QDir(dir.filePath(name)).removeRecursively();
+    // Notes of working folders made elsewhere: the folder they name, when it is one of ours.
+    static const QRegularExpression note(QStringLiteral("^\\.velmora-lecture-([A-Za-z0-9]{6})$"));
+    const QStringList notes = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : notes) {
+        const QRegularExpressionMatch match = note.match(name);
+        if (!match.hasMatch())
+            continue;
+        QFile file(dir.filePath(name));
+        const QString working = file.open(QIODevice::ReadOnly) ? QFile::decodeName(file.readAll()) : QString();
+        file.close();
+        const QFileInfo info(working);
+        if (info.isAbsolute() && info.fileName() == kWorkingFolder.chopped(6) + match.captured(1) && info.isDir() &&
+            !info.isSymLink())
+            QDir(working).removeRecursively();
+        QFile::remove(dir.filePath(name));
+    }
 }
 
 bool ConvertAccessDatabase(const QString& accessFile, const QString& templateFile)

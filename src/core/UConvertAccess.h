@@ -5,6 +5,8 @@
 // Access file's name; the Access file stays beside it, unchanged, as its next ".bak." copy.
 // All or nothing: a file that cannot be read or converted leaves everything as it was and the
 // operator is told why.
+#include "platform/access/AccessReader.h"
+
 #include <QString>
 
 #include <memory>
@@ -15,6 +17,20 @@ class QTemporaryDir;
 bool IsAccessDatabase(const QString& file);
 
 /// One Access file on its way to becoming a payroll database of the current version.
+/// While it lives, a note in the program's databases folder naming a working folder made
+/// elsewhere, so that the next start removes the folder if this run is stopped.
+class WorkingFolderNote
+{
+  public:
+    explicit WorkingFolderNote(const QString& workingFolder);
+    ~WorkingFolderNote();
+    WorkingFolderNote(const WorkingFolderNote&) = delete;
+    WorkingFolderNote& operator=(const WorkingFolderNote&) = delete;
+
+  private:
+    QString mNote;
+};
+
 class TAccessConversion
 {
   public:
@@ -26,9 +42,13 @@ class TAccessConversion
     TAccessConversion& operator=(const TAccessConversion&) = delete;
 
     /// Reads the Access file into a working database, in a private folder made inside
-    /// `workFolder` (removed with this object). Progress: the tables and rows read, through the
-    /// conversion's progress display. False when the file cannot be read (the operator was told).
+    /// `workFolder` (removed with this object, or at once when the reading fails), by the
+    /// separate reading program (ReadAccessDatabaseApart, within `Limits()`). Progress: the
+    /// tables and rows read, through the conversion's progress display, whose cancel button
+    /// stops the reading. False when the file was not read (the operator was told).
     bool Read(const QString& workFolder);
+    /// The limits of the reading (memory, time without progress, the reading program).
+    AccessReadLimits& Limits() { return mLimits; }
     /// Converts `workingFile` (the database Read made, or one shaped like it) from `templateFile`:
     /// the current version's tables carried over as they are, an earlier version's as its upgrade
     /// says. False when it is no payroll database of a known version or the conversion failed
@@ -58,12 +78,15 @@ class TAccessConversion
     QString mWorkingFile;
     QString mWorkingBackup;  // where the conversion kept the working database's former state
     std::unique_ptr<QTemporaryDir> mFolder;
+    std::unique_ptr<WorkingFolderNote> mFolderNote;
+    AccessReadLimits mLimits;
 };
 
 /// Removes from `folder` the working folders that a reading of an Access file stopped in the
 /// middle (the program killed, the machine off) left there, with the copies they hold: the
-/// hidden folders named as TAccessConversion::Read names them, nothing else. Read does it
-/// before it starts; the program at start in its usual folders.
+/// hidden folders named as TAccessConversion::Read names them, and those that the notes of
+/// `folder` name (WorkingFolderNote), nothing else. Read does it before it starts; the program
+/// at start in its usual folders.
 void RemoveStaleAccessConversions(const QString& folder);
 
 /// Converts the Access file `accessFile` in place into a payroll database of the current version

@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -60,6 +62,8 @@ struct ColumnInfo {
     bool text = false;           // text affinity: bytes stored there are code-page 1256 text
     bool defaultForNull = false; // refuses NULL and has a default that stands in for it
     bool key = false;
+    bool integer = false;        // integer affinity
+    bool number = false;         // holds numbers (integer, real or numeric affinity, not dates)
 };
 
 std::vector<ColumnInfo> ColumnInfos(const Database& db, const QString& table)
@@ -79,6 +83,9 @@ std::vector<ColumnInfo> ColumnInfos(const Database& db, const QString& table)
         c.defaultForNull =
             q->Int(QStringLiteral("notnull")) != 0 && q->Value(QStringLiteral("dflt_value")).isValid();
         c.key = q->Int(QStringLiteral("pk")) > 0;
+        c.integer = type.contains(QLatin1String("INT"));
+        c.number = c.integer || (!c.text && !type.contains(QLatin1String("BLOB")) &&
+                                 !type.contains(QLatin1String("DATE")) && !type.contains(QLatin1String("TIME")));
         columns.push_back(c);
     }
     return columns;
@@ -97,24 +104,77 @@ QString DescribeRow(const TConvertRecord& row, const std::vector<ColumnInfo>& co
     return parts.join(QStringLiteral(", "));
 }
 
-/// "matricule=12 ; nj=30 ; rub1=...": every value set in a row, to write a row left out.
-QString DescribeValues(const TConvertRecord& row)
+/// A value as the list of rows left out writes it: on one line, with no " ; " of its own.
+QString Escaped(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    text.replace(QLatin1Char(';'), QStringLiteral("\\;"));
+    return text;
+}
+
+/// A value as stored in the old table, for the list: NULL, bytes in hexadecimal (code-page
+/// 1256 text when the new column holds text), everything else as its text, escaped.
+QString StoredText(const QVariant& value, bool text)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QByteArray)
+        return text ? Escaped(PackedBytesToText(value.toByteArray()))
+                    : QStringLiteral("x'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+    return Escaped(value.toString());
+}
+
+/// "matricule=12 ; nj=30 ; rub1=...": every value of the source row as the old file stores it
+/// (before any adjustment), to write a row left out.
+QString DescribeSourceRow(const Query& rows, const std::vector<ColumnInfo>& columns)
 {
     QStringList parts;
-    for (const QString& field : row.Fields()) {
-        if (!row.IsSet(field))
-            continue;
-        const QVariant value = row.Value(field);
-        QString text;
-        if (!value.isValid() || value.isNull())
-            text = QStringLiteral("NULL");
-        else if (value.typeId() == QMetaType::QByteArray)
-            text = QStringLiteral("x'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
-        else
-            text = value.toString();
-        parts << QStringLiteral("%1=%2").arg(field, text);
+    for (int i = 0; i < int(rows.Columns().size()); ++i) {
+        const QString field = rows.Columns()[i];
+        bool text = false;
+        for (const ColumnInfo& c : columns)
+            text = text || (c.text && c.name.compare(field, Qt::CaseInsensitive) == 0);
+        parts << QStringLiteral("%1=%2").arg(field, StoredText(rows.Value(i), text));
     }
     return parts.join(QStringLiteral(" ; "));
+}
+
+/// Whether a key value is a whole number (a whole number of another type included).
+bool WholeNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9e15;
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        value.toString().trimmed().toLongLong(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+/// Whether a value given to a number column reads as a number (text that the engine would
+/// keep as text does not).
+bool ReadsAsNumber(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return false;
+    if (value.typeId() != QMetaType::QString)
+        return true;
+    bool ok = false;
+    value.toString().trimmed().toDouble(&ok);
+    return ok;
 }
 
 /// True when the engine refused the row itself (a constraint, a value of the wrong type),
@@ -135,7 +195,9 @@ QString WriteLeftOutRows(const QString& path, const QString& databaseFile, const
                          const QString& targetVersion, const std::vector<TRefusedRow>& refused)
 {
     QString text = QStringLiteral("Conversion de %1 à la version %2 : lignes refusées par la nouvelle base "
-                                  "et écartées.\nL'ancien fichier est conservé tel quel dans %3.\n")
+                                  "et écartées, valeurs refusées et remplacées par la valeur par défaut de "
+                                  "leur colonne, telles que l'ancien fichier les garde.\nL'ancien fichier est "
+                                  "conservé tel quel dans %3.\n")
                        .arg(Native(databaseFile), targetVersion, Native(backup));
     QString table;
     for (const TRefusedRow& row : refused) {
@@ -143,7 +205,10 @@ QString WriteLeftOutRows(const QString& path, const QString& databaseFile, const
             table = row.Table;
             text += QLatin1Char('\n');
         }
-        text += QStringLiteral("%1 : %2 ; raison : %3\n").arg(row.Table, row.Values, row.Reason);
+        text += row.Field.isEmpty()
+                    ? QStringLiteral("%1 : %2 ; raison : %3\n").arg(row.Table, row.Values, Escaped(row.Reason))
+                    : QStringLiteral("%1 (ligne gardée, %2) : %3 ; raison : %4\n")
+                          .arg(row.Table, row.Key, row.Values, Escaped(row.Reason));
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
@@ -158,25 +223,44 @@ void TellLeftOutRows(const QString& databaseFile, const QString& backup, const Q
     const QString leftOutFile = backup + QStringLiteral(".lignes-ecartees.txt");
     const QString written = WriteLeftOutRows(leftOutFile, databaseFile, backup, targetVersion, refused);
 
-    constexpr int kKeysShown = 3;
-    QString text = QStringLiteral("La base de données %1 a été convertie à la version %2, mais la nouvelle base "
-                                  "a refusé %3, qui ont été écartées :\n")
-                       .arg(Native(databaseFile), targetVersion, Lines(int(refused.size())));
-    if (refused.size() == 1)
-        text.replace(QStringLiteral("qui ont été écartées"), QStringLiteral("qui a été écartée"));
-    for (size_t i = 0; i < refused.size();) {
-        size_t end = i;
-        QStringList keys;
-        while (end < refused.size() && refused[end].Table == refused[i].Table) {
-            if (keys.size() < kKeysShown)
-                keys << refused[end].Key;
-            else if (keys.size() == kKeysShown)
-                keys << QStringLiteral("…");
-            ++end;
+    // Per table: how many, and the first keys (the values too, for values refused).
+    auto summary = [&refused](bool values, auto count) {
+        constexpr int kKeysShown = 3;
+        QString lines;
+        for (size_t i = 0; i < refused.size();) {
+            size_t end = i;
+            QStringList keys;
+            int n = 0;
+            for (; end < refused.size() && refused[end].Table == refused[i].Table; ++end) {
+                if (refused[end].Field.isEmpty() == values)
+                    continue;
+                ++n;
+                if (keys.size() < kKeysShown)
+                    keys << (values ? refused[end].Key + QStringLiteral(" : ") + refused[end].Values : refused[end].Key);
+                else if (keys.size() == kKeysShown)
+                    keys << QStringLiteral("…");
+            }
+            if (n > 0)
+                lines += QStringLiteral("- %1 : %2 (%3)\n").arg(refused[i].Table, count(n), keys.join(QStringLiteral(" ; ")));
+            i = end;
         }
-        text += QStringLiteral("- %1 : %2 (%3)\n").arg(refused[i].Table, Lines(int(end - i)), keys.join(QStringLiteral(" ; ")));
-        i = end;
-    }
+        return lines;
+    };
+    const int values = int(std::count_if(refused.begin(), refused.end(), [](const TRefusedRow& r) { return !r.Field.isEmpty(); }));
+    const int rows = int(refused.size()) - values;
+    QString text = QStringLiteral("La base de données %1 a été convertie à la version %2, mais :\n")
+                       .arg(Native(databaseFile), targetVersion);
+    if (rows > 0)
+        text += QStringLiteral("la nouvelle base a refusé %1, %2 :\n")
+                    .arg(Lines(rows), rows == 1 ? QStringLiteral("qui a été écartée") : QStringLiteral("qui ont été écartées"))
+                + summary(false, Lines);
+    if (values > 0)
+        text += QStringLiteral("%1 : la colonne garde sa valeur par défaut et la ligne est gardée :\n")
+                    .arg(values == 1 ? QStringLiteral("1 valeur n'est pas un nombre")
+                                     : QStringLiteral("%1 valeurs ne sont pas des nombres").arg(values))
+                + summary(true, [](int n) {
+                      return n == 1 ? QStringLiteral("1 valeur") : QStringLiteral("%1 valeurs").arg(n);
+                  });
     text += written.isEmpty()
                 ? QStringLiteral("Ces lignes sont écrites dans %1.\n").arg(Native(leftOutFile))
                 : QStringLiteral("Ces lignes n'ont pas pu être écrites dans %1 (%2).\n").arg(Native(leftOutFile), written);
@@ -361,6 +445,13 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
         throw DbError(QStringLiteral("la table %1 ne peut pas être lue (%2)").arg(sourceTable, error));
 
     const std::vector<ColumnInfo> columns = ColumnInfos(destination, destinationTable);
+    const std::vector<ColumnInfo> sourceColumns = ColumnInfos(source, sourceTable);
+    auto sourceInfo = [&sourceColumns](const QString& field) -> const ColumnInfo* {
+        for (const ColumnInfo& c : sourceColumns)
+            if (c.name.compare(field, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    };
     auto info = [&columns](const QString& field) -> const ColumnInfo* {
         for (const ColumnInfo& c : columns)
             if (c.name.compare(field, Qt::CaseInsensitive) == 0)
@@ -386,6 +477,41 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
         if (onRecord)
             onRecord(row, *rows, targetVersion, destinationFields, sourceFields, sourceVersion);
 
+        // A key is never made up: the engine would number a row whose integer key is empty.
+        QString keyProblem;
+        for (const ColumnInfo& c : columns) {
+            if (!c.key || !keyProblem.isEmpty())
+                continue;
+            const QVariant key = row.Value(c.name);
+            if (!key.isValid() || key.isNull())
+                keyProblem = QStringLiteral("la clé %1 est vide").arg(c.name);
+            else if (c.integer && !WholeNumber(key))
+                keyProblem = QStringLiteral("la clé %1 n'est pas un nombre entier").arg(c.name);
+        }
+        if (!keyProblem.isEmpty()) {
+            if (refused)
+                refused->push_back({destinationTable, DescribeRow(row, columns), DescribeSourceRow(*rows, columns),
+                                    keyProblem, {}});
+            continue;
+        }
+        // Text in a number column of the old table where a number belongs: the column keeps
+        // its default, the value is listed. (A column that an earlier version kept as text is
+        // carried over as its upgrade leaves it.)
+        for (const ColumnInfo& c : columns) {
+            const QVariant value = row.Value(c.name);
+            const ColumnInfo* old = sourceInfo(c.name);
+            if (c.key || !c.number || !old || !old->number || !row.IsSet(c.name) || !value.isValid() ||
+                value.isNull() || ReadsAsNumber(value))
+                continue;
+            const int from = rows->ColumnIndex(c.name);
+            if (refused)
+                refused->push_back({destinationTable, DescribeRow(row, columns),
+                                    QStringLiteral("%1=%2").arg(c.name, StoredText(from >= 0 ? rows->Value(from) : value, false)),
+                                    QStringLiteral("ce n'est pas un nombre, la colonne garde sa valeur par défaut"),
+                                    c.name});
+            row.Unset(c.name);
+        }
+
         QStringList names, marks;
         QVariantList values;
         for (const QString& field : destinationFields) {
@@ -406,7 +532,8 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
         } catch (const DbError& e) {
             if (RowRefused(destination)) {
                 if (refused)
-                    refused->push_back({destinationTable, DescribeRow(row, columns), DescribeValues(row), e.message()});
+                    refused->push_back({destinationTable, DescribeRow(row, columns), DescribeSourceRow(*rows, columns),
+                                        e.message(), {}});
                 continue;
             }
             throw DbError(QStringLiteral("la ligne %1 de la table %2 n'a pas pu être écrite (%3)")

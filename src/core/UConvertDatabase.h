@@ -50,11 +50,14 @@ using TConvertRecordProc = std::function<void(
 
 /// A row that its new table refused (a duplicate key, a key that is not a number...), left
 /// out of the conversion.
+/// Also a value refused in a row that was kept: text where a number belongs (`Field` set).
 struct TRefusedRow {
     QString Table;   ///< the destination table (upper-cased)
     QString Key;     ///< "matricule=12, num_situation=0": its key values
-    QString Values;  ///< "matricule=12 ; num_situation=0 ; nj=30": every value it was given
-    QString Reason;  ///< the engine's words
+    QString Values;  ///< "matricule=12 ; num_situation=0 ; nj=30": every value of the old row as
+                     ///< stored (only the refused one when `Field` is set), escaped to one line
+    QString Reason;  ///< why
+    QString Field;   ///< the column whose value was refused; it kept its default, the row was kept
 };
 
 /// Outcome of ConvertDatabase.
@@ -84,8 +87,10 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
 /// same name (case ignored). A field the source lacks keeps its default, and so does a
 /// NULL for a column that refuses NULL and has a default. Bytes stored in a text column of
 /// the old table (code-page 1256 text, the packed pay details) become text. `onRecord`
-/// runs before each row is written. Throws DbError, naming the table and the row's first
-/// values, when the source cannot be read or a row cannot be written for another reason than
+/// runs before each row is written. A row whose key is empty, or not a whole number in an
+/// integer key, is left out (never numbered by the engine); text where a number belongs (a
+/// key aside) leaves that column its default and is listed in `refused`. Throws DbError,
+/// naming the table and the row's first values, when the source cannot be read or a row cannot be written for another reason than
 /// the table refusing it (a constraint, a value of the wrong type): such a row is left out,
 /// added to `refused` when given, and the copy goes on. Returns the rows copied.
 int CopyTable(Database& destination, const QString& destinationTable, const Database& source,

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -34,12 +35,21 @@ TFConvertDatabase::TFConvertDatabase(QWidget* parent)
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
 
+    BAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    BAnnuler->setAutoDefault(false);
+    BAnnuler->hide();
+    connect(BAnnuler, &QPushButton::clicked, this, [this] {
+        mCancelled = true;
+        BAnnuler->setEnabled(false);
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(LFichier);
     layout->addSpacing(8);
     layout->addWidget(Label2);
     layout->addWidget(ProgressBar1);
+    layout->addWidget(BAnnuler, 0, Qt::AlignRight);
     setFixedWidth(460);
     adjustSize();
 
@@ -62,6 +72,12 @@ void TFConvertDatabase::Start(int tables, const QString& file)
 void TFConvertDatabase::Step(int delta)
 {
     ProgressBar1->setValue(qBound(0, ProgressBar1->value() + delta, ProgressBar1->maximum()));
+}
+
+void TFConvertDatabase::OfferCancel()
+{
+    BAnnuler->show();
+    adjustSize();
 }
 
 void TFConvertDatabase::Finish()
@@ -116,6 +132,13 @@ class ConvertWindowSink : public ProgressSink
         ProcessMessages();
     }
     void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void OfferCancel() override
+    {
+        if (!FConvertDatabase)
+            Create();
+        FConvertDatabase->OfferCancel();
+    }
+    bool CancelRequested() override { return FConvertDatabase && FConvertDatabase->Cancelled(); }
 
   private:
     static void Destroy()

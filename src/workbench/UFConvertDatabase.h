@@ -6,8 +6,10 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
-/// "Convertir": stays on top, centred; the operator cannot close it.
+/// "Convertir": stays on top, centred; the operator cannot close it, but may stop the reading
+/// of an Access file with its "Annuler" button, shown only then.
 class TFConvertDatabase : public QDialog
 {
     Q_OBJECT
@@ -20,11 +22,15 @@ class TFConvertDatabase : public QDialog
     void Step(int delta);
     /// Closes the window for good.
     void Finish();
+    /// Shows the "Annuler" button; Cancelled() tells once it was pressed.
+    void OfferCancel();
+    bool Cancelled() const { return mCancelled; }
 
     QLabel* Label1 = nullptr;   ///< "Convertir la base de données à la version récente de Velmora."
     QLabel* LFichier = nullptr; ///< the file being converted
     QLabel* Label2 = nullptr;   ///< "Progression"
     QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* BAnnuler = nullptr; ///< "Annuler", while an Access file is read
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -32,6 +38,7 @@ class TFConvertDatabase : public QDialog
 
   private:
     bool mFinishing = false;
+    bool mCancelled = false;
 };
 
 /// The conversion window while a conversion runs, nullptr otherwise.

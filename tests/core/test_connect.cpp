@@ -98,6 +98,22 @@ protected:
                   "MESSAGE=mise à jour\r\nVERSION=1\r\n" + QByteArray(marker ? "<SQL>\r\n" : "") + body);
     }
 
+    /// Three update files; the middle one holds `middle`.
+    void ThreeUpdates(const QByteArray& middle)
+    {
+        Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
+        Update("updatevelmorabv.2010.03.01.bv", middle);
+        Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+    }
+    /// Only the first of ThreeUpdates ran and is recorded, and one message told: its text.
+    QString OnlyTheFirstUpdateApplied(Database& db)
+    {
+        EXPECT_EQ(Column(db, "select quoi from journal"), QStringList{"0227"});
+        EXPECT_EQ(Column(db, "select sqlfile from UPDATESQLFILEHIST"), QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
+        EXPECT_EQ(mPrompts.prompter.entries.size(), 1u);
+        return mPrompts.prompter.entries.empty() ? QString() : mPrompts.prompter.entries[0].text;
+    }
+
     QTemporaryDir mDir;
     QString mFile;
     QString mMask;
@@ -297,22 +313,56 @@ TEST_F(ConnectTest, AnUpdateFileAndItsHistoryRowGoTogether)
     Sql("create table journal (quoi text)");
     Sql("create trigger refus before insert on UPDATESQLFILEHIST when new.sqlfile like '%03.01%' "
         "begin select raise(abort, 'disque plein'); end");
-    Update("updatevelmorabv.2010.02.27.bv", "insert into journal values('0227')\r\n");
-    Update("updatevelmorabv.2010.03.01.bv", "insert into journal values('0301')\r\n");
-    Update("updatevelmorabv.2010.04.01.bv", "insert into journal values('0401')\r\n");
+    ThreeUpdates("insert into journal values('0301')\r\n");
     TestModule module({});
     ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
     // The file that could not be recorded is undone, and the ones after it wait for the next time.
-    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"0227"});
-    EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
-              QStringList{"UPDATEVELMORABV.2010.02.27.BV"});
-    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    const QString text = mPrompts.prompter.entries[0].text;
+    const QString text = OnlyTheFirstUpdateApplied(module.Db());
     EXPECT_TRUE(text.contains("updatevelmorabv.2010.03.01.bv"));
     // The file before it did change the database: the message does not say otherwise.
     EXPECT_FALSE(text.contains(QStringLiteral("Rien n'a été modifié"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Les mises à jour appliquées avant elle le restent")))
         << text.toStdString();
+}
+
+TEST_F(ConnectTest, AnUpdateFileThatCannotRunNamesItsLineAndWhyAndTheNextOnesWait)
+{
+    Sql("create table journal (quoi text)");
+    Sql("create table cle (k integer primary key)");
+    Sql("insert into cle values (1)");
+    const struct {
+        const char* what;
+        QByteArray body;
+        QStringList told;
+    } cases[] = {
+        {"a conflict that ends the transaction",
+         "insert into journal values('0301')\r\ninsert or rollback into cle values (1)\r\n"
+         "insert into journal values('0301 bis')\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "sa ligne 5", "UNIQUE constraint failed: cle.k",
+          "insert or rollback into cle values (1)"}},
+        {"a statement on several lines",
+         "create trigger suivi after insert on cle begin\r\ninsert into journal values('cle');\r\nend;\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète",
+          "create trigger suivi after insert on cle begin"}},
+        {"a text left open", "insert into journal values('03\r\n01')\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sql("delete from journal");
+        Sql("drop table if exists UPDATESQLFILEHIST");
+        QDir(mDir.filePath("update")).removeRecursively();
+        QDir(mDir.path()).mkdir("update");
+        ThreeUpdates(c.body);
+        mPrompts.prompter.entries.clear();
+        TestModule module({});
+        ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+        const QString text = OnlyTheFirstUpdateApplied(module.Db());
+        for (const QString& part : c.told)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("annulée par le moteur")) << text.toStdString();
+        module.Db().Close();
+    }
 }
 
 TEST_F(ConnectTest, AFirstUpdateFileThatCannotBeRecordedLeavesTheDatabaseAsItWas)
@@ -422,6 +472,36 @@ TEST_F(ConnectTest, TheUserDataSourceFileKeepsEveryOtherByteAndIsWrittenOnlyWhen
               ("[AUTRE]\nDatabase=/srv/caf\xe9.db\n\n[ODBC Data Sources]\nDBVELMORA=SQLite3\n\n[DBVELMORA]\n"
                "Description=DBVELMORA\nDriver=SQLite3\nDatabase=" + QFile::encodeName(mFile) + "\n")
                   .toStdString());
+}
+
+// Files written by other tools: a byte-order mark, comments after a section's name, CR LF line
+// ends with no break after the last line. Our entry is added once, in the file's own line ends.
+TEST_F(ConnectTest, TheUserDataSourceFileIsReadAsOtherToolsWriteIt)
+{
+    const QString ini = mDir.filePath("odbc.ini");
+    const QByteArray file = QFile::encodeName(mFile);
+    const QByteArray ours = "[DBVELMORA]\r\nDescription=DBVELMORA\r\nDriver=SQLite3\r\nDatabase=" + file + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[ODBC Data Sources]\r\nAUTRE=PostgreSQL\r\n",
+         "\xEF\xBB\xBF[ODBC Data Sources]\r\nAUTRE=PostgreSQL\r\nDBVELMORA=SQLite3\r\n\r\n" + ours},
+        {"comments after the section names",
+         "[ODBC Data Sources] ; sources\nAUTRE=PostgreSQL\n[DBVELMORA]   # paye\nDescription=DBVELMORA\n"
+         "Driver=SQLite3\nDatabase=" + file + "\n",
+         "[ODBC Data Sources] ; sources\nAUTRE=PostgreSQL\nDBVELMORA=SQLite3\n[DBVELMORA]   # paye\n"
+         "Description=DBVELMORA\nDriver=SQLite3\nDatabase=" + file + "\n"},
+        {"CR LF without a last line break", "[AUTRE]\r\nDatabase=/srv/autre.db",
+         "[AUTRE]\r\nDatabase=/srv/autre.db\r\n\r\n[ODBC Data Sources]\r\nDBVELMORA=SQLite3\r\n\r\n" + ours},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(ini, c.before);
+        ASSERT_TRUE(RegisterAccessDSN("DBVELMORA", mFile));
+        EXPECT_EQ(ReadFile(ini).toStdString(), c.after.toStdString());
+    }
 }
 
 namespace {

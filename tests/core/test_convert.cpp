@@ -193,12 +193,17 @@ TEST_F(ConvertTest, EachConversionLeavesTheNextNumberedBackup)
     }
     const QByteArray second = FileBytes(mFile);
     ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
-    EXPECT_EQ(Backups(), (QStringList{"Paie.mdb.bak.1", "Paie.mdb.bak.2"}));
+    EXPECT_EQ(Backups(), (QStringList{"Paie.mdb.bak.1", "Paie.mdb.bak.2", "Paie.mdb.bak.2.lignes-ecartees.txt"}));
     EXPECT_EQ(FileBytes(mDir.filePath("Paie.mdb.bak.1")), first);
     EXPECT_EQ(FileBytes(mDir.filePath("Paie.mdb.bak.2")), second);
     EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
     EXPECT_EQ(Value("select count(*) from bv_personne"), "3");
-    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty());
+    // The text note the first conversion carried over as it was is, in the number column it
+    // then stood in, a value refused by the second.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(
+        "- BV_PERSONNE_TRAITEMENT : 1 valeur (matricule=102, num_situation=0 : note=bien)"))
+        << mPrompts.prompter.entries[0].text.toStdString();
 }
 
 TEST_F(ConvertTest, TheConvertedFileKeepsItsModeAndTheBackupGetsTheModeOfANewFile)
@@ -418,6 +423,63 @@ TEST_F(ConvertTest, RowsTheNewTablesRefuseAreLeftOutToldAndWrittenBesideTheBacku
         << FileBytes(leftOut).toStdString();
     EXPECT_TRUE(lines.filter("raison : ").size() == 3);
     EXPECT_FALSE(WorkingFileLeft());
+}
+
+TEST_F(ConvertTest, NoRowIsGivenANumberItDidNotHaveAndTextWhereANumberBelongsIsListed)
+{
+    // Keys the earlier tables did not check: empty, not whole, not a number; text in number
+    // columns; a detail whose period 0 becomes 7 beside one stored as 0 already.
+    MakeOldDatabase(mFile, OldStructures()[3], {},
+                    "drop table bv_personne;"
+                    "create table bv_personne (MATRICULE integer, code_structure smallint, nom_fr varchar(50));"
+                    "insert into bv_personne values (101, 1, 'BENALI'), (102, 1, 'SAADI'), "
+                    "(NULL, 1, 'SANS MATRICULE'), (103, 'DEUX', 'HADDAD'), (12.5, 1, 'DEMI'), "
+                    "('X7', 1, 'E ; F' || char(10) || 'G\\H');"
+                    "insert into bv_personne_traitement values (103, 0, 'trente', '01/01/2008', '31/01/2008', "
+                    "'7', '');"
+                    "insert into bv_personne_traitement_detail values (101, 0, 0, 31, 'x', 'y')");
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath())) << mPrompts.prompter.Texts().join("\n").toStdString();
+
+    // Nobody takes another's number: 103 is HADDAD, whose text kept the column's default.
+    EXPECT_EQ(Rows("select matricule, ifnull(code_structure, 'null'), nom_fr from bv_personne order by 1"),
+              (QStringList{"101|1|BENALI", "102|1|SAADI", "103|null|HADDAD"}));
+    EXPECT_EQ(Rows("select matricule, num_situation, ifnull(nj, 'null') from bv_personne_traitement "
+                   "where matricule = 103"),
+              QStringList{"103|0|null"});
+
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    const QString told = mPrompts.prompter.entries[0].text;
+    for (const char* part :
+         {"la nouvelle base a refusé 4 lignes, qui ont été écartées :\n",
+          "- BV_PERSONNE : 3 lignes (MATRICULE= ; MATRICULE=12.5 ; MATRICULE=X7)\n",
+          "2 valeurs ne sont pas des nombres : la colonne garde sa valeur par défaut et la ligne est gardée :\n",
+          "- BV_PERSONNE : 1 valeur (MATRICULE=103 : code_structure=DEUX)\n",
+          "- BV_PERSONNE_TRAITEMENT : 1 valeur (matricule=103, num_situation=0 : nj=trente)\n"})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << "\n" << told.toStdString();
+
+    // The list: one line per row, the values as the old file stores them, escaped.
+    const QStringList lines = QString::fromUtf8(FileBytes(mFile + ".bak.1.lignes-ecartees.txt")).split('\n');
+    QStringList listed;
+    for (const QString& line : lines)
+        if (line.startsWith("BV_"))
+            listed << line;
+    EXPECT_EQ(listed,
+              (QStringList{
+                  "BV_PERSONNE : MATRICULE=NULL ; code_structure=1 ; nom_fr=SANS MATRICULE ; raison : la clé "
+                  "MATRICULE est vide",
+                  "BV_PERSONNE (ligne gardée, MATRICULE=103) : code_structure=DEUX ; raison : ce n'est pas un "
+                  "nombre, la colonne garde sa valeur par défaut",
+                  "BV_PERSONNE : MATRICULE=12.5 ; code_structure=1 ; nom_fr=DEMI ; raison : la clé MATRICULE "
+                  "n'est pas un nombre entier",
+                  "BV_PERSONNE : MATRICULE=X7 ; code_structure=1 ; nom_fr=E \\; F\\nG\\\\H ; raison : la clé "
+                  "MATRICULE n'est pas un nombre entier",
+                  "BV_PERSONNE_TRAITEMENT (ligne gardée, matricule=103, num_situation=0) : nj=trente ; raison : "
+                  "ce n'est pas un nombre, la colonne garde sa valeur par défaut",
+                  "BV_PERSONNE_TRAITEMENT_DETAIL : matricule=101 ; num_situation=0 ; periode_bareme=0 ; nj=31 ; "
+                  "rub1=x ; rub2=y ; raison : UNIQUE constraint failed: bv_personne_traitement_detail.matricule, "
+                  "bv_personne_traitement_detail.num_situation, bv_personne_traitement_detail.periode_bareme",
+              }))
+        << lines.join("\n").toStdString();
 }
 
 TEST(ConvertUpgradeRecord, PeriodsOfDetailsAndNotesOfComputations)

@@ -86,10 +86,15 @@ class ConvertAccessTest : public testing::Test
         return QDir(mDir.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-    void ExpectConvertedWithBackup()
+    /// `absentColumns`: the file lacks columns of the template, which the one message lists.
+    void ExpectConvertedWithBackup(bool absentColumns = false)
     {
-        EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty())
-            << mPrompts.prompter.Texts().join("\n").toStdString();
+        if (absentColumns) {
+            ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+            EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("prennent leur valeur par défaut"));
+        } else {
+            EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join("\n").toStdString();
+        }
         EXPECT_EQ(Folder(), (QStringList{"Paie.mdb", "Paie.mdb.bak.1"}));
         EXPECT_EQ(FileBytes(mAccess + ".bak.1"), mOriginal);
         EXPECT_EQ(Rows("select version from version"), QStringList{DATABASE_VERSION});
@@ -186,7 +191,7 @@ TEST_P(ConvertAccessEachVersion, AnEarlierVersionIsConvertedAsToday)
 {
     MakeOldDatabase(mWorking, GetParam());
     ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
-    ExpectConvertedWithBackup();
+    ExpectConvertedWithBackup(true);
     EXPECT_EQ(Rows("select count(*) from bv_personne"), QStringList{"3"});
     EXPECT_EQ(Rows("select count(*) from bv_rubriques where libelle_fr = 'ANCIENNE DEFINITION'"),
               QStringList{"0"});
@@ -241,6 +246,108 @@ TEST_F(ConvertAccessTest, NoPayrollDatabaseOfAKnownVersionIsConverted)
         }
         EXPECT_FALSE(ConvertAndInstall());
         ExpectRefused(c.reason);
+    }
+}
+
+TEST_F(ConvertAccessTest, ADamagedTableStructureRefusesTheWholeConversionNamingTableAndColumn)
+{
+    const OldStructure older = OldStructures().back();
+    const struct {
+        const char* what;
+        bool current; ///< a working database of the current version, else of the latest earlier one
+        QString sql;  ///< what the damage did to it
+        QString reason;
+    } cases[] = {
+        {"renamed, current version", true, "alter table bv_personne_traitement rename column nj to nk",
+         "la colonne nk de la table BV_PERSONNE_TRAITEMENT n'est pas une colonne connue de cette table"},
+        {"renamed to an odd name", false, "alter table bv_personne rename column SITUATION_ECHELON to SITUATION_EC䁴ELON",
+         "la colonne SITUATION_EC䁴ELON de la table BV_PERSONNE n'est pas une colonne connue de cette table"},
+        {"renamed, earlier version", false, "alter table bv_personne_traitement rename column nj to nk",
+         "la colonne nk de la table BV_PERSONNE_TRAITEMENT n'est pas une colonne connue de cette table"},
+        {"rub1 renamed", false, "alter table bv_personne_traitement_detail rename column rub1 to rvb1",
+         "la colonne rvb1 de la table BV_PERSONNE_TRAITEMENT_DETAIL n'est pas une colonne connue"},
+        {"key missing", false, "alter table bv_enfants rename to vieux; create table bv_enfants (matricule integer, "
+         "date_naissance date); insert into bv_enfants select matricule, date_naissance from vieux",
+         "la colonne num_enfant de la table BV_ENFANTS est absente"},
+        {"key of another type", false, "alter table bv_personne_traitement_detail rename column matricule to m; "
+         "alter table bv_personne_traitement_detail add column matricule datetime",
+         "la colonne matricule de la table BV_PERSONNE_TRAITEMENT_DETAIL contient des valeurs d'un autre type "
+         "(datetime)"},
+        {"a column of the office's own kept, a renamed one beside it refused", true,
+         "alter table bv_enfants add column remarque varchar(20); alter table bv_enfants rename column "
+         "date_naissance to date_naissancf",
+         "la colonne date_naissancf de la table BV_ENFANTS n'est pas une colonne connue de cette table"},
+        {"rub2 of another type", true, "alter table bv_personne_traitement_detail drop column rub2; "
+         "alter table bv_personne_traitement_detail add column rub2 double",
+         "la colonne rub2 de la table BV_PERSONNE_TRAITEMENT_DETAIL contient des valeurs d'un autre type (double)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPrompts.prompter.entries.clear();
+        QFile::remove(mWorking);
+        if (c.current) {
+            ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+            QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
+            Database db;
+            ASSERT_TRUE(db.Open(mWorking));
+            for (const QString& statement : c.sql.split("; "))
+                db.Execute(statement);
+        } else {
+            MakeOldDatabase(mWorking, older);
+            Database db;
+            ASSERT_TRUE(db.Open(mWorking));
+            for (const QString& statement : c.sql.split("; "))
+                db.Execute(statement);
+        }
+        EXPECT_FALSE(ConvertAndInstall());
+        ExpectRefused("Sa structure est endommagée : " + c.reason);
+    }
+}
+
+TEST_F(ConvertAccessTest, KnownColumnsAbsentFromAnEarlierFileKeepTheirDefaultAndAreListed)
+{
+    MakeOldDatabase(mWorking, OldStructures().back());
+    ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    const QString text = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(text.contains("- BV_PERSONNE_TRAITEMENT : nj_absence, automatic\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("- BV_PERSONNE_TRAITEMENT_DETAIL : nj_absence\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(", matricule_cp, paye_trait, paye_rappel, paye_prime, paye_hs\n")) << text.toStdString();
+    EXPECT_EQ(Rows("select nj_absence, automatic from bv_personne_traitement where matricule = 101 and "
+                   "num_situation = 0"),
+              QStringList{"|"}); // the template gives them no default: NULL
+}
+
+TEST_F(ConvertAccessTest, AColumnOfTheOfficesOwnDoesNotRefuseTheConversion)
+{
+    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+    QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(mWorking));
+        db.Execute("alter table bv_enfants add column remarque varchar(20)");
+        db.Execute("insert into bv_enfants values (101, 1, '05/06/2001', 'jumeau')");
+    }
+    ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    ExpectConvertedWithBackup();
+    EXPECT_EQ(Rows("select * from bv_enfants"), QStringList{"101|1|05/06/2001"});
+}
+
+TEST_F(ConvertAccessTest, TheConvertedDatabaseKeepsTheModeOfTheAccessFile)
+{
+    for (const QFile::Permissions mode :
+         {QFile::ReadOwner | QFile::WriteOwner, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
+          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther}) {
+        SCOPED_TRACE(int(mode));
+        for (const QString& name : Folder())
+            QFile::remove(mDir.filePath(name));
+        WriteAccess(mOriginal);
+        ASSERT_TRUE(QFile::setPermissions(mAccess, mode));
+        QFile::remove(mWorking);
+        ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+        QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+        EXPECT_EQ(QFileInfo(mAccess).permissions() & 0x7077, mode); // owner, group, others
     }
 }
 
@@ -309,9 +416,7 @@ TEST_F(ConvertAccessTest, AnUnreadableAccessFileIsLeftAsItWasWithItsReason)
 
 TEST_F(ConvertAccessTest, ReadingShowsTheTablesAndRowsOfAGenuineFile)
 {
-    const QString fixtures = AccessFixturesDir();
-    if (fixtures.isEmpty())
-        GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here";
+    ACCESS_FIXTURES_OR_SKIP(fixtures);
     QFile::remove(mAccess);
     ASSERT_TRUE(QFile::copy(QDir(fixtures).filePath("nwind.mdb"), mAccess));
     mOriginal = FileBytes(mAccess);
@@ -322,10 +427,12 @@ TEST_F(ConvertAccessTest, ReadingShowsTheTablesAndRowsOfAGenuineFile)
     ExpectRefused("la table version est absente");
 
     const QString file = QDir::toNativeSeparators(mAccess);
-    ASSERT_GE(progress.events.size(), 3);
+    ASSERT_GE(progress.events.size(), 4);
     EXPECT_EQ(progress.events[0], "create");
+    // Shown from the start: the list of tables of a damaged file may take long to read.
+    EXPECT_EQ(progress.events[1], QStringLiteral("start 1 %1\nLecture de la liste des tables").arg(file));
     EXPECT_EQ(
-        progress.events[1],
+        progress.events[2],
         QStringLiteral("start 4032 %1\nLecture de la table 1 sur 9 : Order Details (2155 lignes)").arg(file));
     EXPECT_TRUE(progress.events.contains(
         QStringLiteral("start 4032 %1\nLecture de la table 9 sur 9 : %2 (830 lignes)")

@@ -80,8 +80,8 @@ class AccessReaderTest : public testing::Test
 };
 
 #define SKIP_WITHOUT_FIXTURES()                                                                              \
-    if (mFixtures.isEmpty())                                                                                 \
-    GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here"
+    ACCESS_FIXTURES_OR_SKIP(fixtures);                                                                       \
+    (void)fixtures
 
 struct TableCase {
     const char* file;
@@ -268,6 +268,10 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
     SKIP_WITHOUT_FIXTURES();
     const QByteArray nwind = Bytes(QDir(mFixtures).filePath("nwind.mdb"));
     constexpr int page = 2048;
+    // The Jet 4 file, whose catalogue reads as empty when cut to its first pages or when a page
+    // of it is lost.
+    const QByteArray dates = Bytes(QDir(mFixtures).filePath("DateTestDatabase.mdb"));
+    const QString noTable = "sa liste de tables ne contient aucune table de données : le fichier est endommagé";
     const RefusalCase cases[] = {
         {"cut inside a page", [](QByteArray b) { return b.left(700 * page + 100); }, "tronqué"},
         {"cut at a page", [](QByteArray b) { return b.left(700 * page); },
@@ -282,6 +286,11 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
         {"not an Access file", [](QByteArray) { return QByteArray("SQLite format 3\0 and more", 25); },
          "ce n'est pas un fichier Microsoft Access"},
         {"empty file", [](QByteArray) { return QByteArray(); }, "ce n'est pas un fichier Microsoft Access"},
+        {"cut to 6 pages", [&dates](QByteArray) { return dates.left(6 * 4096); }, noTable},
+        {"cut to 10 pages", [&dates](QByteArray) { return dates.left(10 * 4096); }, noTable},
+        {"lost catalogue page",
+         [&dates](QByteArray) { return QByteArray(dates).replace(17 * 4096, 4096, QByteArray(4096, '\0')); },
+         noTable},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,6 +311,100 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
     EXPECT_FALSE(ReadAccessDatabase(file, Working(), {}, &error));
     EXPECT_TRUE(error.contains("existe déjà")) << error.toStdString();
     EXPECT_EQ(Bytes(Working()), "gardé");
+}
+
+/// A stand-in for the reading program: a shell script given the Access file and the target.
+QString StandIn(const QTemporaryDir& dir, const QString& name, const QByteArray& body)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST_F(AccessReaderTest, AReadingThatLoopsSwellsCrashesOrBreaksOffIsStoppedAndRefused)
+{
+    // Each stand-in starts the target as the real program does, then misbehaves.
+    const struct {
+        const char* what;
+        QByteArray script;
+        QString reason;
+        bool keepGoing = true;
+    } cases[] = {
+        {"no progress", "echo x > \"$2\"; exec sleep 60",
+         "le fichier Access est endommagé (sa lecture n'a pas avancé pendant 0.5 secondes)"},
+        {"memory", "echo x > \"$2\"; x=$(head -c 400000000 /dev/zero | tr '\\0' a); sleep 60",
+         "le fichier Access est endommagé (sa lecture demandait plus de 32 Mo de mémoire)"},
+        {"crash", "echo x > \"$2\"; kill -SEGV $$",
+         "le fichier Access est endommagé (sa lecture s'est arrêtée brutalement, signal 11)"},
+        {"ends without a word", "echo x > \"$2\"; exit 3",
+         "le fichier Access est endommagé (sa lecture s'est arrêtée sans aboutir, état 3)"},
+        {"ends saying it is done too early", "echo avance 1 1 0 0 0 T; exit 0",
+         "le fichier Access est endommagé (sa lecture s'est arrêtée sans aboutir, état 0)"},
+        {"refuses the file", "printf '%s\\n' 'erreur la table \\\\T\\n est illisible'; exit 1",
+         "la table \\T\n est illisible"},
+        {"cancelled", "echo x > \"$2\"; exec sleep 60", "la lecture a été annulée", false},
+    };
+    const QString access = mDir.filePath("Paie.mdb");
+    Write(access, "Standard Jet DB, intact");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccessReadLimits limits;
+        limits.program = StandIn(mDir, "lecteur", c.script);
+        limits.memoryBase = qint64(32) << 20;
+        limits.memoryPerFileByte = 0;
+        limits.stallMs = 500;
+        QString error;
+        EXPECT_FALSE(ReadAccessDatabaseApart(
+            access, Working(), {}, [&c] { return c.keepGoing; }, &error, limits));
+        EXPECT_EQ(error, c.reason);
+        EXPECT_FALSE(QFileInfo::exists(Working()));
+        EXPECT_EQ(Bytes(access), "Standard Jet DB, intact");
+    }
+
+    QString error;
+    AccessReadLimits limits;
+    limits.program = mDir.filePath("absent");
+    EXPECT_FALSE(ReadAccessDatabaseApart(access, Working(), {}, {}, &error, limits));
+    EXPECT_TRUE(error.startsWith("le programme de lecture " + QDir::toNativeSeparators(limits.program) +
+                                 " n'a pas pu être lancé"))
+        << error.toStdString();
+}
+
+TEST_F(AccessReaderTest, TheReadingProgramReadsAGenuineFileAndTellsItsProgress)
+{
+    SKIP_WITHOUT_FIXTURES();
+    std::vector<AccessReadProgress> reports;
+    QString error;
+    int looks = 0;
+    ASSERT_TRUE(ReadAccessDatabaseApart(
+        QDir(mFixtures).filePath("nwind.mdb"), Working(),
+        [&reports](const AccessReadProgress& p) { reports.push_back(p); }, [&looks] { return ++looks, true; },
+        &error))
+        << error.toStdString();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().tableName, "Order Details");
+    EXPECT_EQ(reports.front().tables, 9);
+    EXPECT_EQ(reports.front().tableRows, 2155);
+    EXPECT_EQ(reports.back().tableName, Cp1256("Ums\xE4tze"));
+    EXPECT_EQ(reports.back().rows, 4032);
+    EXPECT_EQ(reports.back().totalRows, 4032);
+    Database db;
+    ASSERT_TRUE(db.Open(Working(), &error, true)) << error.toStdString();
+    auto q = db.OpenQuery("select count(*) from \"Order Details\"");
+    ASSERT_TRUE(q && !q->IsEmpty());
+    EXPECT_EQ(q->Value(0).toInt(), 2155);
+
+    // Refused by the program itself: its reason comes back as it said it.
+    const QString cut = mDir.filePath("Paie.mdb");
+    Write(cut, Bytes(QDir(mFixtures).filePath("nwind.mdb")).left(700 * 2048 + 100));
+    EXPECT_FALSE(ReadAccessDatabaseApart(cut, mDir.filePath("autre.db"), {}, {}, &error));
+    EXPECT_TRUE(error.startsWith("le fichier est tronqué")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath("autre.db")));
 }
 
 TEST_F(AccessReaderTest, AnAccessFileIsKnownByItsSignatureNotItsName)

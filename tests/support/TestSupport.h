@@ -62,6 +62,16 @@ QString TestDataPath(const QString& name);
 /// The folder of the genuine Access test files (../shared/fixtures/access beside the project,
 /// or beside the folder of its work trees); empty when there is none.
 QString AccessFixturesDir();
+/// In a test body: `var` := AccessFixturesDir(); without the folder the test is skipped, saying
+/// why, or fails under the continuous integration (CI=true), which must run it.
+#define ACCESS_FIXTURES_OR_SKIP(var)                                                                         \
+    const QString var = AccessFixturesDir();                                                                 \
+    if (var.isEmpty()) {                                                                                     \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                             \
+            FAIL() << "the Access test files (../shared/fixtures/access beside the project) are missing";    \
+        GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here"; \
+    }
+
 /// Path of the template database of the build.
 QString TemplateDatabasePath();
 /// Copies the template database into `dir` under `name`; returns the copy's path.

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <QFileInfo>
@@ -84,9 +85,7 @@ TEST_F(MainWinAccessTest, AnAccessFileWhoseNameHoldsADotIsRefusedBeforeItIsRead)
 
 TEST_F(MainWinAccessTest, AnAccessFileThatIsNoPayrollDatabaseIsNotConnected)
 {
-    const QString fixtures = AccessFixturesDir();
-    if (fixtures.isEmpty())
-        GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here";
+    ACCESS_FIXTURES_OR_SKIP(fixtures);
     const QString access = mOther.filePath("Commerce.mdb");
     ASSERT_TRUE(QFile::copy(QDir(fixtures).filePath("nwind.mdb"), access));
     const QByteArray bytes = ReadTextFile(access);
@@ -129,6 +128,44 @@ TEST_F(MainWinAccessTest, WorkingFoldersOfAnInterruptedAccessConversionAreRemove
         EXPECT_EQ(ReadTextFile(mOther.filePath(name + "/Paie.mdb")), "x") << name.toStdString();
 }
 
+TEST_F(MainWinAccessTest, AWorkingFolderMadeOutsideTheDatabasesFolderIsRemovedAtTheNextStart)
+{
+    TBVLibScope library(mExe.path());
+    ASSERT_TRUE(QDir().mkpath(DatabasesFolder()));
+    // While a reading runs, the databases folder holds a note naming its working folder.
+    const QString working = mOther.filePath(".velmora-conversion-a1B2c3");
+    ASSERT_TRUE(QDir().mkpath(working));
+    const QString note = QDir(DatabasesFolder()).filePath(".velmora-lecture-a1B2c3");
+    {
+        WorkingFolderNote kept(working);
+        EXPECT_EQ(ReadTextFile(note), QFile::encodeName(working));
+    }
+    EXPECT_FALSE(QFileInfo::exists(note));
+
+    // The run stopped before its end: the next start removes the folder the note names, and
+    // only a folder named as a working folder, the one the note is named after.
+    const struct {
+        QString noteName;
+        QString folder;
+        bool removed;
+    } cases[] = {
+        {".velmora-lecture-a1B2c3", working, true},
+        {".velmora-lecture-d4E5f6", mOther.filePath("Paies de mars"), false},
+        {".velmora-lecture-g7H8i9", mOther.filePath(".velmora-conversion-j1K2l3"), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        WriteTextFile(QDir(c.folder).filePath("Paie.mdb"), "x");
+        WriteTextFile(QDir(DatabasesFolder()).filePath(c.noteName), QFile::encodeName(c.folder));
+    }
+    NewSession();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        EXPECT_EQ(QFileInfo::exists(c.folder), !c.removed);
+        EXPECT_FALSE(QFileInfo::exists(QDir(DatabasesFolder()).filePath(c.noteName)));
+    }
+}
+
 TEST_F(MainWinAccessTest, RestoringAnUnreadableAccessFileKeepsTheOpenDatabase)
 {
     TVelmoraSession& session = NewSession();
@@ -147,9 +184,7 @@ TEST_F(MainWinAccessTest, RestoringAnUnreadableAccessFileKeepsTheOpenDatabase)
 
 TEST_F(MainWinAccessTest, TheConversionWindowShowsTheTablesAndRowsBeingRead)
 {
-    const QString fixtures = AccessFixturesDir();
-    if (fixtures.isEmpty())
-        GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here";
+    ACCESS_FIXTURES_OR_SKIP(fixtures);
     ProgressSink* previous = ConvertProgressSink();
     RegisterConvertDatabase();
     const QString access = mOther.filePath("Commerce.mdb");
@@ -180,6 +215,70 @@ TEST_F(MainWinAccessTest, TheConversionWindowShowsTheTablesAndRowsBeingRead)
     EXPECT_LT(value, 2155);
     EXPECT_EQ(maximum, 4032);
     EXPECT_EQ(FConvertDatabase, nullptr); // closed at the end
+}
+
+TEST_F(MainWinAccessTest, AFileThatBreaksTheReadingIsRefusedWhileTheProgramGoesOn)
+{
+    ACCESS_FIXTURES_OR_SKIP(fixtures);
+    // One changed byte each: the reading library crashes on them.
+    const struct {
+        qsizetype offset;
+        char byte;
+    } cases[] = {{0x2037, char(0x98)}, {0x25b6e, char(0x6b)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const QString access = mOther.filePath("Paie.mdb");
+        QFile::remove(access);
+        QByteArray bytes = ReadTextFile(QDir(fixtures).filePath("DateTestDatabase.mdb"));
+        ASSERT_GT(bytes.size(), c.offset);
+        bytes[c.offset] = c.byte;
+        WriteTextFile(access, bytes);
+        PrompterGuard prompts;
+        TVelmoraSession& session = NewSession({access});
+        EXPECT_FALSE(session.Connect());
+        ExpectToldAndUntouched(prompts.prompter, access, bytes, "Il ne peut pas être lu : le fichier Access est endommagé");
+        EXPECT_FALSE(session.IsConnected());
+    }
+}
+
+TEST_F(MainWinAccessTest, TheOperatorStopsAReadingFromTheConversionWindow)
+{
+    ProgressSink* previous = ConvertProgressSink();
+    RegisterConvertDatabase();
+    const QString access = mOther.filePath("Paie.mdb");
+    WriteTextFile(access, CutAccessFile());
+    // A reading that would take long: its program starts the working copy and waits.
+    const QString program = mExe.filePath("lecteur");
+    WriteTextFile(program, "#!/bin/sh\necho x > \"$2\"\nexec sleep 60\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString caption;
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!FConvertDatabase || !FConvertDatabase->isVisible() || !FConvertDatabase->BAnnuler->isVisible())
+            return;
+        caption = FConvertDatabase->LFichier->text();
+        if (qEnvironmentVariableIsSet("VELMORA_SCREENSHOTS"))
+            FConvertDatabase->grab().save(QDir::temp().filePath("velmora-lecture-annuler.png"));
+        FConvertDatabase->BAnnuler->click();
+        press.stop();
+    });
+    press.start();
+    {
+        TAccessConversion conversion(access);
+        conversion.Limits().program = program;
+        EXPECT_FALSE(conversion.Read(mOther.path()));
+    }
+    SetConvertProgressSink(previous);
+    EXPECT_EQ(caption, QDir::toNativeSeparators(access) + "\nLecture de la liste des tables");
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_EQ(mPrompts.prompter.entries[0].text,
+              QStringLiteral("Le fichier Access %1 n'a pas été converti ; il n'a pas été modifié.\nSa lecture a "
+                             "été annulée.")
+                  .arg(QDir::toNativeSeparators(access)));
+    EXPECT_EQ(ReadTextFile(access), CutAccessFile());
+    EXPECT_EQ(Entries(mOther.path()), QStringList{"Paie.mdb"});
+    EXPECT_EQ(FConvertDatabase, nullptr);
 }
 
 TEST_F(MainWinAccessTest, TheOpenDialogNamesTheFilesItOpens)

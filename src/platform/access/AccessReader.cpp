@@ -499,6 +499,10 @@ std::vector<MdbCatalogEntry*> UserTables(MdbHandle* mdb)
     // A catalogue cut short (pages missing at the end of the file) would hide tables.
     if (announced != mdb->num_catalog)
         throw ReadFailure{unreadable};
+    // A catalogue whose pages were lost reads as one without tables.
+    if (tables.empty())
+        throw ReadFailure{QStringLiteral("sa liste de tables ne contient aucune table de données : le fichier "
+                                         "est endommagé ou vide")};
     return tables;
 }
 
@@ -545,6 +549,12 @@ void ReadInto(const QString& accessFile, Database& target, const AccessProgressF
         const qint64 rows =
             reader.ReadRows([&insert](const std::vector<QVariant>& values) { insert.Insert(values); },
                             [&](qint64 read) {
+                                // A chain of pages that loops would give rows without end.
+                                if (read > qint64(table.def->num_rows))
+                                    throw ReadFailure{QStringLiteral("la table %1 annonce %2 lignes mais en "
+                                                                     "donne davantage : le fichier est endommagé")
+                                                          .arg(table.name)
+                                                          .arg(table.def->num_rows)};
                                 if (read % kProgressEvery == 0 && progress) {
                                     state.rows = before + read;
                                     progress(state);

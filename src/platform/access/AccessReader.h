@@ -33,3 +33,30 @@ using AccessProgressFn = std::function<void(const AccessReadProgress&)>;
 /// French in `error`, and the target removed.
 bool ReadAccessDatabase(const QString& accessFile, const QString& targetFile,
                         const AccessProgressFn& progress, QString* error);
+
+/// Limits of a reading made by the separate reading program.
+struct AccessReadLimits {
+    /// The reading program; empty: velmora_access_reader beside the running program.
+    QString program;
+    /// Resident memory the reading may take: this much, plus `memoryPerFileByte` times the
+    /// size of the Access file.
+    qint64 memoryBase = qint64(512) << 20;
+    int memoryPerFileByte = 16;
+    /// Longest time without a sign of progress (a table, a few hundred rows).
+    int stallMs = 30000;
+};
+
+/// Once in a while during a reading (a few times a second): lets the window messages run;
+/// false stops the reading (the operator cancelled it).
+using AccessKeepGoingFn = std::function<bool()>;
+
+/// ReadAccessDatabase made by the separate reading program (`limits.program`), so that a
+/// damaged file that makes the reading library loop, take all memory or crash costs only that
+/// program: it is stopped when its resident memory passes its limit or when it shows no
+/// progress for `limits.stallMs`, and a crash ends it alone. Its progress comes back through
+/// `progress`; the library's own output on its standard error is dropped. `keepGoing` returning
+/// false stops it too. On any failure: false, the reason in French in `error`, and the target
+/// removed; the Access file is only ever read.
+bool ReadAccessDatabaseApart(const QString& accessFile, const QString& targetFile,
+                             const AccessProgressFn& progress, const AccessKeepGoingFn& keepGoing,
+                             QString* error, const AccessReadLimits& limits = {});
