@@ -11,12 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 /// The shape of one earlier database.
 struct OldStructure {
     QString version;
     bool grades = false;        ///< bv_grades and bv_rub_grades (carried over before 2009)
     bool packedAsBytes = false; ///< details stored as raw bytes rather than text
 };
+
+/// How a test list shows a version: "PAYE2008-03-19 (grades, packed bytes)".
+inline void PrintTo(const OldStructure& s, std::ostream* os)
+{
+    *os << s.version.toStdString();
+    if (s.grades || s.packedAsBytes)
+        *os << " (" << (s.grades ? "grades" : "") << (s.grades && s.packedAsBytes ? ", " : "")
+            << (s.packedAsBytes ? "packed bytes" : "") << ")";
+}
 
 /// The five earlier versions, in the order they are tried.
 inline std::vector<OldStructure> OldStructures()
