@@ -17,6 +17,9 @@ constexpr quint16 kPageFileVersion = 1;
 // from a QPicture onto a PDF device of another resolution is misplaced by Qt 6.4, while
 // the PDF itself stays vector (glyph positions use the fonts' design metrics).
 constexpr int kPageResolution = 96;
+// The largest page a PDF can hold, 200 inches a side, in those pixels: a page file claiming
+// more is damaged (and its size would overflow the preview's zoomed layout).
+constexpr int kLargestPageSide = 200 * kPageResolution;
 
 void SetError(QString* error, const QString& text)
 {
@@ -81,7 +84,8 @@ bool LoadQRPages(const QString& fileName, TQRPages& pages, QString* error)
         return false;
     }
     in >> loaded.Title >> loaded.PageSize >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || loaded.PageSize.isEmpty()) {
+    if (in.status() != QDataStream::Ok || count < 0 || loaded.PageSize.isEmpty()
+        || loaded.PageSize.width() > kLargestPageSide || loaded.PageSize.height() > kLargestPageSide) {
         SetError(error, notPages);
         return false;
     }
