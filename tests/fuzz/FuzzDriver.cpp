@@ -228,7 +228,7 @@ int main(int argc, char** argv)
         runOne(in);
     std::fprintf(stderr, "INITED: %zu inputs of the corpus run\n", corpus.size());
 
-    Random rnd(uint64_t(seed));
+    Random rnd{uint64_t(seed)};
     const bool endless = runs < 0 || (runs == 0 && maxTime > 0);
     for (long long i = 0; endless || i < runs; ++i) {
         if (maxTime > 0
