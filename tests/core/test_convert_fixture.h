@@ -20,13 +20,10 @@ struct OldStructure {
     bool packedAsBytes = false; ///< details stored as raw bytes rather than text
 };
 
-/// How a test list shows a version: "PAYE2008-03-19 (grades, packed bytes)".
+/// How test lists show a version (CTest names the cases with it): "PAYE2008-03-19".
 inline void PrintTo(const OldStructure& s, std::ostream* os)
 {
     *os << s.version.toStdString();
-    if (s.grades || s.packedAsBytes)
-        *os << " (" << (s.grades ? "grades" : "") << (s.grades && s.packedAsBytes ? ", " : "")
-            << (s.packedAsBytes ? "packed bytes" : "") << ")";
 }
 
 /// The five earlier versions, in the order they are tried.
