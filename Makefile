@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench clean test-sanitize
+.PHONY: deps configure build run test bench clean test-sanitize fuzz fuzz-ci fuzz-build
 
 deps:
 	@scripts/install-deps
@@ -30,9 +30,30 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:dete
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitize/lsan.supp:print_suppressions=0
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON $(CMAKE_OPTIONS) >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON $(CMAKE_OPTIONS) >/dev/null
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Fuzz targets of the readers of outside files (tests/fuzz), under the same sanitizers, in
+# their own folder: libFuzzer with clang, the project's own mutation driver without it.
+# `make fuzz` runs each target for FUZZ_SECONDS from a new seed; `make fuzz-ci` runs the
+# corpus kept in tests/fuzz/corpus and a bounded run with a fixed seed, the same each time.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 120
+FUZZ_CXX := $(shell command -v clang++-14 || command -v clang++)
+FUZZ_CC := $(shell command -v clang-14 || command -v clang)
+FUZZ_COMPILERS = $(if $(FUZZ_CXX),-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_C_COMPILER=$(FUZZ_CC))
+
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(FUZZ_COMPILERS) \
+	  -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON $(CMAKE_OPTIONS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target velmora_fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	tests/fuzz/run long $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	tests/fuzz/run ci $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

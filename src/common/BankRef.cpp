@@ -174,7 +174,9 @@ void TBankRef::LoadLines(const QStringList& lines)
             const int number = bankCode.toInt(&isNumber);
             if (!isNumber || number == -1)
                 continue;
-            TATCI_bankinf* bank = FindBank(bankCode);
+            // The code as written, a trailing blank included, so that every agency of a
+            // code finds the one bank of that code.
+            TATCI_bankinf* bank = FindBank(IndexOfNoCase(mBankCodes, bankCode));
             if (!bank)  // an agency of a bank missing from the bank list
                 bank = AppendBank(bankCode + QStringLiteral(";???;????;????;????"));
             auto agency = std::make_unique<TATCI_Agenceinf>();

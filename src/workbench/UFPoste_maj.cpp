@@ -513,9 +513,24 @@ void TFPoste_maj::NavMove(int which)
     if (!EnterChildren())
         return;
     KeyedTable& e = mSession.Enfants();
-    static void (KeyedTable::*const moves[])() = {&KeyedTable::First, &KeyedTable::Prior, &KeyedTable::Next,
-                                                  &KeyedTable::Last};
-    poste::ShowErrors(QStringLiteral("La liste des enfants n'a pas pu être parcourue."), [&] { (e.*moves[which])(); });
+    poste::ShowErrors(QStringLiteral("La liste des enfants n'a pas pu être parcourue."), [&] {
+        switch (which) {
+        case 0:
+            e.First();
+            break;
+        case 1:
+            e.Prior();
+            break;
+        case 2:
+            e.Next();
+            break;
+        case 3:
+            e.Last();
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 bool TFPoste_maj::eventFilter(QObject* watched, QEvent* event)

@@ -278,6 +278,43 @@ TEST_F(BankRefTest, SavedTextsAreFoldedToTheCodePageAndReadBackAsSaved)
     EXPECT_EQ(again.FindBank("001")->name, QStringLiteral("Banque C"));
 }
 
+// A bank code is three characters as written, a blank or a control character included:
+// every agency of that code belongs to the one bank of that code, whether the bank list
+// names it or not, and so again once the reference is saved and read back.
+TEST_F(BankRefTest, AgenciesOfACodeEndingInABlankOrControlCharacterShareOneBank)
+{
+    const QString nul(QChar(0));
+    const struct {
+        const char* what;
+        QStringList banks;
+        QStringList agencies;
+        QString banksRead;
+        QString agenciesRead;
+    } cases[] = {
+        {"listed, ending in a blank", {"01 ;Banque"}, {"01 ;00102;B;;", "01 ;00101;A;;"},
+         "01 |Banque||||", "01 |00101|A||\n01 |00102|B||"},
+        {"not listed, ending in a blank", {}, {"01 ;00101;A;;", "01 ;00102;B;;"},
+         "01 |???|????|????|????|", "01 |00101|A||\n01 |00102|B||"},
+        {"not listed, ending in a control character", {}, {"00" + nul + ";"},
+         "00" + nul + "|???|????|????|????|", "00" + nul + "||||"},
+    };
+    FixedClock clock(QDate(2024, 3, 5));
+    ScopedClock scope(clock);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteRef(UserCopy(), RefLines("20200101", c.banks, c.agencies));
+        TBankRef ref(UserCopy(), ProgramCopy());
+        EXPECT_EQ(Banks(ref), c.banksRead.toStdString());
+        EXPECT_EQ(Agencies(ref), c.agenciesRead.toStdString());
+
+        const QString saved = mDir.filePath("saved.ref");
+        ASSERT_TRUE(ref.SaveToFile(saved));
+        TBankRef reloaded(saved, ProgramCopy());
+        EXPECT_EQ(Banks(reloaded), c.banksRead.toStdString());
+        EXPECT_EQ(Agencies(reloaded), c.agenciesRead.toStdString());
+    }
+}
+
 TEST_F(BankRefTest, DeletingABankTakesItsAgencies)
 {
     WriteRef(UserCopy(), RefLines("20200101", {"001;Un", "002;Deux"},

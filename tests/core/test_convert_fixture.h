@@ -11,12 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 /// The shape of one earlier database.
 struct OldStructure {
     QString version;
     bool grades = false;        ///< bv_grades and bv_rub_grades (carried over before 2009)
     bool packedAsBytes = false; ///< details stored as raw bytes rather than text
 };
+
+/// How test lists show a version (CTest names the cases with it): "PAYE2008-03-19".
+inline void PrintTo(const OldStructure& s, std::ostream* os)
+{
+    *os << s.version.toStdString();
+}
 
 /// The five earlier versions, in the order they are tried.
 inline std::vector<OldStructure> OldStructures()

@@ -164,6 +164,32 @@ TEST_F(PagesOutputTest, DamagedPageBytesAreRefusedWithoutTouchingThePages)
     EXPECT_EQ(pages.PageCount(), 5);
 }
 
+// A page is at most 200 inches a side (19 200 pixels at 96 dpi), the largest page a PDF can
+// hold: a page file claiming more is damaged, and is refused before the preview lays it out.
+TEST_F(PagesOutputTest, PageFileWithAPageSizeNoPageCanHaveIsRefused)
+{
+    const struct {
+        QSize size;
+        bool loads;
+    } cases[] = {
+        {{1123, 794}, true},          {{19200, 19200}, true},  {{19201, 1123}, false},
+        {{794, 19201}, false},        {{7209075, 1123}, false}, {{794, 2147483647}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+        TQRPages pages = mReport.Pages();
+        pages.PageSize = c.size;
+        QString error;
+        ASSERT_TRUE(SaveQRPages(pages, Path("taille.QRP"), &error)) << error.toStdString();
+        TQRPages loaded;
+        EXPECT_EQ(LoadQRPages(Path("taille.QRP"), loaded, &error), c.loads) << error.toStdString();
+        EXPECT_EQ(loaded.PageCount(), c.loads ? 5 : 0);
+        if (!c.loads) {
+            EXPECT_TRUE(error.contains(QStringLiteral("n'est pas un fichier de pages"))) << error.toStdString();
+        }
+    }
+}
+
 TEST_F(PagesOutputTest, PrintsTheRangeOnceForEachCopy)
 {
     const struct {

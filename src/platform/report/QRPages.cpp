@@ -30,6 +30,9 @@ constexpr int kTextFlags = int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask
 // misplaced by Qt 6.4, while the PDF itself stays vector (glyph positions use the fonts'
 // design metrics).
 constexpr int kPageResolution = 96;
+// The largest page a PDF can hold, 200 inches a side, in those pixels: a page file claiming
+// more is damaged (and its size would overflow the preview's zoomed layout).
+constexpr int kLargestPageSide = 200 * kPageResolution;
 
 void SetError(QString* error, const QString& text)
 {
@@ -255,7 +258,7 @@ bool ReadQRPages(const QByteArray& bytes, TQRPages& pages)
         return false;
     in >> loaded.Title >> loaded.PageSize >> count;
     if (in.status() != QDataStream::Ok || count < 0 || loaded.PageSize.isEmpty() ||
-        loaded.PageSize.width() > kMaxCoordinate || loaded.PageSize.height() > kMaxCoordinate)
+        loaded.PageSize.width() > kLargestPageSide || loaded.PageSize.height() > kLargestPageSide)
         return false;
     const bool read = version == kPictureVersion ? ReadPictures(in, count, loaded.Pages)
                                                  : ReadSteps(in, count, loaded.Pages);
