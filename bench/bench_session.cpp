@@ -1,6 +1,7 @@
 // What the operator waits for around a session, on databases where every employee has a
 // monthly salary, a back pay and a bonus stored: connecting (data sets opened, pay flags
-// rebuilt, pay model built), a backup with its check, and opening the positions list.
+// rebuilt, pay model built) with the resident memory it leaves, a backup with its check, and
+// opening and closing the positions list.
 #include "PayrollFixture.h"
 
 #include "core/UConnect.h"
@@ -13,11 +14,16 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
 namespace {
 
 void BM_ConnectWithPayModel(benchmark::State& state)
 {
-    PayrollFixture f(int(state.range(0)), 3, true);
+    PayrollFixture f(int(state.range(0)), 3, true, false);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;
@@ -35,6 +41,8 @@ void BM_ConnectWithPayModel(benchmark::State& state)
         f.db.Actualise_paye();
         f.model = std::make_unique<TPayeInf>(f.db);
     }
+    // What the connected program holds: the process's resident memory after the last one.
+    state.counters["rss_MB"] = ResidentMemoryMB();
     if (odbcIni.isNull())
         qunsetenv("ODBCINI");
     else
@@ -61,7 +69,9 @@ void BM_BackupWithCheck(benchmark::State& state)
     state.counters["peak_MB"] = PeakMemoryMB();
 }
 
-// From the main window's action to the list on screen with its rows painted.
+// From the main window's action to the list on screen with its rows painted (the time), and
+// from its closing to the main window again, the employee table's filter switched off
+// (close_ms, median).
 void BM_OpenPositionsList(benchmark::State& state)
 {
     PayrollFixture f(int(state.range(0)), 3, true);
@@ -69,17 +79,31 @@ void BM_OpenPositionsList(benchmark::State& state)
         state.SkipWithError(qPrintable(f.message));
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> closing;
     for (auto _ : state) {
-        TFPoste_Liste list(f.db);
-        list.show();
+        auto start = Clock::now();
+        auto list = std::make_unique<TFPoste_Liste>(f.db);
+        list->show();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(list.Logic().Count());
+        benchmark::DoNotOptimize(list->Logic().Count());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        list.reset();
+        QApplication::processEvents();
+        // As ShowPosteListe: the grade filter, when one was chosen, is switched off.
+        if (!f.db.db_bv_personne.Filter().isEmpty())
+            f.db.db_bv_personne.SetFilter(QString());
+        closing.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    std::sort(closing.begin(), closing.end());
+    state.counters["close_ms"] = closing.empty() ? 0 : closing[closing.size() / 2];
     state.counters["peak_MB"] = PeakMemoryMB();
 }
 
 }  // namespace
 
-BENCHMARK(BM_ConnectWithPayModel)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConnectWithPayModel)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BackupWithCheck)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenPositionsList)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPositionsList)->Arg(1000)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
