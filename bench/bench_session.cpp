@@ -12,11 +12,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -69,9 +69,8 @@ void BM_BackupWithCheck(benchmark::State& state)
     state.counters["peak_MB"] = PeakMemoryMB();
 }
 
-// From the main window's action to the list on screen with its rows painted (the time), and
-// from its closing to the main window again, the employee table's filter switched off
-// (close_ms, median).
+// The main window's action: from it to the list on screen with its rows painted (the time),
+// and from the list's closing back to the main window (close_ms, median).
 void BM_OpenPositionsList(benchmark::State& state)
 {
     PayrollFixture f(int(state.range(0)), 3, true);
@@ -82,19 +81,24 @@ void BM_OpenPositionsList(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     std::vector<double> closing;
     for (auto _ : state) {
-        auto start = Clock::now();
-        auto list = std::make_unique<TFPoste_Liste>(f.db);
-        list->show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(list->Logic().Count());
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        start = Clock::now();
-        list.reset();
-        QApplication::processEvents();
-        // As ShowPosteListe: the grade filter, when one was chosen, is switched off.
-        if (!f.db.db_bv_personne.Filter().isEmpty())
-            f.db.db_bv_personne.SetFilter(QString());
-        closing.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const auto start = Clock::now();
+        Clock::time_point shown;
+        // Once the list is on screen and painted, the operator closes it.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!FPoste_Liste || !FPoste_Liste->isVisible())
+                return;
+            closer.stop();
+            QApplication::processEvents();
+            benchmark::DoNotOptimize(FPoste_Liste->Logic().Count());
+            shown = Clock::now();
+            FPoste_Liste->reject();
+        });
+        closer.start();
+        ShowPosteListe();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        closing.push_back(std::chrono::duration<double, std::milli>(Clock::now() - shown).count());
     }
     std::sort(closing.begin(), closing.end());
     state.counters["close_ms"] = closing.empty() ? 0 : closing[closing.size() / 2];
