@@ -139,6 +139,10 @@ void KeyedTable::LoadColumns() const
         columns.push_back(c);
     }
     mColumns = std::move(columns);
+    QStringList names;
+    for (const Column& c : mColumns)
+        names << QuoteName(c.name);
+    mSelectFrom = QStringLiteral("select %1 from %2").arg(names.join(QLatin1Char(',')), QuoteName(mTable));
 }
 
 int KeyedTable::ColumnIndex(const QString& name) const
@@ -214,12 +218,8 @@ void KeyedTable::RequireOpen() const
 
 std::vector<QVariant> KeyedTable::ReadRow(const QString& where, const QVariantList& params)
 {
-    QStringList names;
-    for (const Column& c : mColumns)
-        names << QuoteName(c.name);
     QString error;
-    auto q = mDb.OpenQuery(QStringLiteral("select %1 from %2 where %3")
-                               .arg(names.join(QLatin1Char(',')), QuoteName(mTable), where),
+    auto q = mDb.OpenQuery(mSelectFrom + QStringLiteral(" where ") + where,
                            params, &error);
     if (!q)
         throw DbError(error);
@@ -240,10 +240,7 @@ void KeyedTable::PrepareRead()
         keys.push_back(i);
         order << BinaryKey(QuoteName(mColumns[size_t(i)].name));
     }
-    QStringList names;
-    for (const Column& c : mColumns)
-        names << QuoteName(c.name);
-    QString sql = QStringLiteral("select %1 from %2").arg(names.join(QLatin1Char(',')), QuoteName(mTable));
+    QString sql = mSelectFrom;
     if (!mFilter.trimmed().isEmpty())
         sql += QStringLiteral(" where (%1)").arg(mFilter);
     if (!order.isEmpty())
@@ -385,11 +382,7 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
             terms << QStringLiteral("%1 = ?%2").arg(name).arg(params.size());
         }
     }
-    QStringList names;
-    for (const Column& c : mColumns)
-        names << QuoteName(c.name);
-    QString sql = QStringLiteral("select %1 from %2 where %3")
-                      .arg(names.join(QLatin1Char(',')), QuoteName(mTable), terms.join(QStringLiteral(" and ")));
+    QString sql = mSelectFrom + QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
     if (!mFilter.trimmed().isEmpty())
         sql += QStringLiteral(" and (%1)").arg(mFilter);
     sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));

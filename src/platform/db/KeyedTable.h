@@ -172,6 +172,7 @@ private:
     mutable std::vector<Column> mColumns;
     std::vector<int> mKeyColumns;         // index fields as column positions
     std::vector<Calculated> mCalculated;
+    mutable QString mSelectFrom;          // "select <every column> from <table>"
     QString mSelect;                      // statement reading the rows in index order
     bool mReadOnDemand = false;
     // The rows held, read at Open or, on demand, by the first reader (const or not).
