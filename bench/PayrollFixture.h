@@ -3,7 +3,9 @@
 // model and today fixed at 15/06/2024, for the benchmarks.
 #include "SyntheticPayroll.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPair>
 
@@ -34,18 +36,24 @@ public:
     }
 };
 
-/// Peak resident memory of the process in MB (VmHWM), and its reset to the current size so
-/// that each benchmark reports its own peak.
-inline double PeakMemoryMB()
+/// A memory line of /proc/self/status ("VmHWM", "VmRSS") in MB; 0 when unknown.
+inline double ProcessMemoryMB(const QByteArray& key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
+
+/// Resident memory of the process now, in MB.
+inline double ResidentMemoryMB() { return ProcessMemoryMB("VmRSS"); }
+
+/// Peak resident memory of the process in MB, and its reset to the current size so that
+/// each benchmark reports its own peak.
+inline double PeakMemoryMB() { return ProcessMemoryMB("VmHWM"); }
 inline void ResetPeakMemory()
 {
     malloc_trim(0);  // what the previous benchmark freed goes back to the system first
@@ -56,18 +64,35 @@ inline void ResetPeakMemory()
 
 /// Writes the synthetic database of (employees, seed) into `target`; with `stored`, every
 /// employee also has a monthly salary, a back pay and a bonus stored. A database is
-/// generated once per run and copied for each fixture.
+/// generated once and kept in the build folder (the large ones take seconds to write), under
+/// a name that changes with the template and the generator; each fixture works on a copy.
 inline bool SyntheticPayrollFile(int employees, unsigned seed, bool stored, const QString& target, QString* error)
 {
-    static QTemporaryDir cache;
+    // Raise when the generator writes other rows: the kept databases are then made again.
+    constexpr int kGeneratorVersion = 1;
     static QHash<QString, QString> made;
-    const QString key = QStringLiteral("%1-%2-%3").arg(employees).arg(seed).arg(stored);
+    const QString tpl = QDir(QStringLiteral(VELMORA_BIN_DIR)).filePath(QStringLiteral("DBModele.new"));
+    const QFileInfo tplInfo(tpl);
+    const QString key = QStringLiteral("%1-%2-%3-g%4-t%5-%6")
+                            .arg(employees)
+                            .arg(seed)
+                            .arg(stored)
+                            .arg(kGeneratorVersion)
+                            .arg(tplInfo.size())
+                            .arg(tplInfo.lastModified().toSecsSinceEpoch());
     if (!made.contains(key)) {
-        const QString tpl = QDir(QStringLiteral(VELMORA_BIN_DIR)).filePath(QStringLiteral("DBModele.new"));
+        const QDir cache(QStringLiteral(VELMORA_BENCH_CACHE));
+        cache.mkpath(QStringLiteral("."));
         const QString file = cache.filePath(key + QStringLiteral(".mdb"));
-        if (!GenerateSyntheticPayroll(tpl, file, employees, seed, error) ||
-            (stored && !StoreSyntheticComputations(file, seed, error)))
-            return false;
+        if (!QFile::exists(file)) {
+            // Written beside and renamed: an interrupted run leaves no half-made database.
+            const QString partial = file + QStringLiteral(".part");
+            if (!GenerateSyntheticPayroll(tpl, partial, employees, seed, error) ||
+                (stored && !StoreSyntheticComputations(partial, seed, error)) || !QFile::rename(partial, file)) {
+                QFile::remove(partial);
+                return false;
+            }
+        }
         made.insert(key, file);
     }
     QFile::remove(target);
@@ -80,9 +105,20 @@ inline bool SyntheticPayrollFile(int employees, unsigned seed, bool stored, cons
     return true;
 }
 
+/// Folder of a fixture's working copy: on the memory file system when there is one, so that
+/// the disk's flush at each commit, the same for the system's path and for its bare floor but
+/// varying from one run to the next, does not hide the work measured.
+inline QString WorkFolderTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("velmora-bench-XXXXXX"));
+}
+
 struct PayrollFixture {
     /// `stored`: every employee has a monthly salary, a back pay and a bonus stored.
-    PayrollFixture(int employees, unsigned seed, bool stored = false)
+    /// `open`: the data sets are opened and the pay model built, as after a connection.
+    PayrollFixture(int employees, unsigned seed, bool stored = false, bool open = true)
     {
         file = dir.filePath(QStringLiteral("bench.mdb"));
         ok = SyntheticPayrollFile(employees, seed, stored, file, &message) && db.Db().Open(file, &message);
@@ -90,6 +126,8 @@ struct PayrollFixture {
         if (!ok)
             return;
         fdb = &db;
+        if (!open)
+            return;
         for (KeyedTable* t : db.DataSets())
             t->Open();
         model = std::make_unique<TPayeInf>(db);
@@ -102,7 +140,7 @@ struct PayrollFixture {
     PayrollFixture(const PayrollFixture&) = delete;
     PayrollFixture& operator=(const PayrollFixture&) = delete;
 
-    QTemporaryDir dir;
+    QTemporaryDir dir{WorkFolderTemplate()};
     QString file;
     FixedClock clock{QDate(2024, 6, 15)};
     ScopedClock clockScope{clock};

@@ -2,7 +2,7 @@
 // every employee already has a monthly salary, a back pay and a bonus stored, each beside its
 // floor measured in the same iteration: one bare SQLite transaction running the statements
 // that changed rows in the system's path (values written out). The counters give medians:
-// ms and bare_ms, x_bare (ms / bare_ms) and, on the larger database, x_1000 (ms against
+// ms and bare_ms, x_bare (ms / bare_ms) and, on the larger databases, x_1000 (ms against
 // the same benchmark on 1 000 employees), and the peak resident memory.
 #include "PayrollFixture.h"
 
@@ -173,7 +173,7 @@ void BM_DeleteMonthlySalary(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SaveMonthlySalary)->Arg(1000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SaveMonthlySalary)->Arg(1000)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(100);
-BENCHMARK(BM_DeleteMonthlySalary)->Arg(1000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DeleteMonthlySalary)->Arg(1000)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(100);

@@ -1,6 +1,7 @@
 // What the operator waits for around a session, on databases where every employee has a
 // monthly salary, a back pay and a bonus stored: connecting (data sets opened, pay flags
-// rebuilt, pay model built), a backup with its check, and opening the positions list.
+// rebuilt, pay model built) with the resident memory it leaves, a backup with its check, and
+// opening and closing the positions list.
 #include "PayrollFixture.h"
 
 #include "core/UConnect.h"
@@ -11,13 +12,18 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
 
 void BM_ConnectWithPayModel(benchmark::State& state)
 {
-    PayrollFixture f(int(state.range(0)), 3, true);
+    PayrollFixture f(int(state.range(0)), 3, true, false);
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.message));
         return;
@@ -35,6 +41,8 @@ void BM_ConnectWithPayModel(benchmark::State& state)
         f.db.Actualise_paye();
         f.model = std::make_unique<TPayeInf>(f.db);
     }
+    // What the connected program holds: the process's resident memory after the last one.
+    state.counters["rss_MB"] = ResidentMemoryMB();
     if (odbcIni.isNull())
         qunsetenv("ODBCINI");
     else
@@ -61,7 +69,8 @@ void BM_BackupWithCheck(benchmark::State& state)
     state.counters["peak_MB"] = PeakMemoryMB();
 }
 
-// From the main window's action to the list on screen with its rows painted.
+// The main window's action: from it to the list on screen with its rows painted (the time),
+// and from the list's closing back to the main window (close_ms, median).
 void BM_OpenPositionsList(benchmark::State& state)
 {
     PayrollFixture f(int(state.range(0)), 3, true);
@@ -69,17 +78,36 @@ void BM_OpenPositionsList(benchmark::State& state)
         state.SkipWithError(qPrintable(f.message));
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> closing;
     for (auto _ : state) {
-        TFPoste_Liste list(f.db);
-        list.show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(list.Logic().Count());
+        const auto start = Clock::now();
+        Clock::time_point shown;
+        // Once the list is on screen and painted, the operator closes it.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!FPoste_Liste || !FPoste_Liste->isVisible())
+                return;
+            closer.stop();
+            QApplication::processEvents();
+            benchmark::DoNotOptimize(FPoste_Liste->Logic().Count());
+            shown = Clock::now();
+            FPoste_Liste->reject();
+        });
+        closer.start();
+        ShowPosteListe();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        closing.push_back(std::chrono::duration<double, std::milli>(Clock::now() - shown).count());
     }
+    std::sort(closing.begin(), closing.end());
+    state.counters["close_ms"] = closing.empty() ? 0 : closing[closing.size() / 2];
     state.counters["peak_MB"] = PeakMemoryMB();
 }
 
 }  // namespace
 
-BENCHMARK(BM_ConnectWithPayModel)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConnectWithPayModel)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BackupWithCheck)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenPositionsList)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPositionsList)->Arg(1000)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

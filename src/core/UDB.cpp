@@ -56,6 +56,10 @@ Tfdb::Tfdb()
     RegisterDataSet(&db_bv_personne_traitement);
     RegisterDataSet(&db_bv_personne_traitement_detail);
     RegisterDataSet(&db_bv_enfants);
+    // Every stored computation has rows here, and the program reads them by query: held
+    // rows would be read at each connection and by nothing after it.
+    db_bv_personne_traitement.SetReadOnDemand(true);
+    db_bv_personne_traitement_detail.SetReadOnDemand(true);
 
     db_bv_personne.OnNewRecord = [this](KeyedTable& t) { db_bv_personneNewRecord(t); };
     db_bv_enfants.OnNewRecord = [this](KeyedTable& t) { db_bv_enfantsNewRecord(t); };

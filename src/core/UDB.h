@@ -11,7 +11,8 @@
 
 /// The one data module of the payroll database ("DBVELMORA").
 /// Owns the keyed tables db_bv_personne, db_bv_personne_traitement,
-/// db_bv_personne_traitement_detail and db_bv_enfants, registered as data sets in that order.
+/// db_bv_personne_traitement_detail and db_bv_enfants, registered as data sets in that order;
+/// the two computation tables read their rows on demand (KeyedTable::SetReadOnDemand).
 /// Other units read with GetQuery / FreeQuery (DataModule). The SQLite engine has no login: there is no password or login hook on this module.
 class Tfdb : public DataModule {
 public:

@@ -40,6 +40,10 @@ void TPosteListe::SetGradeFilter(int item)
 {
     const auto code = GradeCode(item);
     const QString filter = code ? QStringLiteral("situation_grade_actuel=") + QString::number(*code) : QString();
+    // The rows held already follow every change made through the program: the table is read
+    // again only for another filter.
+    if (Table().IsOpen() && Table().Filter() == filter)
+        return;
     IgnoreErrors([&] { Table().SetFilter(filter); });
 }
 

@@ -418,5 +418,7 @@ void ShowPosteListe()
         form.exec();
     }
     QApplication::processEvents();
-    poste::IgnoreErrors([] { fdb->db_bv_personne.SetFilter(QString()); });
+    // Without a grade chosen the table already holds every employee.
+    if (!fdb->db_bv_personne.Filter().isEmpty())
+        poste::IgnoreErrors([] { fdb->db_bv_personne.SetFilter(QString()); });
 }

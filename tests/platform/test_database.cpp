@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 using DatabaseTest = DbTestFixture;
@@ -296,3 +298,58 @@ TEST(StoredDate, TextAndParse)
 }
 
 } // namespace
+
+TEST_F(DatabaseTest, StatementsRunAgainWithOtherValuesKeepTheirEffectAndHoldNoLock)
+{
+    mDb.Execute(QStringLiteral("create table t (k integer primary key, v text)"));
+    const QString insert = QStringLiteral("insert into t values (?1, ?2)");
+    const QString select = QStringLiteral("select v from t where k = ?1");
+    auto valueOf = [&](int k) {
+        auto q = mDb.OpenQuery(select, {k});
+        return q ? (q->IsEmpty() ? QStringLiteral("<aucune>") : q->Str(QStringLiteral("v"))) : QStringLiteral("<échec>");
+    };
+    Database other;
+    ASSERT_TRUE(other.Open(mPath));
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        const char* values;  // valueOf(1), valueOf(2) afterwards
+    } steps[] = {
+        {"the same insert with other values", [&] { mDb.Execute(insert, {1, "a"}); mDb.Execute(insert, {2, "b"}); },
+         "a b"},
+        {"a failing run, then the same text again",
+         [&] {
+             EXPECT_THROW(mDb.Execute(insert, {1, "double"}), DbError);
+             EXPECT_EQ(mDb.Execute(QStringLiteral("update t set v = ?1 where k = ?2"), {"B", 2}), 1);
+         },
+         "a B"},
+        {"another connection writes after the reads", [&] { other.Execute(QStringLiteral("update t set v = 'A' where k = 1")); },
+         "A B"},
+        {"many other texts run in between",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 mDb.OpenQuery(QStringLiteral("select %1 + ?1").arg(i), {i});
+         },
+         "A B"},
+        {"the table made again with its columns the other way",
+         [&] {
+             mDb.ExecuteScript(QStringLiteral("drop table t; create table t (v text, k integer primary key);"
+                                              "insert into t values ('z', 1)"));
+         },
+         "z <aucune>"},
+        {"the database closed and opened again",
+         [&] {
+             mDb.Close();
+             ASSERT_TRUE(mDb.Open(mPath));
+             mDb.Execute(QStringLiteral("insert into t (k, v) values (?1, ?2)"), {2, "y"});
+         },
+         "z y"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ((valueOf(1) + u' ' + valueOf(2)).toStdString(), s.values);
+        // Nothing left running: the other connection writes at once.
+        EXPECT_TRUE(other.TryExecute(QStringLiteral("create table if not exists verrou (x); delete from verrou")));
+    }
+}

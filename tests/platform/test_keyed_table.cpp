@@ -359,3 +359,185 @@ TEST_F(KeyedTableTest, RowsOfAKeyStoredAsTextLeaveWhenTheKeyIsGivenAsANumber)
         EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), c.expected);
     }
 }
+
+namespace {
+
+/// The matricules the table holds, in its order, and those stored, in key order.
+QString HeldMatricules(const KeyedTable& t)
+{
+    QStringList out;
+    for (int r = 0; r < t.RecordCount(); ++r)
+        out << t.ValueAt(r, 0).toString();
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+TEST_F(KeyedTableTest, RowsReadOnDemandAreReadAsTheyStandByTheFirstReader)
+{
+    const struct {
+        const char* what;
+        std::function<QString(KeyedTable&)> read;
+        const char* result;
+        const char* held;  // afterwards
+    } readers[] = {
+        {"count", [](KeyedTable& t) { return QString::number(t.RecordCount()); }, "4", "10,15,20,30"},
+        {"end of table", [](KeyedTable& t) { return QString::number(t.Eof()); }, "0", "10,15,20,30"},
+        {"current key", [](KeyedTable& t) { return t.CurrentKey().value(0).toString(); }, "10", "10,15,20,30"},
+        {"column of the current row", [](KeyedTable& t) { return t.Str(QStringLiteral("nom_fr")); }, "Amine",
+         "10,15,20,30"},
+        {"any row for a grid", [](KeyedTable& t) { return t.ValueAt(1, 1).toString(); }, "Djamel", "10,15,20,30"},
+        {"find",
+         [](KeyedTable& t) {
+             const bool found = t.FindKey({15});
+             return QString::number(found) + t.Str(QStringLiteral("nom_fr"));
+         },
+         "1Djamel", "10,15,20,30"},
+        {"next", [](KeyedTable& t) { t.Next(); return t.Str(QStringLiteral("matricule")); }, "15", "10,15,20,30"},
+        {"last", [](KeyedTable& t) { t.Last(); return t.Str(QStringLiteral("matricule")); }, "30", "10,15,20,30"},
+        {"edit and post",
+         [](KeyedTable& t) {
+             t.Edit();
+             t.SetValue(QStringLiteral("obs"), QStringLiteral("x"));
+             t.Post();
+             return t.Str(QStringLiteral("obs"));
+         },
+         "x", "10,15,20,30"},
+        {"append and post: the new row once",
+         [](KeyedTable& t) {
+             t.Append();
+             t.SetValue(QStringLiteral("matricule"), 25);
+             t.Post();
+             return QString::number(t.RecNo());
+         },
+         "3", "10,15,20,25,30"},
+        {"delete", [](KeyedTable& t) { t.Delete(); return t.Str(QStringLiteral("matricule")); }, "15", "15,20,30"},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.what);
+        mDb.ExecuteScript(QStringLiteral("delete from personne where matricule not in (10, 20, 30)"));
+        KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("matricule"));
+        t.SetReadOnDemand(true);
+        t.Open();
+        EXPECT_TRUE(t.IsOpen());
+        // Neither a re-read of a key nor a refresh reads the rows.
+        t.RefreshRange({10});
+        t.Refresh();
+        EXPECT_FALSE(t.RowsRead());
+        mDb.Execute(QStringLiteral("insert into personne (matricule, nom_fr) values (15, 'Djamel')"));
+
+        EXPECT_EQ(r.read(t).toStdString(), r.result);
+        EXPECT_TRUE(t.RowsRead());
+        EXPECT_EQ(HeldMatricules(t).toStdString(), r.held);
+        EXPECT_EQ(HeldMatricules(t),
+                  Text(QStringLiteral("select group_concat(matricule) from (select matricule from personne order by 1)")));
+        t.Close();
+        EXPECT_FALSE(t.RowsRead());
+    }
+
+    // What cannot be read is still an error at Open, and a wrong filter when it is set.
+    const struct { const char* table; const char* index; const char* filter; } refused[] = {
+        {"absente", "id", ""},
+        {"personne", "inconnu", ""},
+        {"personne", "matricule", "no_such_column = 1"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.table + std::string(" ") + c.index + " " + c.filter);
+        KeyedTable t(mDb, QLatin1String(c.table), QLatin1String(c.index));
+        t.SetReadOnDemand(true);
+        t.SetFilter(QLatin1String(c.filter));
+        EXPECT_THROW(t.Open(), DbError);
+    }
+    KeyedTable t(mDb, QStringLiteral("personne"), QStringLiteral("matricule"));
+    t.SetReadOnDemand(true);
+    t.Open();
+    EXPECT_THROW(t.SetFilter(QStringLiteral("no_such_column = 1")), DbError);
+}
+
+TEST_F(KeyedTableTest, RowsStayInKeyOrderThroughDeletesInsertsAndRereadKeys)
+{
+    // Six leading keys of 700 rows each: several blocks of held rows.
+    {
+        Transaction tr(mDb);
+        mDb.Execute(QStringLiteral("create table lignes (a integer, b integer, v text, primary key (a, b))"));
+        for (int a = 0; a < 6; ++a)
+            for (int b = 0; b < 700; ++b)
+                mDb.Execute(QStringLiteral("insert into lignes values (?1, ?2, 'v')"), {a, b});
+        tr.Commit();
+    }
+    KeyedTable t(mDb, QStringLiteral("lignes"), QStringLiteral("a;b"));
+    t.Open();
+    auto held = [&t] {
+        QStringList out;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            out << t.ValueAt(r, 0).toString() + u'.' + t.ValueAt(r, 1).toString();
+        return out;
+    };
+    auto stored = [this] {
+        QStringList out;
+        auto q = mDb.OpenQuery(QStringLiteral("select a, b from lignes order by a, b"));
+        for (; q && !q->Eof(); q->Next())
+            out << q->Str(QStringLiteral("a")) + u'.' + q->Str(QStringLiteral("b"));
+        return out;
+    };
+    auto deleteAt = [&t](int row) {
+        t.MoveTo(row);
+        t.Delete();
+    };
+    auto add = [&t](int a, int b) {
+        t.Append();
+        t.SetValue(QStringLiteral("a"), a);
+        t.SetValue(QStringLiteral("b"), b);
+        t.Post();
+    };
+    auto sqlThenReread = [this, &t](const QString& sql, int a) {
+        Transaction tr(mDb);
+        mDb.ExecuteScript(sql);
+        tr.Commit();
+        t.RefreshRange({a});
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* current;  // key of the current row afterwards
+    } steps[] = {
+        {"first row deleted", [&] { deleteAt(0); }, "0.1"},
+        {"rows at block edges deleted", [&] { deleteAt(510); deleteAt(510); deleteAt(1020); }, "1.324"},
+        {"last row deleted", [&] { deleteAt(t.RecordCount() - 1); }, "5.698"},
+        {"the 700 rows of a key gone behind the table",
+         [&] { sqlThenReread(QStringLiteral("delete from lignes where a = 2"), 2); }, "5.698"},
+        {"1500 rows of a key come behind the table",
+         [&] {
+             QStringList sql;
+             for (int b = 0; b < 1500; ++b)
+                 sql << QStringLiteral("insert into lignes values (2, %1, 'n')").arg(b);
+             sqlThenReread(sql.join(u';'), 2);
+         },
+         "5.698"},
+        {"rows added first, inside and last", [&] { add(0, -1); add(2, 5000); add(9, 0); }, "9.0"},
+        {"a key changed: the row moves",
+         [&] {
+             t.FindKey({1, 5});
+             t.Edit();
+             t.SetValue(QStringLiteral("a"), 4);
+             t.SetValue(QStringLiteral("b"), 10000);
+             t.Post();
+         },
+         "4.10000"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        const QStringList rows = held();
+        ASSERT_EQ(rows.size(), stored().size());
+        EXPECT_EQ(rows, stored());
+        EXPECT_EQ(rows.value(t.RecNo()).toStdString(), s.current);
+        for (const char* key : {"0.1", "2.1499", "5.0"}) {
+            const QStringList ab = QString::fromLatin1(key).split(u'.');
+            if (rows.contains(QLatin1String(key))) {
+                EXPECT_TRUE(t.FindKey({ab[0].toInt(), ab[1].toInt()}) && rows[t.RecNo()] == QLatin1String(key)) << key;
+            }
+        }
+        t.FindKey({5, 698});
+    }
+}

@@ -19,7 +19,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <optional>
@@ -478,6 +482,81 @@ TEST_F(PostesWindowTest, ARefusedChildIsToldOnceAndItsRowCancelsAtOnce)
     EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
     form.BtnTerminer->click();
     EXPECT_TRUE(session.Finish(form.Saved()));
+}
+
+/// Statements that read the employee table whole (every row, or every row of a filter),
+/// counted while `action` runs.
+int WholeEmployeeReads(Database& db, const std::function<void()>& action)
+{
+    struct Count {
+        int reads = 0;
+    } count;
+    sqlite3_trace_v2(
+        db.Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            static const QRegularExpression whole(QStringLiteral("^select .* from \"bv_personne\"( where \\(| order by|$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+            if (whole.match(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))).hasMatch())
+                ++static_cast<Count*>(context)->reads;
+            return 0;
+        },
+        &count);
+    action();
+    sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
+    return count.reads;
+}
+
+TEST_F(PostesWindowTest, TheListOpenedAgainShowsTheSameRowsAndReadsTheEmployeesOnlyForAGrade)
+{
+    const struct {
+        const char* what;
+        const char* grade;  // chosen while the list is shown
+        int reads;          // whole reads of the employee table from opening to closing
+    } visits[] = {
+        {"opened and closed", nullptr, 0},
+        {"opened again", nullptr, 0},
+        {"a grade chosen, then closed", "1102-", 2},  // the grade's employees, then everyone again
+        {"opened after a grade was chosen", nullptr, 0},
+    };
+    QStringList first;
+    for (const auto& v : visits) {
+        SCOPED_TRACE(v.what);
+        QStringList shown;
+        int count = -1;
+        // Once the list is on screen: its rows, the grade, then the list closes.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!FPoste_Liste || !FPoste_Liste->isVisible())
+                return;
+            poll.stop();
+            const QAbstractItemModel* model = FPoste_Liste->Model();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 1; c < model->columnCount(); ++c)
+                    cells << model->index(r, c).data().toString();
+                shown << cells.join(u'|');
+            }
+            if (v.grade) {
+                QComboBox* grades = FPoste_Liste->CB_Grade_actuel;
+                grades->setCurrentIndex(grades->findText(QLatin1String(v.grade), Qt::MatchStartsWith));
+                count = FPoste_Liste->LNombre->text().toInt();
+            }
+            FPoste_Liste->reject();
+        });
+        poll.start();
+        EXPECT_EQ(WholeEmployeeReads(mDb.Db(), [] { ShowPosteListe(); }), v.reads);
+        EXPECT_EQ(shown.size(), 3);
+        if (first.isEmpty())
+            first = shown;
+        EXPECT_EQ(shown, first);
+        if (v.grade) {
+            EXPECT_EQ(count, 1);
+        }
+        // Closed: every employee held again, no filter.
+        EXPECT_TRUE(mDb.db_bv_personne.Filter().isEmpty());
+        EXPECT_EQ(mDb.db_bv_personne.RecordCount(), 3);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace dbdetail;
@@ -242,10 +243,62 @@ bool Database::Setup(sqlite3* db, bool readOnly, QString* reason)
     return true;
 }
 
+struct Database::CachedStatement {
+    QByteArray sql;
+    Statement stmt;
+};
+
+namespace {
+
+/// Puts a statement from the cache back as it was prepared (no lock held, no value bound),
+/// whatever way its run ended.
+class StatementReset {
+public:
+    explicit StatementReset(sqlite3_stmt* stmt) : mStmt(stmt) {}
+    ~StatementReset()
+    {
+        if (mStmt) {
+            sqlite3_reset(mStmt);
+            sqlite3_clear_bindings(mStmt);
+        }
+    }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    sqlite3_stmt* mStmt;
+};
+
+constexpr size_t kCachedStatements = 24;
+
+} // namespace
+
+sqlite3_stmt* Database::CachedPrepare(const QByteArray& sql) const
+{
+    for (size_t i = mStatements.size(); i-- > 0;) {
+        if (mStatements[i]->sql == sql) {
+            std::rotate(mStatements.begin() + std::ptrdiff_t(i), mStatements.begin() + std::ptrdiff_t(i) + 1,
+                        mStatements.end());
+            return mStatements.back()->stmt.get();
+        }
+    }
+    int tail = 0;
+    Statement stmt = Prepare(mDb, sql, 0, &tail);
+    if (!stmt || !sql.mid(tail).trimmed().isEmpty())
+        return nullptr;
+    if (mStatements.size() >= kCachedStatements)
+        mStatements.erase(mStatements.begin());
+    mStatements.push_back(std::make_unique<CachedStatement>(CachedStatement{sql, std::move(stmt)}));
+    return mStatements.back()->stmt.get();
+}
+
+void Database::ClearStatementCache() const { mStatements.clear(); }
+
 void Database::Close()
 {
     if (!mDb)
         return;
+    ClearStatementCache();
     sqlite3_close_v2(mDb);
     mDb = nullptr;
     mFileName.clear();
@@ -260,6 +313,13 @@ int Database::Execute(const QString& sql, const QVariantList& params)
     try {
         CheckTransactionAlive();
         const QByteArray utf8 = sql.toUtf8();
+        if (!params.isEmpty() && mDb) {
+            if (sqlite3_stmt* stmt = CachedPrepare(utf8)) {
+                const StatementReset reset(stmt);
+                Bind(mDb, stmt, params);
+                return Run(mDb, stmt);
+            }
+        }
         int changed = 0;
         int offset = 0;
         bool first = true;
@@ -307,13 +367,22 @@ std::unique_ptr<Query> Database::OpenQuery(const QString& sql, const QVariantLis
 {
     try {
         const QByteArray utf8 = sql.toUtf8();
+        auto read = [this](sqlite3_stmt* stmt, const QVariantList& values) {
+            if (!stmt || sqlite3_column_count(stmt) == 0)
+                throw DbError(QStringLiteral("La requête ne renvoie pas de lignes"));
+            Bind(mDb, stmt, values);
+            std::vector<std::vector<QVariant>> rows;
+            ReadRows(mDb, stmt, rows);
+            return std::make_unique<Query>(ColumnNames(stmt), std::move(rows));
+        };
+        if (!params.isEmpty() && mDb) {
+            if (sqlite3_stmt* stmt = CachedPrepare(utf8)) {
+                const StatementReset reset(stmt);
+                return read(stmt, params);
+            }
+        }
         Statement stmt = Prepare(mDb, utf8);
-        if (!stmt || sqlite3_column_count(stmt.get()) == 0)
-            throw DbError(QStringLiteral("La requête ne renvoie pas de lignes"));
-        Bind(mDb, stmt.get(), params);
-        std::vector<std::vector<QVariant>> rows;
-        ReadRows(mDb, stmt.get(), rows);
-        return std::make_unique<Query>(ColumnNames(stmt.get()), std::move(rows));
+        return read(stmt.get(), params);
     } catch (const DbError& e) {
         mLastError = e.message();
         if (error)
@@ -354,6 +423,17 @@ void Database::RunControl(const QString& sql)
 {
     if (!mDb)
         throw DbError(QStringLiteral("La base de données n'est pas ouverte"));
+    // BEGIN, COMMIT and the savepoints of each depth: the same few texts at every save.
+    try {
+        if (sqlite3_stmt* stmt = CachedPrepare(sql.toUtf8())) {
+            const StatementReset reset(stmt);
+            Run(mDb, stmt);
+            return;
+        }
+    } catch (const DbError& e) {
+        mLastError = e.message();
+        throw;
+    }
     if (sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         mLastError = EngineText(mDb);
         throw DbError(mLastError);

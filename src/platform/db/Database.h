@@ -11,6 +11,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class Query;
 
 /// A failed statement; message() is the engine's text (French context added by callers).
@@ -28,7 +29,9 @@ inline constexpr char NameCollation[] = "FRANCAIS";
 
 /// One SQLite connection. Opening never creates a file; a file that is not a database
 /// fails to open. Registers year(), month(), day() over the stored "dd/mm/yyyy" text and the
-/// name collation FRANCAIS. journal_mode is DELETE.
+/// name collation FRANCAIS. journal_mode is DELETE. A single statement run with bound values
+/// (and BEGIN, COMMIT, the savepoints) is kept prepared for its next run; a kept statement
+/// holds no lock between runs.
 class Database {
 public:
     Database();
@@ -74,6 +77,12 @@ public:
 
 private:
     friend class Transaction;
+    struct CachedStatement;
+    /// The prepared statement of a single statement run with bound values, taken from the
+    /// cache (reset, its values cleared) or prepared and kept; null when `sql` holds more than
+    /// one statement. Throws DbError when it cannot be prepared.
+    sqlite3_stmt* CachedPrepare(const QByteArray& sql) const;
+    void ClearStatementCache() const;
     static bool Setup(sqlite3* db, bool readOnly, QString* reason);
     bool Fail(const QString& message, sqlite3* db, QString* error);
     void CheckTransactionAlive() const;
@@ -83,6 +92,9 @@ private:
     bool mReadOnly = false;
     mutable QString mLastError;
     int mSavepointDepth = 0;  // live Transaction objects
+    // Statements run with bound values, most recently used last: the keyed tables run the
+    // same few texts with other values at every post and every re-read of a row.
+    mutable std::vector<std::unique_ptr<CachedStatement>> mStatements;
 };
 
 /// RAII transaction: BEGIN on construction (a SAVEPOINT when one is already open),

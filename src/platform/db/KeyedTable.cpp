@@ -97,16 +97,6 @@ bool SameKey(const QVariant& stored, const QVariant& given)
     return ToText(stored, a) && ToText(g, b) && a == b;
 }
 
-/// Rows read by a query, each held by pointer (a row added or removed moves pointers only).
-std::vector<std::unique_ptr<std::vector<QVariant>>> Owned(std::vector<std::vector<QVariant>>&& rows)
-{
-    std::vector<std::unique_ptr<std::vector<QVariant>>> out;
-    out.reserve(rows.size());
-    for (auto& row : rows)
-        out.push_back(std::make_unique<std::vector<QVariant>>(std::move(row)));
-    return out;
-}
-
 int DeclaredSize(const QString& type)
 {
     static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)"));
@@ -149,6 +139,10 @@ void KeyedTable::LoadColumns() const
         columns.push_back(c);
     }
     mColumns = std::move(columns);
+    QStringList names;
+    for (const Column& c : mColumns)
+        names << QuoteName(c.name);
+    mSelectFrom = QStringLiteral("select %1 from %2").arg(names.join(QLatin1Char(',')), QuoteName(mTable));
 }
 
 int KeyedTable::ColumnIndex(const QString& name) const
@@ -224,12 +218,8 @@ void KeyedTable::RequireOpen() const
 
 std::vector<QVariant> KeyedTable::ReadRow(const QString& where, const QVariantList& params)
 {
-    QStringList names;
-    for (const Column& c : mColumns)
-        names << QuoteName(c.name);
     QString error;
-    auto q = mDb.OpenQuery(QStringLiteral("select %1 from %2 where %3")
-                               .arg(names.join(QLatin1Char(',')), QuoteName(mTable), where),
+    auto q = mDb.OpenQuery(mSelectFrom + QStringLiteral(" where ") + where,
                            params, &error);
     if (!q)
         throw DbError(error);
@@ -238,7 +228,7 @@ std::vector<QVariant> KeyedTable::ReadRow(const QString& where, const QVariantLi
     return std::move(q->mRows.front());
 }
 
-void KeyedTable::ReadRows()
+void KeyedTable::PrepareRead()
 {
     LoadColumns();
     std::vector<int> keys;
@@ -250,30 +240,60 @@ void KeyedTable::ReadRows()
         keys.push_back(i);
         order << BinaryKey(QuoteName(mColumns[size_t(i)].name));
     }
-    QStringList names;
-    for (const Column& c : mColumns)
-        names << QuoteName(c.name);
-    QString sql = QStringLiteral("select %1 from %2").arg(names.join(QLatin1Char(',')), QuoteName(mTable));
+    QString sql = mSelectFrom;
     if (!mFilter.trimmed().isEmpty())
         sql += QStringLiteral(" where (%1)").arg(mFilter);
     if (!order.isEmpty())
         sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));
+    mKeyColumns = std::move(keys);
+    mSelect = sql;
+}
+
+void KeyedTable::CheckSelect() const
+{
+    // The statement is compiled (table, columns, filter) without a row being read.
     QString error;
-    auto q = mDb.OpenQuery(sql, &error);
+    if (!mDb.OpenQuery(mSelect + QStringLiteral(" limit 0"), &error))
+        throw DbError(error);
+}
+
+void KeyedTable::ReadRows() const
+{
+    QString error;
+    auto q = mDb.OpenQuery(mSelect, &error);
     if (!q)
         throw DbError(error);
-    mKeyColumns = std::move(keys);
-    mRows = Owned(std::move(q->mRows));
+    mRows.Assign(std::move(q->mRows));
+    mRowsRead = true;
+}
+
+HeldRows& KeyedTable::Rows() const
+{
+    if (!mRowsRead && mState != State::Inactive) {
+        try {
+            ReadRows();
+        } catch (const DbError&) {
+            // Rows that cannot be read when first needed read as none (Refresh tries again).
+            mRows.Clear();
+            mRowsRead = true;
+        }
+    }
+    return mRows;
 }
 
 void KeyedTable::Open()
 {
     if (IsOpen())
         return;
-    ReadRows();
+    PrepareRead();
+    if (mReadOnDemand)
+        CheckSelect();
+    else
+        ReadRows();
     mState = State::Browse;
-    mPos = mRows.empty() ? -1 : 0;
-    mEof = mRows.empty();
+    // Until rows are read on demand the first one is current (none when there are none).
+    mPos = mRowsRead && mRows.empty() ? -1 : 0;
+    mEof = mRowsRead && mRows.empty();
     Notify(Change::Rows);
 }
 
@@ -282,7 +302,8 @@ void KeyedTable::Close()
     if (!IsOpen())
         return;
     mState = State::Inactive;
-    mRows.clear();
+    mRows.Clear();
+    mRowsRead = false;
     mBuffer.clear();
     mModified.clear();
     mPos = -1;
@@ -294,23 +315,26 @@ void KeyedTable::Refresh()
 {
     RequireOpen();
     CheckBrowseMode();
+    if (!mRowsRead) {
+        // Nothing held yet: the rows are read when needed, as they stand then.
+        PrepareRead();
+        CheckSelect();
+        Notify(Change::Rows);
+        return;
+    }
     const QVariantList key = CurrentKey();
     const int pos = mPos;
+    PrepareRead();
     ReadRows();
-    mPos = std::min(pos, int(mRows.size()) - 1);
+    mPos = std::min(pos, RecordCount() - 1);
     if (mPos < 0 && !mRows.empty())
         mPos = 0;
     mEof = mRows.empty();
     if (!key.isEmpty()) {
-        for (size_t r = 0; r < mRows.size(); ++r) {
-            bool same = true;
-            for (size_t k = 0; k < mKeyColumns.size() && same; ++k)
-                same = CompareStored((*mRows[r])[size_t(mKeyColumns[k])], key[qsizetype(k)]) == 0;
-            if (same) {
-                mPos = int(r);
-                break;
-            }
-        }
+        std::vector<QVariant> wanted(key.begin(), key.end());
+        const auto [lo, hi] = KeyRange(wanted);
+        if (lo < hi)
+            mPos = lo;
     }
     Notify(Change::Rows);
 }
@@ -318,23 +342,24 @@ void KeyedTable::Refresh()
 std::pair<int, int> KeyedTable::KeyRange(const std::vector<QVariant>& keys) const
 {
     // Rows are in index order: the rows of one leading key are contiguous.
-    auto compare = [this, &keys](const std::unique_ptr<std::vector<QVariant>>& row) {
+    auto compare = [this, &keys](const HeldRows::Row& row) {
         for (size_t k = 0; k < keys.size(); ++k) {
-            const int c = CompareStored((*row)[size_t(mKeyColumns[k])], keys[k]);
+            const int c = CompareStored(row[size_t(mKeyColumns[k])], keys[k]);
             if (c != 0)
                 return c;
         }
         return 0;
     };
-    const auto lo = std::partition_point(mRows.begin(), mRows.end(),
-                                         [&compare](const auto& row) { return compare(row) < 0; });
-    const auto hi = std::partition_point(lo, mRows.end(), [&compare](const auto& row) { return compare(row) == 0; });
-    return {int(lo - mRows.begin()), int(hi - mRows.begin())};
+    const HeldRows& rows = Rows();
+    const size_t lo = rows.PartitionPoint(0, rows.size(), [&compare](const auto& row) { return compare(row) < 0; });
+    const size_t hi = rows.PartitionPoint(lo, rows.size(), [&compare](const auto& row) { return compare(row) == 0; });
+    return {int(lo), int(hi)};
 }
 
 void KeyedTable::RefreshRange(const QVariantList& keys)
 {
-    if (!IsOpen())
+    // Rows not read yet are read as they stand when they are needed.
+    if (!IsOpen() || !mRowsRead)
         return;
     const size_t n = std::min(size_t(keys.size()), mKeyColumns.size());
     if (mState != State::Browse || n == 0) {
@@ -357,11 +382,7 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
             terms << QStringLiteral("%1 = ?%2").arg(name).arg(params.size());
         }
     }
-    QStringList names;
-    for (const Column& c : mColumns)
-        names << QuoteName(c.name);
-    QString sql = QStringLiteral("select %1 from %2 where %3")
-                      .arg(names.join(QLatin1Char(',')), QuoteName(mTable), terms.join(QStringLiteral(" and ")));
+    QString sql = mSelectFrom + QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
     if (!mFilter.trimmed().isEmpty())
         sql += QStringLiteral(" and (%1)").arg(mFilter);
     sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));
@@ -397,9 +418,9 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
     }
     if (lo == hi && fresh.empty())
         return;  // nothing of that key, before or now
-    const bool same = size_t(hi - lo) == fresh.size() &&
-                      std::equal(fresh.begin(), fresh.end(), mRows.begin() + lo,
-                                 [](const auto& read, const auto& held) { return read == *held; });
+    bool same = size_t(hi - lo) == fresh.size();
+    for (size_t i = 0; same && i < fresh.size(); ++i)
+        same = fresh[i] == mRows[size_t(lo) + i];
     if (same)
         return;
 
@@ -409,15 +430,12 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
     const int added = int(fresh.size());
     const int kept = std::min(added, hi - lo);
     for (int i = 0; i < kept; ++i)
-        *mRows[size_t(lo + i)] = std::move(fresh[size_t(i)]);
+        mRows[size_t(lo + i)] = std::move(fresh[size_t(i)]);
     if (added < hi - lo) {
-        mRows.erase(mRows.begin() + lo + kept, mRows.begin() + hi);
+        mRows.Erase(size_t(lo + kept), size_t(hi));
     } else if (added > kept) {
-        std::vector<std::unique_ptr<std::vector<QVariant>>> more;
-        for (int i = kept; i < added; ++i)
-            more.push_back(std::make_unique<std::vector<QVariant>>(std::move(fresh[size_t(i)])));
-        mRows.insert(mRows.begin() + lo + kept, std::make_move_iterator(more.begin()),
-                     std::make_move_iterator(more.end()));
+        fresh.erase(fresh.begin(), fresh.begin() + kept);
+        mRows.Insert(size_t(lo + kept), std::move(fresh));
     }
     if (mPos >= hi) {
         mPos += added - (hi - lo);
@@ -426,7 +444,7 @@ void KeyedTable::RefreshRange(const QVariantList& keys)
         for (int r = lo; r < lo + added; ++r) {
             bool found = true;
             for (size_t k = 0; k < mKeyColumns.size() && found; ++k)
-                found = CompareStored((*mRows[size_t(r)])[size_t(mKeyColumns[k])], current[qsizetype(k)]) == 0;
+                found = CompareStored(mRows[size_t(r)][size_t(mKeyColumns[k])], current[qsizetype(k)]) == 0;
             if (found) {
                 mPos = r;
                 break;
@@ -450,9 +468,9 @@ void KeyedTable::SetFilter(const QString& where)
 // ---------------------------------------------------------------------------------------------
 // Position
 
-int KeyedTable::RecordCount() const { return int(mRows.size()); }
-int KeyedTable::RecNo() const { return mRows.empty() ? -1 : mPos; }
-bool KeyedTable::Eof() const { return mRows.empty() || mEof; }
+int KeyedTable::RecordCount() const { return int(Rows().size()); }
+int KeyedTable::RecNo() const { return Rows().empty() ? -1 : mPos; }
+bool KeyedTable::Eof() const { return Rows().empty() || mEof; }
 
 void KeyedTable::CheckBrowseMode()
 {
@@ -483,14 +501,14 @@ void KeyedTable::Prior()
     CheckBrowseMode();
     if (mPos > 0)
         --mPos;
-    mEof = mRows.empty();
+    mEof = Rows().empty();
     Notify(Change::Position);
 }
 
 void KeyedTable::MoveTo(int row)
 {
     CheckBrowseMode();
-    mPos = mRows.empty() ? -1 : std::clamp(row, 0, RecordCount() - 1);
+    mPos = Rows().empty() ? -1 : std::clamp(row, 0, RecordCount() - 1);
     mEof = mRows.empty();
     Notify(Change::Position);
 }
@@ -513,10 +531,10 @@ bool KeyedTable::FindKey(const QVariantList& keys)
             return true;
         }
     }
-    for (size_t r = 0; r < mRows.size(); ++r) {
+    for (size_t r = 0; r < Rows().size(); ++r) {
         bool same = true;
         for (size_t k = 0; k < n && same; ++k)
-            same = SameKey((*mRows[r])[size_t(mKeyColumns[k])], keys[qsizetype(k)]);
+            same = SameKey(mRows[r][size_t(mKeyColumns[k])], keys[qsizetype(k)]);
         if (same) {
             mPos = int(r);
             mEof = false;
@@ -533,7 +551,7 @@ QVariantList KeyedTable::CurrentKey() const
     if (mState == State::Inactive || mPos < 0 || mPos >= RecordCount())
         return key;
     for (int k : mKeyColumns)
-        key << (*mRows[size_t(mPos)])[size_t(k)];
+        key << mRows[size_t(mPos)][size_t(k)];
     return key;
 }
 
@@ -546,7 +564,7 @@ const std::vector<QVariant>* KeyedTable::RowData(int row) const
         return &mBuffer;
     if (row < 0 || row >= RecordCount())
         return nullptr;
-    return mRows[size_t(row)].get();
+    return &mRows[size_t(row)];
 }
 
 int KeyedTable::CurrentRow() const
@@ -625,6 +643,7 @@ void KeyedTable::SetValue(const QString& column, const QVariant& value)
 void KeyedTable::Append()
 {
     CheckBrowseMode();
+    Rows();  // held before the new row is written, which then takes its place among them
     mBuffer.assign(mColumns.size(), QVariant());
     mModified.assign(mColumns.size(), false);
     mState = State::Insert;
@@ -646,11 +665,11 @@ void KeyedTable::Edit()
     RequireOpen();
     if (mState == State::Edit || mState == State::Insert)
         return;
-    if (mRows.empty()) {
+    if (Rows().empty()) {
         Append();
         return;
     }
-    mBuffer = *mRows[size_t(mPos)];
+    mBuffer = mRows[size_t(mPos)];
     mModified.assign(mColumns.size(), false);
     mOriginalKey = KeyOf(mBuffer);
     mState = State::Edit;
@@ -684,15 +703,16 @@ QString KeyedTable::KeyCondition(const std::vector<QVariant>& key, QVariantList&
 
 int KeyedTable::SortedPosition(const std::vector<QVariant>& row) const
 {
-    auto less = [this](const std::vector<QVariant>& a, const std::unique_ptr<std::vector<QVariant>>& b) {
+    // After every row whose key is not above the row's.
+    auto notAbove = [this, &row](const HeldRows::Row& held) {
         for (int k : mKeyColumns) {
-            const int c = CompareStored(a[size_t(k)], (*b)[size_t(k)]);
+            const int c = CompareStored(row[size_t(k)], held[size_t(k)]);
             if (c != 0)
-                return c < 0;
+                return c > 0;
         }
-        return false;
+        return true;
     };
-    return int(std::upper_bound(mRows.begin(), mRows.end(), row, less) - mRows.begin());
+    return int(mRows.PartitionPoint(0, mRows.size(), notAbove));
 }
 
 void KeyedTable::Post()
@@ -750,14 +770,14 @@ void KeyedTable::Post()
     Change change = Change::Record;
     if (inserting) {
         mPos = SortedPosition(row);
-        mRows.insert(mRows.begin() + mPos, std::make_unique<std::vector<QVariant>>(std::move(row)));
+        mRows.Insert(size_t(mPos), std::move(row));
         change = Change::Rows;
-    } else if (KeyOf(row) == KeyOf(*mRows[size_t(mPos)])) {
-        *mRows[size_t(mPos)] = std::move(row);
+    } else if (KeyOf(row) == KeyOf(mRows[size_t(mPos)])) {
+        mRows[size_t(mPos)] = std::move(row);
     } else {
-        mRows.erase(mRows.begin() + mPos);
+        mRows.Erase(size_t(mPos));
         mPos = SortedPosition(row);
-        mRows.insert(mRows.begin() + mPos, std::make_unique<std::vector<QVariant>>(std::move(row)));
+        mRows.Insert(size_t(mPos), std::move(row));
         change = Change::Rows;
     }
     mEof = false;
@@ -787,15 +807,15 @@ void KeyedTable::Delete()
         Cancel();
         return;
     }
-    if (mRows.empty())
+    if (Rows().empty())
         throw DbError(QStringLiteral("La table %1 est vide").arg(mTable));
     QVariantList params;
-    const QString where = KeyCondition(KeyOf(*mRows[size_t(mPos)]), params);
+    const QString where = KeyCondition(KeyOf(mRows[size_t(mPos)]), params);
     mDb.Execute(QStringLiteral("delete from %1 where %2").arg(QuoteName(mTable), where), params);
     mState = State::Browse;
     mBuffer.clear();
     mModified.clear();
-    mRows.erase(mRows.begin() + mPos);
+    mRows.Erase(size_t(mPos));
     mPos = std::min(mPos, RecordCount() - 1);
     mEof = mRows.empty();
     Notify(Change::Rows);

@@ -2,6 +2,7 @@
 // Keyed table: the rows of one table ordered by its index fields, with a current row,
 // editing (Append/Edit/Post/Cancel/Delete), lookup by key, a filter and events.
 #include "platform/db/Database.h"
+#include "platform/db/HeldRows.h"
 
 #include <QHash>
 #include <QVariant>
@@ -19,6 +20,13 @@ public:
     /// Texts of the index fields are in byte order, whatever collation their columns declare.
     /// Throws DbError (missing table, unknown index field, failing filter).
     void Open();
+    /// With `onDemand`, Open and Refresh check the table, its index fields and the filter but
+    /// read no row: the rows are read, as they stand then, by the first call that needs them
+    /// (a table seldom read costs nothing until it is). Rows that cannot be read then read as
+    /// none. Takes effect at the next Open.
+    void SetReadOnDemand(bool onDemand) { mReadOnDemand = onDemand; }
+    /// True when the open table holds its rows: read at Open, or on demand since.
+    bool RowsRead() const { return mRowsRead; }
     /// Leaves the table inactive; an edit in progress is dropped.
     void Close();
     /// Re-reads the rows and stays on the row of the same key when it still exists.
@@ -141,7 +149,10 @@ private:
     void RequireOpen() const;
     void LoadColumns() const;
     int ColumnIndex(const QString& name) const;  // declared columns only
-    void ReadRows();
+    void PrepareRead();
+    void CheckSelect() const;
+    void ReadRows() const;
+    HeldRows& Rows() const;
     std::vector<QVariant> ReadRow(const QString& where, const QVariantList& params);
     void CheckBrowseMode();
     void CheckLength(int column, const QVariant& value) const;
@@ -161,7 +172,12 @@ private:
     mutable std::vector<Column> mColumns;
     std::vector<int> mKeyColumns;         // index fields as column positions
     std::vector<Calculated> mCalculated;
-    std::vector<std::unique_ptr<std::vector<QVariant>>> mRows;  // by pointer: cheap to shift
+    mutable QString mSelectFrom;          // "select <every column> from <table>"
+    QString mSelect;                      // statement reading the rows in index order
+    bool mReadOnDemand = false;
+    // The rows held, read at Open or, on demand, by the first reader (const or not).
+    mutable HeldRows mRows;
+    mutable bool mRowsRead = false;
     int mPos = -1;
     bool mEof = true;
     mutable int mReadRow = -1;            // row a calculated field is computed for
