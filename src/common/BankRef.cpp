@@ -239,7 +239,10 @@ bool TBankRef::SaveToFile(const QString& path, QString* error)
 
 TATCI_bankinf* TBankRef::FindBank(const QString& code) const
 {
-    return FindBank(IndexOfNoCase(mBankCodes, Trimmed(code)));
+    // The code as written first: a code of the file may end in a blank, and its agencies
+    // belong to it; a typed code with blanks around it is then looked for trimmed.
+    const int index = IndexOfNoCase(mBankCodes, code);
+    return FindBank(index >= 0 ? index : IndexOfNoCase(mBankCodes, Trimmed(code)));
 }
 
 TATCI_bankinf* TBankRef::FindBank(int index) const

@@ -66,7 +66,7 @@ public:
     /// message in `error` when the file cannot be written (the former file is kept).
     bool SaveToFile(const QString& path, QString* error = nullptr);
 
-    /// Bank by code (trimmed, case ignored); nullptr when unknown.
+    /// Bank by code, case ignored: the code as written, else trimmed; nullptr when unknown.
     TATCI_bankinf* FindBank(const QString& code) const;
     /// Bank by position in the bank list; nullptr when out of range.
     TATCI_bankinf* FindBank(int index) const;

@@ -315,6 +315,31 @@ TEST_F(BankRefTest, AgenciesOfACodeEndingInABlankOrControlCharacterShareOneBank)
     }
 }
 
+// A bank is found by its code as written, a blank or a control character at its end
+// included (case ignored); a code typed with blanks around it is found trimmed when no bank
+// has it as written.
+TEST_F(BankRefTest, EveryBankIsFoundByItsCodeAsWritten)
+{
+    const QString nul(QChar(0));
+    WriteRef(UserCopy(), RefLines("20200101", {"01 ;Blanc", "001;Un", "00" + nul + ";Nul", "AB ;Lettres"}, {}));
+    TBankRef ref(UserCopy(), ProgramCopy());
+    ref.AddBank("01")->name = "Court";
+    const struct {
+        QString code;
+        const char* name; ///< nullptr: none found
+    } cases[] = {
+        {"01 ", "Blanc"}, {"01", "Court"},  {"001", "Un"},     {" 001 ", "Un"},
+        {"00" + nul, "Nul"}, {"ab ", "Lettres"}, {"002", nullptr}, {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        const TATCI_bankinf* bank = ref.FindBank(c.code);
+        EXPECT_EQ(bank ? bank->name.toStdString() : "none", c.name ? c.name : "none");
+    }
+    for (int i = 0; i < ref.BankCount(); ++i)
+        EXPECT_EQ(ref.FindBank(ref.Bank(i)->code), ref.Bank(i)) << ref.Bank(i)->name.toStdString();
+}
+
 TEST_F(BankRefTest, DeletingABankTakesItsAgencies)
 {
     WriteRef(UserCopy(), RefLines("20200101", {"001;Un", "002;Deux"},

@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString missing = FuzzScratchPath(QStringLiteral("absent.ref"));
 
     TBankRef ref(copy, missing);
-    for (int i = 0; i < ref.BankCount(); ++i)
-        ref.FindBank(ref.Bank(i)->code);
+    for (int i = 0; i < ref.BankCount(); ++i) {
+        const QString code = ref.Bank(i)->code;
+        const TATCI_bankinf* bank = ref.FindBank(code);
+        FUZZ_CHECK(bank != nullptr && bank->code.compare(code, Qt::CaseInsensitive) == 0);
+    }
     for (int i = 0; i < ref.AgencyCount(); ++i) {
         const TATCI_Agenceinf* agency = ref.Agency(i);
         const QString key = ref.AgencyKeys().at(i);

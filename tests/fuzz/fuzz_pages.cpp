@@ -1,18 +1,54 @@
 // Saved preview pages (.QRP), as the preview's "Ouvrir" opens them: a file that loads is laid
-// out in the preview area page by page at the zooms the operator can choose, and saved again;
-// the saved file loads to the same pages.
+// out in the preview area page by page at the zooms the operator can choose, drawn, and saved
+// again; the saved file loads to the same pages, which draw the same.
 //
-// The drawing of each page is Qt's picture data, played by Qt. Qt checks it on loading with a
-// 16-bit checksum, which refuses damaged data; data forged to pass that checksum can still
-// make Qt's player fail (an unbounded allocation while reading a font), which no check of
-// this reader can prevent short of a page format of its own. So pages are laid out here, not
-// played.
+// Pages of the current format are the engine's own drawing steps: each page is drawn into an
+// image of bounded size (the whole page scaled down, and its top-left corner at full size) and
+// every page to a PDF. Pages of the first format are Qt's picture data, played by Qt. Qt checks
+// it on loading with a 16-bit checksum, which refuses damaged data; data forged to pass that
+// checksum can still make Qt's player fail (an unbounded allocation while reading a font),
+// which no check of this reader can prevent. So those pages are laid out here, not played.
 #include "FuzzInput.h"
 
 #include "platform/report/QRPages.h"
 #include "platform/report/QRPreview.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kImageSide = 160;
+
+bool HoldsPictures(const TQRPages& pages)
+{
+    return std::any_of(pages.Pages.begin(), pages.Pages.end(),
+                       [](const TQRPageDrawing& page) { return !page.Picture.isNull(); });
+}
+
+// Each page drawn twice: scaled to fit the image, and at full size from its top-left corner.
+QList<QImage> Drawn(const TQRPages& pages)
+{
+    QList<QImage> images;
+    const qreal scale = std::min(qreal(kImageSide) / pages.PageSize.width(), qreal(kImageSide) / pages.PageSize.height());
+    for (int page = 0; page < pages.PageCount(); ++page) {
+        for (qreal s : {scale, qreal(1)}) {
+            QImage image(kImageSide, kImageSide, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(s, s);
+            PaintQRPage(painter, pages, page);
+            painter.end();
+            images.append(image);
+        }
+    }
+    return images;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -46,11 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(preview.PageWidget()->width() >= 1 && preview.PageWidget()->height() >= 1);
         }
     }
+    const bool drawn = !HoldsPictures(pages);
+    QList<QImage> images;
+    if (drawn) {
+        images = Drawn(pages);
+        if (pages.PageCount() > 0)
+            FUZZ_CHECK(WriteQRPagesPdf(pages, FuzzScratchPath(QStringLiteral("pages.pdf")), &error));
+    }
     const QString saved = FuzzScratchPath(QStringLiteral("saved.QRP"));
     FUZZ_CHECK(SaveQRPages(pages, saved, &error));
     TQRPages again;
     FUZZ_CHECK(LoadQRPages(saved, again, &error));
     FUZZ_CHECK(again.PageCount() == pages.PageCount() && again.Title == pages.Title
                && again.PageSize == pages.PageSize);
+    if (drawn)
+        FUZZ_CHECK(Drawn(again) == images);
     return 0;
 }

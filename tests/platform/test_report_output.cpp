@@ -1,6 +1,7 @@
 // Output of generated pages: page files, PDF page ranges, printing ranges and copies.
 #include "platform/report/QuickRep.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +122,84 @@ TEST_F(PagesOutputTest, PageFilesSavedAsPicturesStillOpen)
     EXPECT_EQ(loaded.Title, QStringLiteral("Ancienne liste"));
     ASSERT_TRUE(WriteQRPagesPdf(loaded, Path("ancien.pdf"), &error)) << error.toStdString();
     EXPECT_EQ(PdfPageTexts(Path("ancien.pdf")), (QStringList{"Feuille A", "Feuille B"}));
+}
+
+// Pages opened from a file of the first format and saved again keep what they draw; so does
+// a page of drawing steps saved beside them.
+TEST_F(PagesOutputTest, PagesOfTheFirstFormatSavedAgainKeepWhatTheyDraw)
+{
+    TQRPages old;
+    ASSERT_TRUE(ReadQRPages(PicturePageFile({QStringLiteral("Feuille A"), QStringLiteral("Feuille B")}), old));
+    TQRPages mixed = old;
+    mixed.Pages.insert(1, mReport.Pages().Pages[2]);
+    const struct {
+        const char* name;
+        const TQRPages& pages;
+        QStringList texts;
+    } cases[] = {
+        {"pictures", old, {"Feuille A", "Feuille B"}},
+        {"pictures and drawing steps", mixed, {"Feuille A", "Feuille 3", "Feuille B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        ASSERT_TRUE(SaveQRPages(c.pages, Path("encore.QRP"), &error)) << error.toStdString();
+        TQRPages loaded;
+        ASSERT_TRUE(LoadQRPages(Path("encore.QRP"), loaded, &error)) << error.toStdString();
+        EXPECT_EQ(loaded.Title, QStringLiteral("Ancienne liste"));
+        ASSERT_TRUE(WriteQRPagesPdf(loaded, Path("encore.pdf"), &error)) << error.toStdString();
+        EXPECT_EQ(PdfPageTexts(Path("encore.pdf")), c.texts);
+    }
+}
+
+// A formatted text draws what it holds: a picture it names in a file (or a device such as
+// /dev/zero, which would be read without end) is not read, while a picture the text carries
+// in itself is drawn.
+TEST_F(PagesOutputTest, AFormattedTextDrawsNothingFromOutsideIt)
+{
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(Path("rouge.png")));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    const struct {
+        const char* name;
+        QString html;
+        bool drawn;
+    } cases[] = {
+        {"a file", QStringLiteral("<p><img src=\"%1\"></p>").arg(Path("rouge.png")), false},
+        {"a file named as a URL",
+         QStringLiteral("<p><img src=\"%1\"></p>").arg(QUrl::fromLocalFile(Path("rouge.png")).toString()), false},
+        {"a picture carried in the text",
+         QStringLiteral("<p><img src=\"data:image/png;base64,%1\"></p>").arg(QString::fromLatin1(png.toBase64())),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQRPages pages;
+        pages.PageSize = QSize(100, 100);
+        TQRDrawStep step;
+        step.Type = TQRDrawStep::Kind::RichText;
+        step.Box = QRectF(0, 0, 100, 100);
+        step.Text = c.html;
+        TQRPageDrawing page;
+        page.Steps.push_back(step);
+        pages.Pages.append(page);
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintQRPage(painter, pages, 0);
+        painter.end();
+        int redPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                redPixels += image.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_EQ(redPixels > 0, c.drawn) << redPixels;
+    }
 }
 
 TEST_F(PagesOutputTest, DamagedPageBytesAreRefusedWithoutTouchingThePages)

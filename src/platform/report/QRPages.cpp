@@ -3,13 +3,16 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -58,7 +61,19 @@ QPageSize PageSizeOf(const TQRPages& pages)
 
 }  // namespace
 
-void LayOutQRRichText(QTextDocument& doc, const QFont& font, const QString& text, qreal width)
+QVariant TQRTextDocument::loadResource(int type, const QUrl& name)
+{
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        return QTextDocument::loadResource(type, name);
+    if (type != QTextDocument::ImageResource)
+        return {};
+    // An empty picture, or Qt's text layout would load the file itself.
+    QImage nothing(1, 1, QImage::Format_ARGB32_Premultiplied);
+    nothing.fill(Qt::transparent);
+    return nothing;
+}
+
+void LayOutQRRichText(TQRTextDocument& doc, const QFont& font, const QString& text, qreal width)
 {
     doc.setDocumentMargin(0);
     doc.setDefaultFont(font);
@@ -96,7 +111,7 @@ void TQRPageDrawing::Paint(QPainter& painter) const
             painter.setBrush(Qt::NoBrush);
             break;
         case TQRDrawStep::Kind::RichText: {
-            QTextDocument doc;
+            TQRTextDocument doc;
             LayOutQRRichText(doc, step.Font, step.Text, step.Box.width());
             painter.save();
             painter.translate(step.Box.topLeft());
@@ -227,6 +242,32 @@ bool ReadPictures(QDataStream& in, qint32 count, QList<TQRPageDrawing>& pages)
 
 }  // namespace
 
+namespace {
+
+bool HoldsPictures(const TQRPages& pages)
+{
+    return std::any_of(pages.Pages.begin(), pages.Pages.end(),
+                       [](const TQRPageDrawing& page) { return !page.Picture.isNull(); });
+}
+
+// Pages opened from a file of the first format are saved in it again, each as the picture it
+// was; a page of drawing steps among them is recorded as a picture.
+void WritePictures(QDataStream& out, const TQRPages& pages)
+{
+    for (const TQRPageDrawing& page : pages.Pages) {
+        QPicture picture = page.Picture;
+        if (!page.Steps.empty() || picture.isNull()) {
+            picture = QPicture();
+            QPainter painter(&picture);
+            page.Paint(painter);
+            painter.end();
+        }
+        out << QByteArray(picture.data(), qsizetype(picture.size()));
+    }
+}
+
+}  // namespace
+
 bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error)
 {
     QSaveFile file(fileName);
@@ -236,8 +277,13 @@ bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error)
     }
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
-    out << kPageFileMagic << kPageFileVersion << pages.Title << pages.PageSize << qint32(pages.PageCount());
-    WriteSteps(out, pages);
+    const bool pictures = HoldsPictures(pages);
+    out << kPageFileMagic << (pictures ? kPictureVersion : kPageFileVersion) << pages.Title << pages.PageSize
+        << qint32(pages.PageCount());
+    if (pictures)
+        WritePictures(out, pages);
+    else
+        WriteSteps(out, pages);
     if (out.status() != QDataStream::Ok || !file.commit()) {
         SetError(error, QStringLiteral("Impossible d'écrire le fichier « %1 » : %2").arg(fileName, file.errorString()));
         return false;

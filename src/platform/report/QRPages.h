@@ -12,12 +12,12 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QTextDocument>
 
 #include <vector>
 
 class QPainter;
 class QPrinter;
-class QTextDocument;
 
 /// One drawing step of a page.
 struct TQRDrawStep {
@@ -48,9 +48,18 @@ struct TQRPageDrawing {
     void Paint(QPainter& painter) const;
 };
 
+/// A formatted text of a page. It draws what it holds: what it names outside itself (a
+/// picture file, a style sheet) is not read, so that a page file cannot make a drawing read
+/// any file or device (/dev/zero never ends); a picture carried in the text ("data:" URL) is
+/// drawn.
+class TQRTextDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
 /// Lays a formatted text (HTML, or plain text when it does not look like HTML) out at
 /// `width` in `font`, as the engine measures it and the pages draw it.
-void LayOutQRRichText(QTextDocument& doc, const QFont& font, const QString& text, qreal width);
+void LayOutQRRichText(TQRTextDocument& doc, const QFont& font, const QString& text, qreal width);
 
 /// Pages of a prepared report.
 struct TQRPages {
@@ -63,7 +72,8 @@ struct TQRPages {
     int PageCount() const { return int(Pages.size()); }
 };
 
-/// Page files: a small header and the pages' drawing steps. Written atomically.
+/// Page files: a small header and the pages' drawing steps (pages opened from a file of the
+/// first format, which hold pictures, are written in that format). Written atomically.
 bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error = nullptr);
 /// Loads a page file, of this format or of the first one (pages kept as pictures); false
 /// (and `pages` untouched) when it is missing or not a page file.

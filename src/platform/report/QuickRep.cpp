@@ -442,7 +442,7 @@ bool TQRRichText::LoadFromFile(const QString& fileName)
 }
 
 // The text laid out at the element's width.
-static void LayOut(const TQRRichText& e, QTextDocument& doc)
+static void LayOut(const TQRRichText& e, TQRTextDocument& doc)
 {
     LayOutQRRichText(doc, PixelFont(e.Font), e.Text, e.Width > 0 ? e.Width : kUnbounded);
 }
@@ -457,7 +457,7 @@ qreal TQRRichText::Bottom() const
 {
     if (Height > 0 || Text.isEmpty())
         return Top + Height;
-    QTextDocument doc;
+    TQRTextDocument doc;
     LayOut(*this, doc);
     return Top + doc.size().height();
 }
@@ -466,7 +466,7 @@ void TQRRichText::Print(TQRPrintContext& ctx) const
 {
     if (Text.isEmpty() || !ctx.Shows(Top))
         return;
-    QTextDocument doc;
+    TQRTextDocument doc;
     LayOut(*this, doc);
     TQRDrawStep step;
     step.Type = TQRDrawStep::Kind::RichText;
