@@ -316,7 +316,14 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
     DBGrid1->setFocus();
 }
 
-TFConfig_Grades::~TFConfig_Grades() { mSession.Grades.RemoveListener(mListener); }
+TFConfig_Grades::~TFConfig_Grades()
+{
+    // The dialog's own teardown hides it, which takes the focus from a field and would tell a
+    // refusal about a window already gone.
+    for (const auto& [edit, column] : mFields)
+        edit->disconnect(this);
+    mSession.Grades.RemoveListener(mListener);
+}
 
 QLineEdit* TFConfig_Grades::AddField(const QString& column)
 {

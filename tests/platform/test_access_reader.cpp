@@ -334,11 +334,14 @@ TEST_F(AccessReaderTest, AReadingThatLoopsSwellsCrashesOrBreaksOffIsStoppedAndRe
         QByteArray script;
         QString reason;
         bool keepGoing = true;
+        int stallMs = 500;
     } cases[] = {
         {"no progress", "echo x > \"$2\"; exec sleep 60",
          "le fichier Access est endommagé (sa lecture n'a pas avancé pendant 0.5 secondes)"},
         {"memory", "echo x > \"$2\"; x=$(head -c 400000000 /dev/zero | tr '\\0' a); sleep 60",
-         "le fichier Access est endommagé (sa lecture demandait plus de 32 Mo de mémoire)"},
+         "le fichier Access est endommagé (sa lecture demandait plus de 32 Mo de mémoire)", true,
+         // only the memory may stop it, however slowly a loaded machine lets it grow
+         60000},
         {"crash", "echo x > \"$2\"; kill -SEGV $$",
          "le fichier Access est endommagé (sa lecture s'est arrêtée brutalement, signal 11)"},
         {"ends without a word", "echo x > \"$2\"; exit 3",
@@ -357,7 +360,7 @@ TEST_F(AccessReaderTest, AReadingThatLoopsSwellsCrashesOrBreaksOffIsStoppedAndRe
         limits.program = StandIn(mDir, "lecteur", c.script);
         limits.memoryBase = qint64(32) << 20;
         limits.memoryPerFileByte = 0;
-        limits.stallMs = 500;
+        limits.stallMs = c.stallMs;
         QString error;
         EXPECT_FALSE(ReadAccessDatabaseApart(
             access, Working(), {}, [&c] { return c.keepGoing; }, &error, limits));
