@@ -229,15 +229,16 @@ void TTraitement_detail::CalculerAgregat(int code, TLigneRubrique& ligne)
     case 3: {  // social-security base: items of sections 4 and 5 subject to it
         CalculerLigne(FindLigne(4));
         CalculerLigne(FindLigne(5));
-        M = {};
+        std::array<double, 4> somme{};
         for (const auto& range : {std::pair{401, 499}, std::pair{501, 599}}) {
             for (auto it = mParCode.lower_bound(range.first);
                  it != mParCode.end() && it->first <= range.second; ++it) {
                 if (it->second->Rubrique && it->second->Rubrique->soumis_ss == 1)
                     for (size_t c = 1; c <= 3; ++c)
-                        M[c] += it->second->Montant[c];
+                        somme[c] += it->second->Montant[c];
             }
         }
+        M = somme;
         return;
     }
     default: {  // section totals 4 to 7
@@ -245,7 +246,9 @@ void TTraitement_detail::CalculerAgregat(int code, TLigneRubrique& ligne)
         const TSituationInf* sit1 = Traitement->GetSituation(1);
         const int etat = sit1 ? sit1->Data.Etat : 0;
         const bool calcule = etat == 0 || (etat == 1 && code == 6);
-        M = {};
+        // Summed apart and assigned once: an item's computation may lower the bonus mark,
+        // which recomputes the whole run (this total included) before the item returns.
+        std::array<double, 4> somme{};
         for (auto it = mParCode.lower_bound(code * 100 + 1);
              it != mParCode.end() && it->first <= code * 100 + 99; ++it) {
             TLigneRubrique* enfant = it->second;
@@ -254,8 +257,9 @@ void TTraitement_detail::CalculerAgregat(int code, TLigneRubrique& ligne)
             else
                 enfant->Montant = {};
             for (size_t c = 1; c <= 3; ++c)
-                M[c] += enfant->Montant[c];
+                somme[c] += enfant->Montant[c];
         }
+        M = somme;
         return;
     }
     }

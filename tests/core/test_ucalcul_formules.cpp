@@ -698,3 +698,124 @@ TEST_F(CalculTest, IncomeTaxCutsTheMonthlyTaxableAmountExactlyToTheTenBelow)
         EXPECT_DOUBLE_EQ(M(*t, 706), c.irg);
     }
 }
+
+namespace {
+
+/// Every section total of a set of lines equals the sum of its items, and the gross and
+/// net follow from the totals (lines 4 to 7 are the sums of 401-499 ... 701-799, line 2 is
+/// 4 + 5 + 6, line 1 is 2 - 7), column by column.
+void ExpectTotalsAddUp(const TLignes& lignes, const std::string& where)
+{
+    auto amount = [&lignes](int code, size_t c) {
+        for (const auto& l : lignes)
+            if (l->Code() == code)
+                return l->Montant[c];
+        return 0.0;
+    };
+    for (size_t c = 1; c <= 3; ++c) {
+        for (int section = 4; section <= 7; ++section) {
+            double somme = 0.0;
+            for (const auto& l : lignes)
+                if (l->Code() > section * 100 && l->Code() < section * 100 + 100)
+                    somme += l->Montant[c];
+            EXPECT_NEAR(amount(section, c), somme, 0.005)
+                << where << ": line " << section << " column " << c;
+        }
+        EXPECT_NEAR(amount(2, c), amount(4, c) + amount(5, c) + amount(6, c), 0.005)
+            << where << ": line 2 column " << c;
+        EXPECT_NEAR(amount(1, c), amount(2, c) - amount(7, c), 0.005)
+            << where << ": line 1 column " << c;
+    }
+}
+
+void ExpectEveryTotalAddsUp(const TTraitement& t)
+{
+    for (int k = 0; k < t.DetailCount(); ++k)
+        ExpectTotalsAddUp(t.GetDetail(k)->Lignes, "detail " + std::to_string(k));
+    ExpectTotalsAddUp(t.Lignes, "run");
+}
+
+} // namespace
+
+// Lowering the bonus mark to the grade's ceiling changes the run's parameters while a line
+// is computed; whatever started the calculation, the totals count each item once.
+TEST_F(CalculTest, AMarkCappedDuringACalculationLeavesEveryTotalEqualToItsItems)
+{
+    // A second grade whose highest mark is 28.
+    mDb->Db().Execute(QStringLiteral("insert into bv_rub_grades values (407, 9002, 20, 28)"));
+    mModel = std::make_unique<TPayeInf>(*mDb);
+
+    // The bonus of the current quarter at grade 9001 (ceiling 35), mark 40.
+    auto t = Calcul(TypePayePrime);
+    SetPeriode(*t, QDate(2025, 1, 1), 90);
+    ASSERT_EQ(t->Parametres->Data.note, 35.0);
+    ExpectEveryTotalAddsUp(*t);
+
+    // The present grade changed to 9002: mark 28 on 9002's base (419 x 45) and the IEP of
+    // the grade of origin, over three months.
+    SetSituation(*t, 1, [](TSituationData& s) { s.grade_actuel = 9002; });
+    EXPECT_EQ(t->Parametres->Data.note, 28.0);
+    const double prime = 0.28 * (18855.00 + 4500.00) * 3;  // 19618.20
+    EXPECT_DOUBLE_EQ(M(*t, 407), prime);
+    EXPECT_DOUBLE_EQ(M(*t, 4), prime);
+    EXPECT_DOUBLE_EQ(M(*t, 2), prime);
+    const double net = prime - 1765.64 - 1785.26;  // 9 %, then 10 % of what remains
+    EXPECT_NEAR(M(*t, 1), net, 0.001);
+    EXPECT_NEAR(Total(*t, 1), net, 0.001);
+    ExpectEveryTotalAddsUp(*t);
+
+    // Saved and reopened: the same net.
+    mPrompter.prompter.Answer(MsgAnswer::Yes);
+    ASSERT_TRUE(t->Enregistrer());
+    auto again = Calcul(TypePayePrime);
+    EXPECT_FALSE(again->IsNew);
+    EXPECT_NEAR(Total(*again, 1), net, 0.001);
+    ExpectEveryTotalAddsUp(*again);
+}
+
+// Every path that can change the run's parameters while it is computed: each leaves every
+// total of every detail and of the run equal to the sum of its lines.
+TEST_F(CalculTest, EveryTotalAddsUpWhateverChangesTheRun)
+{
+    mDb->Db().Execute(QStringLiteral("insert into bv_rub_grades values (407, 9002, 20, 28)"));
+    mModel = std::make_unique<TPayeInf>(*mDb);
+
+    struct Case {
+        const char* name;
+        int typePaye;
+        QDate du;
+        int nj;
+        std::function<void(TTraitement&)> change;
+    };
+    const Case cases[] = {
+        {"bonus, present grade with a lower ceiling", TypePayePrime, QDate(2025, 1, 1), 90,
+         [](TTraitement& t) { SetSituation(t, 1, [](TSituationData& s) { s.grade_actuel = 9002; }); }},
+        {"bonus, grade of origin changed", TypePayePrime, QDate(2025, 1, 1), 90,
+         [](TTraitement& t) { SetSituation(t, 1, [](TSituationData& s) { s.grade_origine = 9002; }); }},
+        {"bonus, echelon changed", TypePayePrime, QDate(2025, 1, 1), 90,
+         [](TTraitement& t) { SetSituation(t, 1, [](TSituationData& s) { s.echelon = 8; }); }},
+        {"bonus, mark typed above the ceiling", TypePayePrime, QDate(2025, 1, 1), 90,
+         [](TTraitement& t) {
+             TParametresData p = t.Parametres->Data;
+             p.note = 40;
+             t.Parametres->SetData(p);
+         }},
+        {"bonus, quarter changed", TypePayePrime, QDate(2025, 1, 1), 90,
+         [](TTraitement& t) { SetPeriode(t, QDate(2024, 10, 1), 90); }},
+        {"bonus, quarter across a scale boundary then a lower ceiling", TypePayePrime,
+         QDate(2024, 12, 1), 90,
+         [](TTraitement& t) { SetSituation(t, 1, [](TSituationData& s) { s.grade_actuel = 9002; }); }},
+        {"back pay split by a scale boundary, grade changed", TypePayeRappel, QDate(2024, 11, 1), 90,
+         [](TTraitement& t) { SetSituation(t, 2, [](TSituationData& s) { s.grade_actuel = 9002; }); }},
+        {"monthly salary, grade changed", TypePayeTraitement, QDate(2025, 3, 1), 30,
+         [](TTraitement& t) { SetSituation(t, 1, [](TSituationData& s) { s.grade_actuel = 9002; }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = Calcul(c.typePaye);
+        SetPeriode(*t, c.du, c.nj);
+        ExpectEveryTotalAddsUp(*t);
+        c.change(*t);
+        ExpectEveryTotalAddsUp(*t);
+    }
+}

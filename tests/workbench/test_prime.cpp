@@ -285,6 +285,40 @@ TEST_F(EcranPrime, MarkIsCappedByTheGradeAndResetByAGradeChange)
               40.0);
 }
 
+// A grade with a lower cap chosen on the screen lowers the mark while the bonus is computed:
+// the totals count the bonus once, on the screen, in what is saved and on reopening.
+TEST_F(EcranPrime, AGradeWithALowerCapCountsTheBonusOnceOnScreenAndWhenReopened)
+{
+    double net = 0.0;
+    {
+        auto f = Ouvre(11);
+        ASSERT_TRUE(f->Traitement());
+        TTraitementEx& t = *f->Traitement();
+        ASSERT_EQ(t.Parametres->Data.note, 40.0);
+        Choisit(f->CB_grade_actuel, mModel->Grades->FindByCode(1301)->ordinal);
+        ASSERT_EQ(t.Parametres->Data.note, 30.0);
+        const double prime = Montant(*f, 407);
+        ASSERT_GT(prime, 0.0);
+        EXPECT_DOUBLE_EQ(Montant(*f, 4), prime);
+        EXPECT_DOUBLE_EQ(Montant(*f, 2), prime);
+        net = Montant(*f, 1);
+        EXPECT_NEAR(net, prime - Montant(*f, 701) - Montant(*f, 707), 0.001);
+        for (int k = 0; k < t.DetailCount(); ++k) {
+            const TTraitement_detail* d = t.GetDetail(k);
+            EXPECT_DOUBLE_EQ(d->FindLigne(4)->Montant[1], d->FindLigne(407)->Montant[1]) << k;
+        }
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BSave->click();
+        EXPECT_EQ(Questions("Enregistrer"), 1);
+    }
+    auto f = Ouvre(11);
+    ASSERT_TRUE(f->Traitement());
+    EXPECT_FALSE(f->Traitement()->IsNew);
+    EXPECT_EQ(f->Traitement()->Situation1->Data.grade_actuel, 1301);
+    EXPECT_NEAR(Montant(*f, 1), net, 0.001);
+    EXPECT_DOUBLE_EQ(Montant(*f, 4), Montant(*f, 407));
+}
+
 TEST_F(EcranPrime, SavedReopenedAndDeletedKeepingTheSituationValues)
 {
     double montant = 0.0;
