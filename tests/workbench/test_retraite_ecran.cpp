@@ -388,5 +388,8 @@ TEST_F(RetraiteEcranTest, Screenshot)
         w.ModifierClick();
         w.show();
         w.grab().save(QDir(folder).filePath(QStringLiteral("retraite.png")));
+        // A 61st month, after the current one: told beside the totals.
+        w.Action_ajouter->trigger();
+        w.grab().save(QDir(folder).filePath(QStringLiteral("retraite_avertissement.png")));
     }));
 }
