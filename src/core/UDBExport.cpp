@@ -45,6 +45,16 @@ QHash<QString, FieldKind> ColumnKinds(const Tfdb& db, const QString& table)
     return kinds;
 }
 
+/// A text as a value of one script line: quoted, each line break written as char(13) or
+/// char(10) joined to the pieces, so that the statement stays on its line.
+QString ScriptText(const QString& text)
+{
+    QString out = SQLQuote(text);
+    out.replace(QLatin1Char('\r'), QLatin1String("'||char(13)||'"));
+    out.replace(QLatin1Char('\n'), QLatin1String("'||char(10)||'"));
+    return out;
+}
+
 /// A value that cannot be written (a NULL or unreadable number or date) ends the export.
 [[noreturn]] void Unreadable(const QString& table, const QString& column, const QVariant& value)
 {
@@ -73,7 +83,7 @@ QStringList TableToSQL(const Tfdb& db, const QString& table, const QString& sele
             case FieldKind::Text: {
                 QString text;
                 q->Read(column, text);  // a NULL text is written empty
-                values += SQLQuote(text);
+                values += ScriptText(text);
                 break;
             }
             case FieldKind::Integer: {

@@ -1,6 +1,7 @@
 #include "core/URetraite.h"
 
 #include "common/BVLibDates.h"
+#include "common/BVLibEnv.h"
 #include "common/BVLibFormat.h"
 #include "common/Clock.h"
 #include "common/Progress.h"
@@ -9,6 +10,8 @@
 #include "core/UPayeTypeGrades.h"
 #include "core/USituation.h"
 #include "core/ucalcul.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +31,12 @@ int RangDuGrade(int code)
 {
     const TGradeinfo* g = Grade(code);
     return g ? g->ordinal : -1;
+}
+
+/// "juin 2026".
+QString NomDuMois(const QDate& d)
+{
+    return MonthNamesFR.value(d.month() - 1).toLower() + QLatin1Char(' ') + QString::number(d.year());
 }
 
 /// A typed date: day and month of one or two digits, a four-digit year.
@@ -58,6 +67,27 @@ int FinsDeMois(const QDate& du, const QDate& au)
     for (QDate d = LastDayOfMonth(du); d <= au; d = LastDayOfMonth(d.addDays(1)))
         ++n;
     return n;
+}
+
+const TRetraitePeriode* PeriodeAuMemeMois(const TRetraitePeriodes& periodes, const TRetraitePeriode* soi,
+                                          const QDate& du, const QDate& au, QDate* mois)
+{
+    if (!du.isValid() || !au.isValid() || au < du)
+        return nullptr;
+    const QDate premier = FirstDayOfMonth(du);
+    const QDate dernier = FirstDayOfMonth(au);
+    for (const auto& p : periodes) {
+        if (p.get() == soi || !p->du.isValid() || !p->au.isValid() || p->au < p->du)
+            continue;
+        const QDate autrePremier = FirstDayOfMonth(p->du);
+        const QDate autreDernier = FirstDayOfMonth(p->au);
+        if (premier <= autreDernier && autrePremier <= dernier) {
+            if (mois)
+                *mois = std::max(premier, autrePremier);
+            return p.get();
+        }
+    }
+    return nullptr;
 }
 
 void PlacerSurLeMois(TTraitement& traitement, const QDate& mois)
@@ -120,7 +150,8 @@ TRetraiteSaisie SaisieDeLaPeriode(const TRetraitePeriode& periode)
     return s;
 }
 
-bool AppliquerSaisie(TRetraitePeriode& periode, const TRetraiteSaisie& saisie, QString* message)
+bool AppliquerSaisie(TRetraitePeriode& periode, const TRetraiteSaisie& saisie, QString* message,
+                     const TRetraitePeriodes* autres)
 {
     auto refuser = [message](const QString& texte) {
         if (message)
@@ -140,6 +171,13 @@ bool AppliquerSaisie(TRetraitePeriode& periode, const TRetraiteSaisie& saisie, Q
     if (au < du)
         return refuser(QStringLiteral("La période se termine le %1, avant son début le %2.")
                            .arg(au.toString(kFormatDate), du.toString(kFormatDate)));
+    // Each month is counted once in the statement.
+    QDate partage;
+    if (const TRetraitePeriode* autre = autres ? PeriodeAuMemeMois(*autres, &periode, du, au, &partage) : nullptr)
+        return refuser(QStringLiteral("La période du %1 au %2 partage le mois de %3 avec la période du %4 au %5 : "
+                                      "chaque mois n'est compté qu'une fois. Changez les dates de l'une des deux.")
+                           .arg(du.toString(kFormatDate), au.toString(kFormatDate), NomDuMois(partage),
+                                autre->du.toString(kFormatDate), autre->au.toString(kFormatDate)));
 
     TSituationData d = periode.situation ? periode.situation->Data : TSituationData{};
     if (const TGradeinfo* g = GradeAuRang(saisie.gradeOrigine))
@@ -232,8 +270,12 @@ TRetraitePeriode& TRetraite::Ajouter()
         for (int k = 1; k < RetraiteMoisMax; ++k)
             p->du = FirstDayOfMonth(p->du.addDays(-1));
     } else {
-        // From the day after the last period to the month that completes the 60.
-        p->du = mPeriodes.back()->au.addDays(1);
+        // From the month after the last month counted (a period ending inside a month
+        // counts it whole) to the month that completes the 60.
+        QDate fin = mPeriodes.front()->au;
+        for (const auto& autre : mPeriodes)
+            fin = std::max(fin, autre->au);
+        p->du = LastDayOfMonth(fin).addDays(1);
         p->au = LastDayOfMonth(p->du);
         for (int k = RetraiteMoisMax - TotalMois() - 1; k > 0; --k)
             p->au = LastDayOfMonth(p->au.addDays(1));
@@ -318,6 +360,23 @@ QString TRetraite::TexteMoyenne() const
 {
     const int mois = TotalMois();
     return mois != 0 ? FormatAmount(TotalSoumis() / mois) : QStringLiteral("0.00");
+}
+
+QStringList TRetraite::Avertissements() const
+{
+    QStringList lignes;
+    if (const int mois = TotalMois(); mois > RetraiteMoisMax)
+        lignes << QStringLiteral("%1 mois sont comptés, plus que les %2 de l'état : l'état imprimé s'arrête au %2e "
+                                 "mois et ne donnera pas ces totaux.")
+                      .arg(mois)
+                      .arg(RetraiteMoisMax);
+    const QDate finDuMois = LastDayOfMonth(Today());
+    for (const auto& p : mPeriodes)
+        if (p->au.isValid() && p->au > finDuMois)
+            lignes << QStringLiteral("La période du %1 au %2 se termine après le mois en cours (%3) : ses mois à "
+                                     "venir sont comptés.")
+                          .arg(p->du.toString(kFormatDate), p->au.toString(kFormatDate), NomDuMois(Today()));
+    return lignes;
 }
 
 QString TRetraite::TextePeriode(const TRetraitePeriode& periode)

@@ -51,6 +51,12 @@ QList<QDate> MoisTouches(const QDate& du, const QDate& au);
 /// gives 1). 0 when a date is null or au is before du.
 int FinsDeMois(const QDate& du, const QDate& au);
 
+/// The period of `periodes`, other than `soi`, that shares a month with du..au, the months
+/// counted as the statement counts them (a period that starts or ends inside a month counts
+/// that month whole); nullptr when none. `mois` receives the first month shared.
+const TRetraitePeriode* PeriodeAuMemeMois(const TRetraitePeriodes& periodes, const TRetraitePeriode* soi,
+                                          const QDate& du, const QDate& au, QDate* mois = nullptr);
+
 /// Puts a calculation on the month of `mois`: 30 days from its first day, no absence, the
 /// other run parameters kept. The calculation recomputes.
 void PlacerSurLeMois(TTraitement& traitement, const QDate& mois);
@@ -88,12 +94,15 @@ struct TRetraiteSaisie {
 TRetraiteSaisie SaisieDeLaPeriode(const TRetraitePeriode& periode);
 
 /// Reads the editor's fields into the period. Dates must read "dd/mm/yyyy" and the end may
-/// not come before the start, and every number must pass its rule as on the pay screens
-/// (RegleSaisie): otherwise nothing changes and `message` says why, naming the field. A
+/// not come before the start, the period may share no month with another of `autres` (the
+/// statement's periods, the period itself among them or not), and every number must pass
+/// its rule as on the pay screens (RegleSaisie): otherwise nothing changes and `message`
+/// says why, naming the field or the other period. A
 /// grade index that names no grade keeps the grade; a current grade with "Augment.Indicière"
 /// 0 or empty takes the grade's default; a single employee's spouse is not counted as
 /// working.
-bool AppliquerSaisie(TRetraitePeriode& periode, const TRetraiteSaisie& saisie, QString* message);
+bool AppliquerSaisie(TRetraitePeriode& periode, const TRetraiteSaisie& saisie, QString* message,
+                     const TRetraitePeriodes* autres = nullptr);
 
 /// The statement of one employee: its periods, their recomputation and the totals.
 class TRetraite {
@@ -117,9 +126,10 @@ public:
     /// Every period removed, then one added: the 60 months that end with the current one.
     void Defaut();
     /// Adds a period and computes it. The first covers the 60 months that end with the
-    /// current month; a later one starts the day after the last period and runs to the end
-    /// of the month that brings the total to 60 months (one month when 59 or more are
-    /// counted already). Its situation is the employee's current one.
+    /// current month; a later one starts with the month after the last month any period
+    /// counts and runs to the end of the month that brings the total to 60 months (one
+    /// month when 59 or more are counted already). Its situation is the employee's current
+    /// one.
     TRetraitePeriode& Ajouter();
     /// Removes the period at `index` (nothing outside the list). Returns the row to select
     /// afterwards: the same index, the last row past the end, -1 when the list is empty.
@@ -136,6 +146,10 @@ public:
     double TotalSoumis() const;
     /// Average per month as shown ("0.00" when no month is counted).
     QString TexteMoyenne() const;
+    /// What the operator should know of the totals, one sentence each, empty when nothing:
+    /// more than 60 months counted, periods that end after the current month. Neither is
+    /// refused.
+    QStringList Avertissements() const;
 
     /// Row texts of the period list.
     static QString TextePeriode(const TRetraitePeriode& periode);    ///< "du-->au"

@@ -247,6 +247,16 @@ bool ChangeUserPassword(Database& db)
         return false;
     if (users->Count() == 0)
         return ManageUsers(db);
+    // Users were added after a connection made without any: nobody is logged in whose
+    // password could change.
+    if (Trimmed(CurrentUserName).isEmpty()) {
+        ShowMessageBox(QStringLiteral("Mot de Passe"),
+                       QStringLiteral("Aucun utilisateur n'est connecté : la base n'avait pas d'utilisateur à la "
+                                      "connexion. Reconnectez-vous sous votre nom d'utilisateur pour changer son mot "
+                                      "de passe."),
+                       MsgIcon::Warning);
+        return false;
+    }
 
     QString password = CurrentPassword;
     if (!AppUserDialogs().ChangePasswordDialog(CurrentUserName, password, width))

@@ -13,8 +13,9 @@ struct TPosteHooks {
     std::function<void(int matricule)> ShowPosteRappel;
     std::function<void(int matricule)> ShowPostePrime;
     std::function<void(int matricule)> ShowPosteCompareTrait;
-    /// Employee search: moves db_bv_personne to the employee found.
-    std::function<void()> FindPersonne;
+    /// Employee search: moves db_bv_personne to the employee found and gives its
+    /// matricule (empty when none was chosen).
+    std::function<QString()> FindPersonne;
     /// The main window's print action (the document menu); it reads the list's selected
     /// rows through FPoste_Liste->SelectedMatricules().
     std::function<void()> Print;

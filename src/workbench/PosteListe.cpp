@@ -49,6 +49,33 @@ void TPosteListe::SetGradeFilter(int item)
 
 int TPosteListe::Count() const { return Table().IsOpen() ? Table().RecordCount() : 0; }
 
+int TPosteListe::Reach(int matricule, int gradeItem)
+{
+    KeyedTable& table = Table();
+    auto found = [&] {
+        bool ok = false;
+        IgnoreErrors([&] { ok = table.IsOpen() && table.FindKey({matricule}); });
+        return ok;
+    };
+    if (found())
+        return gradeItem;
+    const std::optional<int> grade = GradeCode(gradeItem);
+    auto q = mDb.GetQuery(QStringLiteral("select count(*) from bv_personne where matricule=%1").arg(matricule));
+    if (!grade || !q || q->Eof() || q->Value(0).toInt() == 0)
+        return gradeItem;  // not an employee of the table: nothing to reach
+    // Outside the grade shown: every grade is shown, so that what the operator does next
+    // acts on the employee found and not on the one selected before.
+    SetGradeFilter(0);
+    if (found())
+        return 0;
+    SetGradeFilter(gradeItem);
+    ShowMessage(QStringLiteral("L'employé %1 n'est pas dans la liste filtrée par le grade %2 : choisissez « ~ » pour "
+                               "le voir.")
+                    .arg(matricule)
+                    .arg(*grade));
+    return gradeItem;
+}
+
 std::optional<int> TPosteListe::NewMatricule() const
 {
     // The maximum of an empty table is NULL: the first employee gets 1.

@@ -26,6 +26,11 @@ public:
     void SetGradeFilter(int item);
     /// Rows listed under the filter.
     int Count() const;
+    /// Moves the list to the employee `matricule` (the one the search chose), the grade
+    /// filter being item `gradeItem`. An employee of another grade is reached by setting the
+    /// filter to "~"; when it cannot be reached under the filter the operator is told.
+    /// Returns the filter item in force afterwards (0 when it was set to "~").
+    int Reach(int matricule, int gradeItem);
 
     /// Next matricule: the highest one + 1 (1 on an empty table). nullopt, with a message,
     /// when the highest one cannot be read.

@@ -3,9 +3,7 @@
 #include "common/BVLib.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
-#include "common/ScriptRunner.h"
 #include "core/UDB.h"
-#include "platform/db/Database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,38 +25,6 @@ namespace {
 const QString kLoadTitle = QStringLiteral("Chargement de la configuration");
 
 } // namespace
-
-bool LoadConfigPreset(Database& db, const QString& path, QString* error)
-{
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    const std::optional<SQLScript> script = ReadSQLScript(path);
-    if (!script)
-        return fail(QStringLiteral("Le fichier %1 n'existe pas.").arg(QDir::toNativeSeparators(path)));
-    if (!script->HasMarker)
-        return fail(QStringLiteral("Le fichier %1 ne contient pas la ligne <SQL>.").arg(QDir::toNativeSeparators(path)));
-    if (const QString refusal = TransactionStatementRefusal(*script, path); !refusal.isEmpty())
-        return fail(refusal);
-    try {
-        Transaction tx(db);
-        for (const SQLScript::Statement& statement : script->Statements) {
-            try {
-                db.Execute(statement.Sql);
-            } catch (const DbError& e) {
-                return fail(QStringLiteral("La ligne %1 du fichier a échoué : %2\n%3")
-                                .arg(statement.Line)
-                                .arg(e.message(), statement.Sql));
-            }
-        }
-        tx.Commit();
-    } catch (const DbError& e) {
-        return fail(e.message());
-    }
-    return true;
-}
 
 QString ScriptHeaderValue(const QStringList& lines, const QString& name)
 {

@@ -2,23 +2,18 @@
 // "Configuration": the pay configuration presets of the program's config folder, loaded
 // into the open payroll database, and the database's own configuration saved as the
 // user's preset.
+#include "core/UConfigPreset.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-class Database;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 class Tfdb;
-
-/// Runs the body of a preset script (the script format of the update files: header lines,
-/// a "<SQL>" line, then one statement per line, month placeholders replaced) as one
-/// transaction: when the marker is missing or any line fails, nothing is changed and
-/// `error` says which line failed and why.
-bool LoadConfigPreset(Database& db, const QString& path, QString* error = nullptr);
 
 /// The value of the header line `name`=... of a script (name compared ignoring case, first
 /// match); empty when there is none.

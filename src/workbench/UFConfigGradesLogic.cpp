@@ -3,6 +3,7 @@
 #include "common/BVLib.h"
 #include "common/EngineFailure.h"
 #include "common/Prompter.h"
+#include "core/UConfigPreset.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
 #include "core/USituation.h"
@@ -183,7 +184,31 @@ std::optional<int> TConfigGrades::StatusItem() const
 
 bool TConfigGrades::SetCorpsItem(int item) { return SetGradeText(QStringLiteral("corps"), item == 0 ? QStringLiteral("1") : QStringLiteral("20")); }
 
-bool TConfigGrades::SetStatusItem(int item) { return SetGradeText(QStringLiteral("visible"), item == 0 ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TConfigGrades::SetStatusItem(int item)
+{
+    if (item != 0 && !ConfirmDeactivation())
+        return false;
+    return SetGradeText(QStringLiteral("visible"), item == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TConfigGrades::ConfirmDeactivation() const
+{
+    // Only a saved grade that is active may be held; offices deactivate the sample grades
+    // they do not use, so this stays a question.
+    int code = 0;
+    if (!Grades.IsOpen() || Grades.GetState() == KeyedTable::State::Insert || StatusItem() != 0
+        || !Grades.Read(QStringLiteral("CODE_GRADE"), code))
+        return true;
+    const int holders = HoldersOf(code);
+    if (holders == 0)
+        return true;
+    return AskOkCancel(kTitle,
+                       QStringLiteral("Le grade %1 est attribué à %2 : désactivé, il ne sera plus connu du calcul "
+                                      "de leur paie.\nVoulez-vous désactiver le grade %1 ?")
+                           .arg(code)
+                           .arg(PostesCount(holders)),
+                       MsgAnswer::Cancel);
+}
 
 QString TConfigGrades::GradeText(const QString& column) const
 {
@@ -315,14 +340,7 @@ bool TConfigGrades::IsEmptyNewGrade() const
            && Trimmed(GradeText(QStringLiteral("libelle_ar"))).isEmpty();
 }
 
-int TConfigGrades::HoldersOf(int code) const
-{
-    const QString held = QStringLiteral("%1 in (situation_grade_origine, situation_grade_actuel, situation_grade_fonction)").arg(code);
-    auto q = mDb.Database1().OpenQuery(QStringLiteral("select count(*) from (select matricule from bv_personne where %1 "
-                                                      "union select matricule from bv_situations where %1)")
-                                           .arg(held));
-    return q && !q->Eof() ? q->Value(0).toInt() : 0;
-}
+int TConfigGrades::HoldersOf(int code) const { return GradeHolderCount(mDb.Database1(), code); }
 
 bool TConfigGrades::DeleteGrade()
 {
@@ -335,11 +353,11 @@ bool TConfigGrades::DeleteGrade()
         return false;
     if (const int holders = HoldersOf(code); holders > 0) {
         ShowMessageBox(kTitle,
-                       QStringLiteral("Le grade %1 est attribué à %2 poste%3 : il ne peut pas être supprimé.\n"
-                                      "Changez d'abord le grade de ces postes, ou désactivez ce grade.")
+                       QStringLiteral("Le grade %1 est attribué à %2 : il ne peut pas être supprimé. Changez "
+                                      "d'abord le grade de ces postes ; désactivé, il ne serait plus connu du calcul "
+                                      "de leur paie.")
                            .arg(code)
-                           .arg(holders)
-                           .arg(holders > 1 ? QStringLiteral("s") : QString()),
+                           .arg(PostesCount(holders)),
                        MsgIcon::Warning);
         return false;
     }

@@ -61,7 +61,8 @@ public:
     /// 0); nothing for a value other than 0 and 1.
     std::optional<int> StatusItem() const;
     /// Stores the chosen item in the grade (put in edit first). False, with a message, when
-    /// the grade cannot take it (no grade, read-only database).
+    /// the grade cannot take it (no grade, read-only database). Deactivating a grade that
+    /// employees hold asks first (false when the operator declines).
     bool SetCorpsItem(int item);
     bool SetStatusItem(int item);
 
@@ -130,6 +131,9 @@ public:
     bool SetRubriqueAmount(int row, const QString& column, const QString& text);
 
 private:
+    /// True unless the current grade is active, held by employees, and the operator
+    /// declines to deactivate it.
+    bool ConfirmDeactivation() const;
     void FollowGrade();
     bool Post(KeyedTable& table);
 

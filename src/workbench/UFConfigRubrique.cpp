@@ -49,6 +49,26 @@ QString Entier(int n)
     return QString::number(n);
 }
 
+/// The pay-scale period from which the calculation takes a grade's "Valeur" (valeur2008)
+/// instead of its "Valeur(Old)" (valeur2007): period 11, except for the bonus marks 407 to
+/// 409 of the bonus screen, whose highest mark per grade changes with period 7.
+int PeriodeValeurGrade(int code, int set)
+{
+    return set == 1 && code >= 407 && code <= 409 ? 7 : 11;
+}
+
+/// The first day of pay-scale period `periode` as the scale table gives it; null when the
+/// table has no such period.
+QDate DebutPeriode(int periode)
+{
+    if (!PayeInf || !PayeInf->Periodes)
+        return {};
+    for (int i = 0; i < PayeInf->Periodes->Count(); ++i)
+        if (const TPeriodeItem* p = PayeInf->Periodes->GetItem(i); p && p->periode == periode)
+            return p->ddebut;
+    return {};
+}
+
 /// The properties of a definition that the dialog writes back (the Arabic texts and the
 /// code are never changed here).
 struct Proprietes {
@@ -158,7 +178,7 @@ TBeneficiairesModel::TBeneficiairesModel(TCategorieBenef* categories, QObject* p
 
 int TBeneficiairesModel::ColonneValeur() const
 {
-    return columnCount() - 1;
+    return mGrades ? 3 : 1;
 }
 
 void TBeneficiairesModel::Recharger()
@@ -187,14 +207,15 @@ int TBeneficiairesModel::rowCount(const QModelIndex& parent) const
 
 int TBeneficiairesModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : (mGrades ? 4 : 2);
+    return parent.isValid() ? 0 : (mGrades ? 5 : 2);
 }
 
 QVariant TBeneficiairesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const bool valeur = index.column() == ColonneValeur();
+    const bool ancienne = mGrades && index.column() == kColonneAncienne;
+    const bool valeur = index.column() == ColonneValeur() || ancienne;
     if (role == Qt::TextAlignmentRole)
         return valeur ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                       : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
@@ -205,7 +226,7 @@ QVariant TBeneficiairesModel::data(const QModelIndex& index, int role) const
         const TGradeBenefItem* item = mGrades->GetItem(index.row());
         if (!item)
             return {};
-        montant = item->valeur2008;
+        montant = ancienne ? item->valeur2007 : item->valeur2008;
         if (!valeur) {
             const TGradeinfo* g = item->PGrade;
             if (!g)
@@ -235,7 +256,7 @@ QVariant TBeneficiairesModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const kGrades[] = {"Code", "Grades", "Catégorie", "Valeur"};
+    static const char* const kGrades[] = {"Code", "Grades", "Catégorie", "Valeur", "Valeur(Old)"};
     static const char* const kCategories[] = {"Catégorie", "Valeur"};
     if (section < 0 || section >= columnCount())
         return {};
@@ -268,7 +289,7 @@ bool TBeneficiairesModel::setData(const QModelIndex& index, const QVariant& valu
         if (!item || !LireMontantSaisi(value.toString(), item->valeur, QStringLiteral("Valeur")))
             return false;
     }
-    emit dataChanged(index, index);
+    emit dataChanged(index, index.siblingAtColumn(columnCount() - 1));
     return true;
 }
 
@@ -321,9 +342,22 @@ TFConfig_Rubrique::TFConfig_Rubrique(TRubrique_Def& def, int set, QWidget* paren
 
     PGrade = new QGroupBox(QStringLiteral("Grades sélectionnés"), this);
     VST2 = Arbre(PGrade, mModeleGrades, 1);
+    LPeriodeValeur = new QLabel(PGrade);
+    LPeriodeValeur->setWordWrap(true);
+    {
+        const int periode = PeriodeValeurGrade(def.code_rub, set);
+        const QDate debut = DebutPeriode(periode);
+        LPeriodeValeur->setText(
+            QStringLiteral("« Valeur » s'applique à partir %1 (début de la période %2 du barème) ; "
+                           "« Valeur(Old) », aux périodes antérieures, se modifie dans « Configuration des Postes ».")
+                .arg(debut.isValid() ? QStringLiteral("du ") + debut.toString(QStringLiteral("dd/MM/yyyy"))
+                                     : QStringLiteral("de la période %1").arg(periode))
+                .arg(periode));
+    }
     BAjouterGrade = new QPushButton(QStringLiteral("Ajouter"), PGrade);
     BSupprimerGrade = new QPushButton(QStringLiteral("Supprimer"), PGrade);
     DisposePanneau(PGrade, VST2, {BAjouterGrade, BSupprimerGrade});
+    static_cast<QVBoxLayout*>(PGrade->layout())->insertWidget(0, LPeriodeValeur);
     PCategorie = new QGroupBox(QStringLiteral("Catégories sélectionnés"), this);
     VST3 = Arbre(PCategorie, mModeleCategories, 0);
     BAjouterCategorie = new QPushButton(QStringLiteral("Ajouter"), PCategorie);

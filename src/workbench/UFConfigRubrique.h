@@ -13,6 +13,7 @@
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -24,7 +25,8 @@ struct TGradeBenefItem;
 struct TGradeinfo;
 struct TRubrique_Def;
 
-/// The rows of an item's per-grade amounts ("Code", "Grades", "Catégorie", "Valeur") or
+/// The rows of an item's per-grade amounts ("Code", "Grades", "Catégorie", "Valeur",
+/// "Valeur(Old)": the amount of the periods before the one "Valeur" starts, shown only) or
 /// per-category amounts ("Catégorie", "Valeur"): one per record, in list order. Only the
 /// "Valeur" column is editable; its edit text is the amount in the two-decimal form, and a
 /// typed text is checked as an amount (a refused text leaves the amount as it was and tells
@@ -38,6 +40,8 @@ class TBeneficiairesModel : public QAbstractTableModel
 
     /// The column of the amounts.
     int ColonneValeur() const;
+    /// The column of the grades' amounts of the earlier periods.
+    static constexpr int kColonneAncienne = 4;
     /// The list changed outside the model: every row is read again.
     void Recharger();
     /// A grade record added in the dialog: its amount for the periods before 2025 follows
@@ -92,6 +96,9 @@ class TFConfig_Rubrique : public QDialog
     QComboBox* CBAttribution; ///< "Bénéficiaire"
     QGroupBox* PGrade;        ///< "Grades sélectionnés"
     QTreeView* VST2;
+    /// Says from which date "Valeur" applies (the start of its pay-scale period in the
+    /// scale table) and that "Valeur(Old)" serves the periods before.
+    QLabel* LPeriodeValeur;
     QPushButton* BAjouterGrade;
     QPushButton* BSupprimerGrade;
     QGroupBox* PCategorie; ///< "Catégories sélectionnés"

@@ -342,8 +342,19 @@ void TFPoste_Liste::Traitement()
 
 void TFPoste_Liste::Cherche()
 {
-    if (PosteHooks.FindPersonne)
-        PosteHooks.FindPersonne();
+    if (!PosteHooks.FindPersonne)
+        return;
+    bool ok = false;
+    const int matricule = PosteHooks.FindPersonne().toInt(&ok);
+    if (!ok || matricule <= 0)
+        return;
+    // An employee of another grade than the one shown is reached under "~".
+    const int item = mLogic.Reach(matricule, CB_Grade_actuel->currentIndex());
+    if (item != CB_Grade_actuel->currentIndex()) {
+        const QSignalBlocker block(CB_Grade_actuel);
+        CB_Grade_actuel->setCurrentIndex(item);
+    }
+    Show_Nombre();
 }
 
 void TFPoste_Liste::Imprimer()

@@ -302,6 +302,11 @@ QWidget* TFRetraite::BuildTotals()
     grid->addWidget(LMontant, 0, 3);
     grid->addWidget(moyenne, 1, 2, Qt::AlignRight);
     grid->addWidget(LMontant_moy, 1, 3);
+    LAvertissement = new QLabel(panel);
+    LAvertissement->setWordWrap(true);
+    LAvertissement->setStyleSheet(QStringLiteral("color: #b00000;"));
+    LAvertissement->setVisible(false);
+    grid->addWidget(LAvertissement, 2, 0, 1, 4);
     return panel;
 }
 
@@ -349,7 +354,7 @@ void TFRetraite::ModifierClick()
         return;
     const int row = std::max(SelectedRow(), 0);
     TRetraitePeriode* p = mRetraite->Periode(row);
-    if (!EditRetraitePeriode(*p))
+    if (!EditRetraitePeriode(*p, &mRetraite->Periodes()))
         return;
     mRetraite->Recalculer(*p);
     mModel->Repaint();
@@ -397,6 +402,9 @@ void TFRetraite::Rafraichir()
     LMois->setText(QString::number(mRetraite->TotalMois()));
     LMontant->setText(FormatAmount(mRetraite->TotalSoumis()));
     LMontant_moy->setText(mRetraite->TexteMoyenne());
+    const QStringList avertissements = mRetraite->Avertissements();
+    LAvertissement->setText(avertissements.join(QLatin1Char('\n')));
+    LAvertissement->setVisible(!avertissements.isEmpty());
     const bool periodes = mRetraite->Count() > 0;
     for (QAction* a : {Action_modifier, Action_supprimer, Action_supprimer_tous, Action_imprimer})
         if (a)
@@ -436,7 +444,8 @@ void ShowRetraite(qint32 matricule)
 // ---------------------------------------------------------------------------------------
 // The period editor
 
-TFRetraite_maj::TFRetraite_maj(TRetraitePeriode& periode, QWidget* parent) : QDialog(parent), mPeriode(periode)
+TFRetraite_maj::TFRetraite_maj(TRetraitePeriode& periode, const TRetraitePeriodes* autres, QWidget* parent)
+    : QDialog(parent), mPeriode(periode), mAutres(autres)
 {
     setWindowTitle(QStringLiteral("Modifier"));
     auto* layout = new QVBoxLayout(this);
@@ -644,7 +653,7 @@ TRetraiteSaisie TFRetraite_maj::Saisie() const
 void TFRetraite_maj::OkClick()
 {
     QString message;
-    if (!AppliquerSaisie(mPeriode, Saisie(), &message)) {
+    if (!AppliquerSaisie(mPeriode, Saisie(), &message, mAutres)) {
         ShowMessage(message);
         return;
     }
@@ -701,9 +710,9 @@ bool TFRetraite_maj::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool EditRetraitePeriode(TRetraitePeriode& periode)
+bool EditRetraitePeriode(TRetraitePeriode& periode, const TRetraitePeriodes* autres)
 {
-    TFRetraite_maj form(periode);
+    TFRetraite_maj form(periode, autres);
     form.saved = false;
     form.show_data();
     if (TFRetraite_maj::ShowModal)

@@ -69,6 +69,8 @@ public:
     QLabel* LMois = nullptr;
     QLabel* LMontant = nullptr;
     QLabel* LMontant_moy = nullptr;
+    /// Beside the totals: more than 60 months counted, periods past the current month.
+    QLabel* LAvertissement = nullptr;
     QAction* Action_defaut = nullptr;
     QAction* Action_ajouter = nullptr;
     QAction* Action_modifier = nullptr;
@@ -97,7 +99,10 @@ void ShowRetraite(qint32 matricule);
 class TFRetraite_maj : public QDialog {
     Q_OBJECT
 public:
-    explicit TFRetraite_maj(TRetraitePeriode& periode, QWidget* parent = nullptr);
+    /// The editor of `periode`; `autres`, the statement's periods, may share no month with
+    /// it (none checked when null).
+    explicit TFRetraite_maj(TRetraitePeriode& periode, const TRetraitePeriodes* autres = nullptr,
+                            QWidget* parent = nullptr);
 
     /// Set by "Ok" once the period took the fields.
     bool saved = false;
@@ -156,12 +161,13 @@ private:
     void ShowCategory(QComboBox* combo, QLabel* label);
 
     TRetraitePeriode& mPeriode;
+    const TRetraitePeriodes* mAutres;
     QList<QWidget*> mNavOrder;
 };
 
 /// Edits one period; true when the operator confirmed with "Ok" and the period took the
-/// fields.
-bool EditRetraitePeriode(TRetraitePeriode& periode);
+/// fields (sharing no month with the other periods of `autres`).
+bool EditRetraitePeriode(TRetraitePeriode& periode, const TRetraitePeriodes* autres = nullptr);
 
 /// Registers the pension statement with the document menu.
 void RegisterRetraite();

@@ -348,6 +348,10 @@ void FindPersonne()
 
 void RegisterFindWindows()
 {
-    PosteHooks.FindPersonne = [] { FindPersonne(); };
+    PosteHooks.FindPersonne = [] {
+        QString text;
+        FindPersonne(text);
+        return text;
+    };
     PosteHooks.EditRIB = [](QString& rib) { return EditRIB(rib); };
 }

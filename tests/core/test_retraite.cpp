@@ -286,14 +286,16 @@ TEST_F(RetraiteTest, AddingAndDeletingPeriods)
     ASSERT_TRUE(AppliquerSaisie(*r.Periode(0), s, nullptr));
     r.Recalculer(*r.Periode(0));
     EXPECT_EQ(r.Periode(0)->nbr_mois, 21);
+    // December 2021 is counted by the first period already: the next one starts with January.
     TRetraitePeriode& p2 = r.Ajouter();
-    EXPECT_EQ(p2.du, QDate(2021, 12, 16));
-    EXPECT_EQ(p2.au, QDate(2025, 2, 28));  // December 2021 counted in both: 21 + 39 = 60
+    EXPECT_EQ(p2.du, QDate(2022, 1, 1));
+    EXPECT_EQ(p2.au, QDate(2025, 3, 31));  // 21 + 39 = 60
     EXPECT_EQ(p2.nbr_mois, 39);
     r.Ajouter();
     ASSERT_EQ(r.Count(), 3);
-    EXPECT_EQ(r.Periode(2)->du, QDate(2025, 3, 1));
-    EXPECT_EQ(r.Periode(2)->au, QDate(2025, 3, 31));
+    EXPECT_EQ(r.Periode(2)->du, QDate(2025, 4, 1));
+    EXPECT_EQ(r.Periode(2)->au, QDate(2025, 4, 30));
+    EXPECT_EQ(r.TotalMois(), 61);
 
     // Deleting: the same row, the last past the end, none once empty.
     const TRetraitePeriode* troisieme = r.Periode(2);
@@ -522,6 +524,95 @@ TEST_F(RetraiteSaisieTest, DatesThatCannotBeReadChangeNothing)
     ASSERT_TRUE(AppliquerSaisie(P(), s, nullptr));
     EXPECT_EQ(P().du, QDate(2024, 6, 1));
     EXPECT_EQ(P().au, QDate(2024, 6, 30));
+}
+
+TEST_F(RetraiteSaisieTest, APeriodSharingAMonthWithAnotherIsRefused)
+{
+    auto periode = [](QDate du, QDate au) {
+        auto p = std::make_unique<TRetraitePeriode>();
+        p->du = du;
+        p->au = au;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        QDate autreDu, autreAu;  ///< the other period of the statement
+        const char* du;          ///< typed into the period edited
+        const char* au;
+        const char* says;  ///< empty: accepted
+    };
+    const Case cases[] = {
+        {"overlap at the start", {2022, 1, 1}, {2023, 6, 30}, "01/06/2023", "31/12/2023",
+         "La période du 01/06/2023 au 31/12/2023 partage le mois de juin 2023 avec la période du 01/01/2022 au "
+         "30/06/2023 : chaque mois n'est compté qu'une fois."},
+        {"overlap at the end", {2023, 7, 1}, {2024, 12, 31}, "01/01/2023", "31/07/2023", "le mois de juillet 2023"},
+        {"inside the other", {2023, 1, 1}, {2023, 12, 31}, "01/03/2023", "30/04/2023", "le mois de mars 2023"},
+        {"around the other", {2023, 5, 1}, {2023, 5, 31}, "01/01/2023", "31/12/2023", "le mois de mai 2023"},
+        {"across a mid-month boundary", {2022, 1, 1}, {2026, 6, 15}, "16/06/2026", "31/12/2026",
+         "partage le mois de juin 2026 avec la période du 01/01/2022 au 15/06/2026"},
+        {"the same month from both sides", {2026, 6, 20}, {2026, 12, 31}, "01/01/2022", "05/06/2026",
+         "le mois de juin 2026"},
+        {"next month after the other", {2022, 1, 1}, {2026, 6, 30}, "01/07/2026", "31/12/2026", ""},
+        {"month before the other", {2026, 7, 1}, {2026, 12, 31}, "01/01/2022", "30/06/2026", ""},
+        {"a month apart", {2022, 1, 1}, {2022, 1, 31}, "01/03/2022", "31/03/2022", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRetraitePeriodes liste;
+        liste.push_back(periode(c.autreDu, c.autreAu));
+        const QDate du = P().du;
+        const QDate au = P().au;
+        TRetraiteSaisie s = SaisieDeLaPeriode(P());
+        s.du = QString::fromLatin1(c.du);
+        s.au = QString::fromLatin1(c.au);
+        s.echelon = QStringLiteral("9");
+        QString message;
+        const bool accepte = AppliquerSaisie(P(), s, &message, &liste);
+        if (*c.says == 0) {
+            EXPECT_TRUE(accepte) << message.toStdString();
+            EXPECT_EQ(P().du.toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(c.du));
+            P().du = du;
+            P().au = au;
+        } else {
+            EXPECT_FALSE(accepte);
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+            EXPECT_EQ(P().du, du);
+            EXPECT_EQ(P().au, au);
+        }
+        P().situation->SetData([&] {
+            TSituationData d = P().situation->Data;
+            d.echelon = 5;
+            return d;
+        }());
+    }
+
+    // The period edited is among the statement's periods: its own months are not another's.
+    TRetraiteSaisie s = SaisieDeLaPeriode(P());
+    s.au = QStringLiteral("15/03/2025");
+    EXPECT_TRUE(AppliquerSaisie(P(), s, nullptr, &mRetraite->Periodes()));
+}
+
+TEST_F(RetraiteTest, MonthsAboveSixtyAndMonthsToComeAreToldNotRefused)
+{
+    // Today is 10/03/2025.
+    TRetraite r(100);
+    r.Defaut();
+    EXPECT_TRUE(r.Avertissements().isEmpty());
+    r.Ajouter();  // April 2025: a 61st month, after the current one
+    EXPECT_EQ(r.TotalMois(), 61);
+    EXPECT_EQ(r.Avertissements(),
+              (QStringList{QStringLiteral("61 mois sont comptés, plus que les 60 de l'état : l'état imprimé s'arrête au "
+                                          "60e mois et ne donnera pas ces totaux."),
+                           QStringLiteral("La période du 01/04/2025 au 30/04/2025 se termine après le mois en cours "
+                                          "(mars 2025) : ses mois à venir sont comptés.")}));
+
+    // Ending with the current month is no month to come.
+    r.Supprimer(1);
+    TRetraiteSaisie s = SaisieDeLaPeriode(*r.Periode(0));
+    s.du = QStringLiteral("01/01/2024");
+    ASSERT_TRUE(AppliquerSaisie(*r.Periode(0), s, nullptr, &r.Periodes()));
+    r.Recalculer(*r.Periode(0));
+    EXPECT_TRUE(r.Avertissements().isEmpty());
 }
 
 TEST_F(RetraiteTest, RecomputingShowsItsProgressMonthByMonth)

@@ -228,6 +228,21 @@ TEST_F(UsersTest, ChangeUserPasswordNeedsTheStoredRow)
     // Cancelled: nothing happens; without users the user-list editor opens instead.
     mDialogs.newPassword.reset();
     EXPECT_FALSE(ChangeUserPassword(mDb));
+
+    // Connected while the table was empty, users added since: nobody is logged in, which is
+    // said before any password is asked.
+    CurrentUserName.clear();
+    CurrentPassword.clear();
+    mPrompts.prompter.entries.clear();
+    const int changes = mDialogs.changes;
+    mDialogs.newPassword = "autre";
+    EXPECT_FALSE(ChangeUserPassword(mDb));
+    EXPECT_EQ(mDialogs.changes, changes);
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Aucun utilisateur n'est connecté"))
+        << mPrompts.prompter.entries[0].text.toStdString();
+    EXPECT_EQ(Stored(), (QStringList{"ZOHRA//B"}));
+    mDialogs.newPassword.reset();
     mDb.Execute("delete from users");
     mDialogs.list = [](TUserList& u) { return u.Count() == 0; };
     EXPECT_TRUE(ChangeUserPassword(mDb));

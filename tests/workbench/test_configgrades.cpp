@@ -543,6 +543,11 @@ TEST_F(ConfigGradesTest, DeletingAGradeRefusedWhileHeldAndTakesItsItemsAlong)
         if (refused) {
             EXPECT_TRUE(Messages()[0].startsWith(QString::fromUtf8(c.refusal))) << Messages()[0].toStdString();
             EXPECT_EQ(mPrompts.prompter.entries[0].buttons, MsgButtons::Ok);  // refused before any question
+            if (c.grade == 1102) {
+                EXPECT_EQ(Messages()[0], QStringLiteral("Le grade 1102 est attribué à 1 poste : il ne peut pas être "
+                                                        "supprimé. Changez d'abord le grade de ces postes ; désactivé, "
+                                                        "il ne serait plus connu du calcul de leur paie."));
+            }
         }
         EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_grades where code_grade=%1").arg(c.grade)), refused);
         EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=%1").arg(c.grade)),
@@ -572,6 +577,66 @@ TEST_F(ConfigGradesTest, DeletingAGradeRefusedWhileHeldAndTakesItsItemsAlong)
     ASSERT_TRUE(s.Finish());
     EXPECT_EQ(Committed(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1103")), QStringLiteral("0"));
     EXPECT_EQ(Committed(QStringLiteral("select count(*) from bv_grades where code_grade=1101")), QStringLiteral("1"));
+}
+
+TEST_F(ConfigGradesTest, DeactivatingAGradeHeldByEmployeesAsksFirst)
+{
+    // 1102 is held by one employee, 1101 by two (one in a back-pay situation), 1103 by none.
+    Exec(QStringLiteral("insert into bv_personne (MATRICULE, SITUATION_GRADE_ACTUEL) values(1, 1102)"));
+    Exec(QStringLiteral("insert into bv_personne (MATRICULE, SITUATION_GRADE_FONCTION) values(2, 1101)"));
+    Exec(QStringLiteral("insert into bv_situations (matricule, num_situation, situation_grade_origine) values(3, 1, 1101)"));
+    struct Case {
+        int grade;
+        MsgAnswer answer;
+        const char* question;  // empty: none asked
+        int visible;           // stored once the grade is saved
+    };
+    const Case cases[] = {
+        {1102, MsgAnswer::Cancel,
+         "Le grade 1102 est attribué à 1 poste : désactivé, il ne sera plus connu du calcul de leur paie.\n"
+         "Voulez-vous désactiver le grade 1102 ?", 1},
+        {1102, MsgAnswer::Ok, "Le grade 1102 est attribué à 1 poste", 0},
+        {1101, MsgAnswer::Ok, "Le grade 1101 est attribué à 2 postes", 0},
+        {1103, MsgAnswer::Ok, "", 0},
+    };
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(s.SetShowDisabled(true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grade);
+        mPrompts.prompter.entries.clear();
+        ASSERT_TRUE(s.Grades.FindKey({c.grade}));
+        if (*c.question)
+            mPrompts.prompter.Answer(c.answer);
+        EXPECT_EQ(s.SetStatusItem(1), c.visible == 0);
+        if (*c.question) {
+            ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+            EXPECT_EQ(mPrompts.prompter.entries[0].buttons, MsgButtons::OkCancel);
+            EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(QString::fromUtf8(c.question)))
+                << mPrompts.prompter.entries[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(mPrompts.prompter.entries.empty());
+        }
+        ASSERT_TRUE(s.PostGrade());
+        EXPECT_EQ(IntOf(QStringLiteral("select visible from bv_grades where code_grade=%1").arg(c.grade)), c.visible);
+    }
+    // Made active again, an inactive grade is not asked about.
+    mPrompts.prompter.entries.clear();
+    ASSERT_TRUE(s.Grades.FindKey({1102}));
+    EXPECT_TRUE(s.SetStatusItem(0));
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+    ASSERT_TRUE(s.PostGrade());
+
+    // In the window, declining puts the choice back on "Activé".
+    TFConfig_Grades form(s);
+    ASSERT_TRUE(s.Grades.FindKey({1102}));
+    form.CBStatus->setCurrentIndex(1);
+    mPrompts.prompter.Answer(MsgAnswer::Cancel);
+    emit form.CBStatus->activated(1);
+    EXPECT_EQ(form.CBStatus->currentText(), QStringLiteral("Activé"));
+    EXPECT_TRUE(form.EditLibelleFr->isEnabled());
+    ASSERT_TRUE(s.Finish());
+    EXPECT_EQ(IntOf(QStringLiteral("select visible from bv_grades where code_grade=1102")), 1);
 }
 
 TEST_F(ConfigGradesTest, WindowAlwaysCloses)

@@ -185,6 +185,48 @@ TEST_F(ProprieteRubrique, ShowsTheDefinition)
     EXPECT_EQ(IntOf("select mode_calcul from bv_rubriques where code_rub=408"), 255);
 }
 
+TEST_F(ProprieteRubrique, SaysFromWhenTheGradeAmountApplies)
+{
+    // The amount of the earlier periods stands beside it, shown only.
+    Exec(QStringLiteral("update bv_rub_grades set valeur2007=1800 where code_rub=502 and code_grade=1103"));
+    Exec(QStringLiteral("update bv_periode_bareme set ddebut='01/03/2025' where periode_bareme=11"));
+    Exec(QStringLiteral("update bv_periode_bareme set dfin='28/02/2025' where periode_bareme=10"));
+    mModel.reset();
+    mModel = std::make_unique<TPayeInf>(mDb);
+    struct Case {
+        int set;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0, 502, "« Valeur » s'applique à partir du 01/03/2025 (début de la période 11 du barème) ; « Valeur(Old) », "
+                 "aux périodes antérieures, se modifie dans « Configuration des Postes »."},
+        // The highest bonus mark per grade changes with the 2008 grid.
+        {1, 407, "« Valeur » s'applique à partir du 01/01/2008 (début de la période 7 du barème)"},
+        {0, 407, "« Valeur » s'applique à partir du 01/03/2025 (début de la période 11 du barème)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Def(c.set, c.code).attribution = 1;
+        auto f = Ouvre(c.set, c.code);
+        EXPECT_TRUE(f->LPeriodeValeur->isVisible());
+        EXPECT_TRUE(f->LPeriodeValeur->text().startsWith(QString::fromUtf8(c.said))) << f->LPeriodeValeur->text().toStdString();
+    }
+    auto f = Ouvre(0, 502);
+    const QAbstractItemModel& m = *f->VST2->model();
+    ASSERT_EQ(m.columnCount(), 5);
+    EXPECT_EQ(m.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Valeur"));
+    EXPECT_EQ(m.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Valeur(Old)"));
+    const int r = Ligne(m, "1103");
+    EXPECT_EQ(m.index(r, 3).data().toString(), "2 000.00");
+    EXPECT_EQ(m.index(r, 4).data().toString(), "1 800.00");
+    EXPECT_FALSE(m.flags(m.index(r, 4)) & Qt::ItemIsEditable);
+    // Typing an amount still edits "Valeur" only.
+    SaisitValeur(f->VST2, r, QStringLiteral("2600"));
+    EXPECT_EQ(m.index(r, 3).data().toString(), "2 600.00");
+    EXPECT_EQ(m.index(r, 4).data().toString(), "1 800.00");
+}
+
 TEST_F(ProprieteRubrique, EnablingFollowsStatusValueTypeAndBeneficiaries)
 {
     auto f = Ouvre(0, 502);

@@ -4,13 +4,19 @@
 #include "test_postes_fixture.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/KeyedTableModel.h"
+#include "workbench/PosteHooks.h"
+#include "workbench/UFPoste_Liste.h"
 #include "workbench/UFind.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -295,6 +301,57 @@ TEST_F(FindTest, ChoosingALineMovesTheEmployeeTableClosingDoesNot)
     };
     PosteHooks.FindPersonne();
     EXPECT_EQ(mDb.db_bv_personne.Int(QStringLiteral("matricule")), 13);
+}
+
+TEST_F(FindTest, TheListFilteredByAGradeReachesTheEmployeeChosen)
+{
+    RegisterFindWindows();
+    TFPoste_Liste form(mDb);
+    form.show();
+    QList<int> opened;
+    PosteHooks.ShowPosteTraitement = [&](int m) { opened << m; };
+    form.UpdateActions();
+    auto grade = [&](const char* code) {
+        form.CB_Grade_actuel->setCurrentIndex(
+            form.CB_Grade_actuel->findText(QString::fromLatin1(code) + QLatin1Char('-'), Qt::MatchStartsWith));
+    };
+    auto choose = [](const char* name) {
+        TFFind::ShowModal = [name](TFFind& f) {
+            f.EFind->setText(QString::fromLatin1(name));
+            f.BtnChercher->click();
+            ASSERT_EQ(f.LBFind->count(), 1);
+            f.LBFind->itemDoubleClicked(f.LBFind->item(0));
+        };
+    };
+    auto current = [&] { return form.Model()->index(form.DBGrid1->currentIndex().row(), 1).data().toInt(); };
+
+    // Inside the grade shown: the filter stays, the employee is selected.
+    grade("1101");
+    mDb.db_bv_personne.FindKey({10});
+    choose("kaci");
+    form.Action_cherche->trigger();
+    EXPECT_TRUE(form.CB_Grade_actuel->currentText().startsWith(QStringLiteral("1101-")));
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("2"));
+    EXPECT_EQ(current(), 12);
+
+    // Another grade: every grade is shown and the employee chosen is the one acted on.
+    choose("zerrouk");
+    form.Action_cherche->trigger();
+    EXPECT_EQ(form.CB_Grade_actuel->currentText(), QStringLiteral("~"));
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("4"));
+    EXPECT_EQ(mDb.db_bv_personne.Int(QStringLiteral("matricule")), 13);
+    EXPECT_EQ(current(), 13);
+    form.Action_traitement->trigger();
+    EXPECT_EQ(opened, QList<int>{13});
+    EXPECT_TRUE(mPrompts.prompter.entries.empty());
+
+    // Nothing chosen: the list stays as it is.
+    grade("1102");
+    TFFind::ShowModal = [](TFFind& f) { f.BtnExit->click(); };
+    form.Action_cherche->trigger();
+    EXPECT_TRUE(form.CB_Grade_actuel->currentText().startsWith(QStringLiteral("1102-")));
+    EXPECT_EQ(form.LNombre->text(), QStringLiteral("2"));
+    PosteHooks = TPosteHooks{};
 }
 
 } // namespace

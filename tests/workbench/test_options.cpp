@@ -295,6 +295,36 @@ TEST_F(PresetsTest, APresetHoldingATransactionStatementRunsNothing)
     EXPECT_FALSE(form.Loaded());
 }
 
+TEST_F(PresetsTest, APresetThatChangesPayIsRefusedAndSaysWhy)
+{
+    // Written as the program writes its own, but renaming an employee and deleting the
+    // stored details of another.
+    Exec(QStringLiteral("insert into bv_personne (MATRICULE, nom_fr) values(2, 'SAIDI')"));
+    Exec(QStringLiteral("insert into bv_personne_traitement_detail (matricule, num_situation, periode_bareme) "
+                        "values(1, 0, 11)"));
+    WritePreset(QStringLiteral("bureau.conf"),
+                "MESSAGE=Configuration du bureau voisin\r\nVERSION=\r\n<SQL>\r\n"
+                "update tauxfixe set taux=9.00 where NTAUX=1;\r\n"
+                "update bv_personne set nom_fr='X' where matricule=2;\r\n"
+                "delete from bv_personne_traitement_detail where matricule=1;\r\n");
+    TFConfigDefault form(mDb, Folder());
+    mPrompts.prompter.Answer(MsgAnswer::Ok);
+    form.ListView1->topLevelItem(0)->setSelected(true);
+    form.BtnCharger->click();
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+    EXPECT_EQ(mPrompts.prompter.entries[1].icon, MsgIcon::Error);
+    const QString text = mPrompts.prompter.entries[1].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("La configuration sélectionnée n'a pas été chargée ; la base de données "
+                                               "est restée inchangée.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("la ligne 5 modifie la table bv_personne : une configuration ne modifie ni "
+                                             "les postes, ni leur paie, ni les utilisateurs ; rien n'a été chargé.")))
+        << text.toStdString();
+    EXPECT_EQ(TextOf(QStringLiteral("select nom_fr from bv_personne where matricule=2")), QStringLiteral("SAIDI"));
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_personne_traitement_detail")), 1);
+    EXPECT_FALSE(form.Loaded());
+}
+
 TEST_F(PresetsTest, SavedConfigurationLoadsIntoAnotherDatabase)
 {
     Exec(QStringLiteral("update bv_rub_grades set valeur2008=2500.5 where code_rub=502 and code_grade=1101"));

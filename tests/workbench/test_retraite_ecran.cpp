@@ -173,6 +173,41 @@ TEST_F(RetraiteEcranTest, EditedPeriodIsRecomputedAndTheTotalsFollow)
     }));
 }
 
+TEST_F(RetraiteEcranTest, EditorRefusesAPeriodSharingAMonthWithAnother)
+{
+    EXPECT_TRUE(Open([this](TFRetraite& w) {
+        w.Action_ajouter->trigger();  // April 2025 after the sixty months to March 2025
+        ASSERT_EQ(w.Retraite().Count(), 2);
+        const double total = w.Retraite().TotalSoumis();
+        bool resteOuvert = false;
+        Editor([&](TFRetraite_maj& e) {
+            e.EPeriode_du->setText(QStringLiteral("15/03/2025"));
+            e.BOk->click();
+            resteOuvert = e.result() == QDialog::Rejected && !e.saved;
+            e.BAnnuler->click();
+        });
+        w.SelectRow(1);
+        w.ModifierClick();
+        EXPECT_TRUE(resteOuvert);
+        ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
+        EXPECT_EQ(mPrompter.prompter.entries[0].text,
+                  QStringLiteral("La période du 15/03/2025 au 30/04/2025 partage le mois de mars 2025 avec la période "
+                                 "du 01/04/2020 au 31/03/2025 : chaque mois n'est compté qu'une fois. Changez les "
+                                 "dates de l'une des deux."));
+        EXPECT_EQ(w.CellText(1, 0), QStringLiteral("01/04/2025-->30/04/2025"));
+        EXPECT_EQ(w.Retraite().TotalSoumis(), total);
+
+        // The period keeps its own months when edited.
+        Editor([](TFRetraite_maj& e) {
+            e.EEchelon->setText(QStringLiteral("6"));
+            e.BOk->click();
+        });
+        w.SelectRow(0);
+        w.ModifierClick();
+        EXPECT_EQ(w.Retraite().Periode(0)->situation->Data.echelon, 6);
+    }));
+}
+
 TEST_F(RetraiteEcranTest, EditorRefusesWhatThePayScreensRefuse)
 {
     EXPECT_TRUE(Open([this](TFRetraite& w) {
@@ -262,6 +297,10 @@ TEST_F(RetraiteEcranTest, AddingDeletingAndTheNature)
         EXPECT_EQ(w.CellText(1, 0), QStringLiteral("01/04/2025-->30/04/2025"));
         EXPECT_EQ(w.LMois->text(), QStringLiteral("61"));
         ExpectTotals(w);
+        // Told beside the totals, not refused.
+        EXPECT_FALSE(w.LAvertissement->isHidden());
+        EXPECT_EQ(w.LAvertissement->text(), w.Retraite().Avertissements().join(QLatin1Char('\n')));
+        EXPECT_TRUE(w.LAvertissement->text().startsWith(QStringLiteral("61 mois sont comptés")));
 
         // The nature recomputes every period.
         const double mensuel = w.Retraite().TotalSoumis();
@@ -281,6 +320,7 @@ TEST_F(RetraiteEcranTest, AddingDeletingAndTheNature)
         EXPECT_EQ(w.SelectedRow(), -1);
         EXPECT_EQ(w.LMontant_moy->text(), QStringLiteral("0.00"));
         EXPECT_EQ(w.LMois->text(), QStringLiteral("0"));
+        EXPECT_TRUE(w.LAvertissement->isHidden());
         ExpectTotals(w);
 
         // A double click on the empty list adds the default period; "Défaut" starts afresh.
@@ -348,5 +388,8 @@ TEST_F(RetraiteEcranTest, Screenshot)
         w.ModifierClick();
         w.show();
         w.grab().save(QDir(folder).filePath(QStringLiteral("retraite.png")));
+        // A 61st month, after the current one: told beside the totals.
+        w.Action_ajouter->trigger();
+        w.grab().save(QDir(folder).filePath(QStringLiteral("retraite_avertissement.png")));
     }));
 }
