@@ -37,27 +37,36 @@ insert into bv_rubriques values (414, 'Bonification (Fils de Chahid)', 'نقاط
 -- 420: the IEP increase in force from 01/09/2015 (off; the office switches on 404 or 420).
 insert into bv_rubriques values (420, 'Majoration I.E.P. (2015)', 'زيادة منحة الخبرة (2015)', 'MAJ.IEP15', 'ز.الخبرة 15', 0, 0, 255, 1, 0, 0, 0.00);
 
--- sample rate: 501 at 15 % of the base salary.
-insert into bv_rubriques values (501, 'I.E. pédagogique', 'المنحة البيداغوجية', 'I.PEDAG', 'م.بيداغوجية', 2, 0, 3, 1, 0, 1, 15.00);
--- sample amounts per grade (bv_rub_grades below).
-insert into bv_rubriques values (502, 'Indemnité de documentation', 'منحة التوثيق', 'DOCUM', 'م.التوثيق', 2, 0, 1, 0, 1, 2, 0.00);
--- sample rates per category (bv_rub_Categories below).
-insert into bv_rubriques values (503, 'Soutien scolaire et rendement pédagogique', 'منحة دعم مدرسي بيداغوجي', 'SOUT.SCOL', 'دعم مدرسي', 2, 0, 3, 1, 2, 1, 0.00);
-insert into bv_rubriques values (504, 'Indemnité de qualification', 'منحة التأهيل', 'QUALIF', 'م.التأهيل', 0, 0, 255, 1, 0, 1, 0.00);
--- 505 to 509: further rates of the base salary of origin, 528 and 529 rates of the base
--- salary plus IEP from 2008, 530 the same from 2012. Off, no rate, generic labels (sample):
--- the office names them and sets their rates from its own texts.
-insert into bv_rubriques values (505, 'Indemnité sur salaire de base (1)', 'منحة بنسبة من الأجر القاعدي (1)', 'IND.TB1', 'م.أ.ق 1', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (506, 'Indemnité sur salaire de base (2)', 'منحة بنسبة من الأجر القاعدي (2)', 'IND.TB2', 'م.أ.ق 2', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (507, 'Indemnité sur salaire de base (3)', 'منحة بنسبة من الأجر القاعدي (3)', 'IND.TB3', 'م.أ.ق 3', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (508, 'Indemnité sur salaire de base (4)', 'منحة بنسبة من الأجر القاعدي (4)', 'IND.TB4', 'م.أ.ق 4', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (509, 'Indemnité sur salaire de base (5)', 'منحة بنسبة من الأجر القاعدي (5)', 'IND.TB5', 'م.أ.ق 5', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (511, 'Indemnité de sujétion spéciale', 'منحة التبعية الخاصة', 'I.S.S', 'م.ت.خاصة', 0, 0, 3, 1, 0, 1, 0.00);
-insert into bv_rubriques values (513, 'Indemnité de différence de revenu', 'منحة فارق الدخل', 'IDR', 'فارق الدخل', 0, 0, 255, 1, 0, 1, 0.00);
+-- Each allowance carries the code whose meaning the pay rules and the documents give it
+-- (504-507 special constraint, 511 documentation, 513 qualification, 523 the flat sum by
+-- category, 528 pedagogical support...). Allowances of their own to the education sector
+-- take codes that no rule and no document caption uses (531, 532, 534 and above, below 590;
+-- 533 is gated from 2015, 590 and 591 are the statement's "other allowances").
+-- 504 to 507: rates of the base salary of origin; 504 is the special-constraint allowance,
+-- 505 to 507 further rates of it. Off, no rate (sample).
+insert into bv_rubriques values (504, 'Indemnité de sujétion spéciale', 'منحة التبعية الخاصة', 'I.S.S', 'م.ت.خاصة', 0, 0, 3, 1, 0, 1, 0.00);
+insert into bv_rubriques values (505, 'Indemnité de sujétion spéciale (2)', 'منحة التبعية الخاصة (2)', 'I.S.S2', 'م.ت.خاصة 2', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (506, 'Indemnité de sujétion spéciale (3)', 'منحة التبعية الخاصة (3)', 'I.S.S3', 'م.ت.خاصة 3', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (507, 'Indemnité de sujétion spéciale (4)', 'منحة التبعية الخاصة (4)', 'I.S.S4', 'م.ت.خاصة 4', 0, 0, 255, 1, 0, 1, 0.00);
+-- 508, 509: rates of the base salary of origin too. Off, no rate (sample).
+insert into bv_rubriques values (508, 'Indemnité de risque et d''astreinte', 'منحة الخطر والإلزام', 'I.RISQUE', 'م.الخطر', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (509, 'Indemnité du personnel infirmier', 'منحة سلك الممرضين', 'I.INFIRM', 'م.الممرضين', 0, 0, 255, 1, 0, 1, 0.00);
+-- 511: documentation, from 01/01/2004; sample amounts per grade (bv_rub_grades below).
+insert into bv_rubriques values (511, 'Indemnité de documentation', 'منحة التوثيق', 'IDOC', 'م.التوثيق', 2, 0, 1, 0, 1, 2, 0.00);
+-- 513: qualification, from 01/01/2004 (pre-programmed: an amount before 2008, a rate after).
+insert into bv_rubriques values (513, 'Indemnité de qualification', 'منحة التأهيل', 'IQUAF', 'م.التأهيل', 0, 0, 255, 1, 0, 1, 0.00);
 insert into bv_rubriques values (523, 'Indemnité forfaitaire complémentaire', 'المنحة الجزافية', 'IFC', 'م.جزافية', 2, 0, 255, 1, 0, 2, 0.00);
-insert into bv_rubriques values (528, 'Indemnité sur salaire de base et IEP (1)', 'منحة بنسبة من الأجر القاعدي والخبرة (1)', 'IND.TBI1', 'م.أ.ق.خ 1', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (529, 'Indemnité sur salaire de base et IEP (2)', 'منحة بنسبة من الأجر القاعدي والخبرة (2)', 'IND.TBI2', 'م.أ.ق.خ 2', 0, 0, 255, 1, 0, 1, 0.00);
-insert into bv_rubriques values (530, 'Indemnité sur salaire de base et IEP (2012)', 'منحة بنسبة من الأجر القاعدي والخبرة (2012)', 'IND.TBI12', 'م.أ.ق.خ 12', 0, 0, 255, 1, 0, 1, 0.00);
+-- 528: pedagogical support (school support and pedagogical performance), from 2008; sample
+-- rates per category (bv_rub_Categories below).
+insert into bv_rubriques values (528, 'Soutien scolaire et rendement pédagogique', 'منحة دعم مدرسي بيداغوجي', 'PSP', 'دعم مدرسي', 2, 0, 3, 1, 2, 1, 0.00);
+-- 529 from 2008 and 530 from 2012: rates of the base salary plus IEP. Off, no rate (sample).
+insert into bv_rubriques values (529, 'Indemnité de gravité', 'منحة الخطورة', 'I.GRAVITE', 'م.الخطورة', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (530, 'Indemnité des corps communs (10 %)', 'منحة الأسلاك المشتركة (10%)', 'I.CC10', 'م.أ.مشتركة', 0, 0, 255, 1, 0, 1, 0.00);
+-- sample rate: 531 at 15 % of the base salary.
+insert into bv_rubriques values (531, 'I.E. pédagogique', 'المنحة البيداغوجية', 'I.PEDAG', 'م.بيداغوجية', 2, 0, 3, 1, 0, 1, 15.00);
+-- 532 and 534 have no pre-programmed rule: switched on, they need a calculation mode.
+insert into bv_rubriques values (532, 'Indemnité de différence de revenu', 'منحة فارق الدخل', 'IDR', 'فارق الدخل', 0, 0, 255, 1, 0, 1, 0.00);
+insert into bv_rubriques values (534, 'Indemnité sur salaire de base et IEP', 'منحة بنسبة من الأجر القاعدي والخبرة', 'IND.TBI', 'م.أ.ق.خ', 0, 0, 255, 1, 0, 1, 0.00);
 
 -- 600 DA per child for children 1 to 5, 300 DA beyond; 300 DA each above the income ceiling.
 insert into bv_rubriques values (601, 'Allocations familiales', 'المنح العائلية', 'A.F', 'م.عائلية', 1, 0, 255, 0, 0, 2, 600.00);
@@ -93,14 +102,14 @@ insert into bv_rubriques1 values (701, 'Retenue sécurité sociale', 'اقتطا
 insert into bv_rubriques1 values (707, 'I.R.G. prime (10 %)', 'الضريبة على المنحة (10%)', 'IRG.PRI', 'ض.المنحة', 1, 0, 255, 0, 0, 1, 10.00);
 
 -- Per-grade amounts. sample: documentation allowance by grade category (both columns alike).
-insert into bv_rub_grades select 502, code_grade, 2000.00, 2000.00 from bv_grades where categorie >= 11;
-insert into bv_rub_grades select 502, code_grade, 1500.00, 1500.00 from bv_grades where categorie between 1 and 10;
+insert into bv_rub_grades select 511, code_grade, 2000.00, 2000.00 from bv_grades where categorie >= 11;
+insert into bv_rub_grades select 511, code_grade, 1500.00, 1500.00 from bv_grades where categorie between 1 and 10;
 -- Highest bonus mark per grade: the mark cap of a bonus run and the rate of 407 in a month
 -- with the bonus folded in; 40 for every grade (sample).
 insert into bv_rub_grades select 407, code_grade, 40.00, 40.00 from bv_grades;
 
 -- Per-category rates (percent of the base salary). sample values.
-insert into bv_rub_Categories values (503, 11, 10.00);
-insert into bv_rub_Categories values (503, 12, 10.00);
-insert into bv_rub_Categories values (503, 13, 12.00);
-insert into bv_rub_Categories values (503, 14, 12.00);
+insert into bv_rub_Categories values (528, 11, 10.00);
+insert into bv_rub_Categories values (528, 12, 10.00);
+insert into bv_rub_Categories values (528, 13, 12.00);
+insert into bv_rub_Categories values (528, 14, 12.00);

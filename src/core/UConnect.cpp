@@ -7,6 +7,8 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "common/ScriptRunner.h"
+#include "core/UDB.h"
+#include "core/UPayeTypeBareme.h"
 #include "core/UUsers.h"
 #include "platform/db/DataModule.h"
 
@@ -26,6 +28,20 @@ QString gDatabaseFile;
 QString Key(const QString& s) { return Trimmed(s).toUpper(); }
 
 const QByteArray kDataSources = QByteArrayLiteral("ODBC Data Sources");
+
+// An update file can add a pay-scale period but not its grid: such a period is priced on
+// another period's grid (or on none), which the operator learns here, once per connection.
+void TellPeriodsWithoutGrid(const Tfdb& db)
+{
+    const TPeriode_bareme periodes(db);
+    const TBareme bareme(db);
+    const QString text = TextePeriodesSansGrille(PeriodesSansGrille(periodes, bareme));
+    if (!text.isEmpty())
+        ShowMessageBox(QStringLiteral("Connexion"),
+                       text + QStringLiteral("\nUn fichier de mise à jour peut ajouter une période de barème, mais "
+                                             "pas sa grille : vérifiez les paies de ces périodes."),
+                       MsgIcon::Warning);
+}
 
 /// An ini file kept as its bytes, line by line: each line keeps its own end ("\r" before
 /// the "\n" of a CR LF file), so that every line we do not touch is written back as it was,
@@ -345,5 +361,7 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
                                       errors.join(QStringLiteral("\n------------\n")), updatesApplied == 0));
     if (withProgress)
         ProgressClose();
+    if (const auto* payroll = dynamic_cast<const Tfdb*>(owner))
+        TellPeriodsWithoutGrid(*payroll);
     return CONNECT_OK;
 }

@@ -3,6 +3,8 @@
 #include "common/Prompter.h"
 #include "core/UDB.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <functional>
 
@@ -179,6 +181,47 @@ TBareme::TBareme(const Tfdb& db)
         mItems.push_back(row);
     }
     MaxPeriode = 11;
+}
+
+bool TBareme::HoldsPeriode(int periode) const
+{
+    return std::any_of(mItems.begin(), mItems.end(),
+                       [periode](const TBaremeItem& row) { return row.periode_bareme == periode; });
+}
+
+std::vector<TPeriodeSansGrille> PeriodesSansGrille(const TPeriode_bareme& periodes, const TBareme& bareme,
+                                                   const std::vector<int>& touchees)
+{
+    std::vector<TPeriodeSansGrille> out;
+    for (int i = 0; i < periodes.Count(); ++i) {
+        const TPeriodeItem* p = periodes.GetItem(i);
+        if (!touchees.empty() && std::find(touchees.begin(), touchees.end(), p->periode) == touchees.end())
+            continue;
+        // Rows of a period above MaxPeriode are never found: Find prices it on MaxPeriode.
+        if (p->periode <= bareme.MaxPeriode && bareme.HoldsPeriode(p->periode))
+            continue;
+        // Find's own mapping: a period above the last grid is priced on the last grid.
+        const int grille = p->periode > bareme.MaxPeriode && bareme.HoldsPeriode(bareme.MaxPeriode)
+                               ? bareme.MaxPeriode
+                               : 0;
+        out.push_back({p->periode, p->ddebut, grille});
+    }
+    return out;
+}
+
+QString TextePeriodesSansGrille(const std::vector<TPeriodeSansGrille>& periodes)
+{
+    QStringList lignes;
+    for (const TPeriodeSansGrille& p : periodes) {
+        const QString periode = QStringLiteral("La période de barème %1 (à partir du %2) n'a pas de grille propre")
+                                    .arg(p.periode)
+                                    .arg(p.ddebut.toString(QStringLiteral("dd/MM/yyyy")));
+        lignes << (p.grille > 0 ? periode + QStringLiteral(" : elle est payée sur la grille de la période %1.")
+                                                .arg(p.grille)
+                                : periode + QStringLiteral(" : ses traitements de base et ses montants "
+                                                           "d'échelon sont nuls."));
+    }
+    return lignes.join(QLatin1Char('\n'));
 }
 
 const TBaremeItem* TBareme::Find(int periode, int categorie, int section) const

@@ -2,6 +2,7 @@
 // Pay-scale periods and grids: the dated reforms of the pay scales, the base salary and
 // echelon amounts per category and section, and the ICR allowance grid.
 #include <QDate>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -70,6 +71,8 @@ public:
     const TBaremeItem* GetItem(int index) const;
     int Count() const { return int(mItems.size()); }
     int MaxPeriode = 0;  ///< highest period held (11 once built)
+    /// True when the grid holds a row of exactly that period.
+    bool HoldsPeriode(int periode) const;
 
     /// Dinars per index point.
     static constexpr int ValeurPoint = 45;
@@ -79,6 +82,21 @@ private:
                                       const char* missingPrefix) const;
     std::vector<TBaremeItem> mItems;
 };
+
+/// A pay-scale period that holds no grid row of its own.
+struct TPeriodeSansGrille {
+    int periode = 0;  ///< the period's number
+    QDate ddebut;     ///< its first day
+    int grille = 0;   ///< the period whose grid prices it (MaxPeriode); 0 when none does
+};
+
+/// The periods among `periodes` (every loaded period when empty) that hold no grid row of
+/// their own, in period order. A period above the grids' last one is priced on that one;
+/// a period below it without rows is priced on none (its grid amounts are nil).
+std::vector<TPeriodeSansGrille> PeriodesSansGrille(const TPeriode_bareme& periodes, const TBareme& bareme,
+                                                   const std::vector<int>& touchees = {});
+/// What the operator is told of those periods, one line each; empty when there is none.
+QString TextePeriodesSansGrille(const std::vector<TPeriodeSansGrille>& periodes);
 
 /// One ICR record: amount by band, category and section.
 struct TBaremeICRItem {

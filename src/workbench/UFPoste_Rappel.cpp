@@ -209,6 +209,13 @@ void TFPoste_Rappel::Affiche(TTraitementEx& t)
 
     LBlocage->setText(CBPeriode->currentText());
     LBlocage->setVisible(true);
+    SignalePeriodesSansGrille(t);
+}
+
+void TFPoste_Rappel::SignalePeriodesSansGrille(const TTraitementEx& t)
+{
+    if (TypePaye() == TypePayeRappel)
+        mAvisGrille.Signale(t);
 }
 
 void TFPoste_Rappel::Lit(TTraitementEx& t)

@@ -2,6 +2,7 @@
 // The back-pay screen: what a new situation earns against what the former one earned over
 // an interval of dates, split at the pay-scale period boundaries, with the recapitulation
 // of all periods and the detail of each; saving and deleting the back pay.
+#include "workbench/AvisPeriodesSansGrille.h"
 #include "workbench/PayScreenBase.h"
 
 #include <QDate>
@@ -43,8 +44,11 @@ protected:
 private:
     void AfficheParametres(const TParametresData& p, bool recapitulation);
     void MarqueDifferences(const TSituationData& nouvelle, const TSituationData& ancienne);
+    /// A back pay touching a pay-scale period without a grid of its own says so, once.
+    void SignalePeriodesSansGrille(const TTraitementEx& t);
 
     QList<QWidget*> mOmises;
+    TAvisPeriodesSansGrille mAvisGrille;
 };
 
 /// Opens the back-pay screen, modally, on the employee at the current row of the employee

@@ -140,6 +140,12 @@ void TFPoste_prime::Affiche(TTraitementEx& t)
     AfficheSituation(*t.Situation1, detail);
     LBlocage->setText(CBPeriode->currentText());
     LBlocage->setVisible(true);
+    SignalePeriodesSansGrille(t);
+}
+
+void TFPoste_prime::SignalePeriodesSansGrille(const TTraitementEx& t)
+{
+    mAvisGrille.Signale(t);
 }
 
 void TFPoste_prime::Lit(TTraitementEx& t)

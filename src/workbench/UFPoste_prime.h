@@ -3,6 +3,7 @@
 // the current row of the employee table, driven by the bonus mark (0 to 40), split over the
 // pay-scale periods that the bonus period touches; saving, deleting and stepping between
 // employees as on the monthly salary screen.
+#include "workbench/AvisPeriodesSansGrille.h"
 #include "workbench/PayScreenBase.h"
 
 class QComboBox;
@@ -24,6 +25,11 @@ class TFPoste_prime : public TPayScreenBase
     /// A new grade gives the full mark again (the pay lowers it to the grade's cap).
     void GradeChange() override;
 
+  private:
+    /// A bonus touching a pay-scale period without a grid of its own says so, once.
+    void SignalePeriodesSansGrille(const TTraitementEx& t);
+
+    TAvisPeriodesSansGrille mAvisGrille;
 };
 
 /// Opens the bonus screen, modally, on the employee at the current row of the employee

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/Progress.h"
 #include "core/UConnect.h"
+#include "core/UDB.h"
 #include "core/UUsers.h"
 #include "platform/db/DataModule.h"
 #include "TestSupport.h"
@@ -552,4 +553,29 @@ TEST_F(ConnectTest, ADatabaseThatCannotBeWrittenIsAnnouncedOnce)
     EXPECT_TRUE(text.contains("lecture seule")) << text.toStdString();
     EXPECT_TRUE(text.contains("rien ne pourra y être enregistré")) << text.toStdString();
     EXPECT_TRUE(Column(module.Db(), "select quoi from journal").isEmpty());
+}
+
+TEST_F(ConnectTest, APayScalePeriodAddedWithoutItsGridIsToldAtEachConnection)
+{
+    // The template: every period has its grid; nothing is said.
+    Tfdb module;
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
+
+    // A reform entered through an update file: period 12 from 01/11/2026.
+    Update("updatevelmorabv.2026.10.01.bv", "insert into bv_periode_bareme (periode_bareme, ddebut, dfin) "
+                                            "values (12, '01/11/2026', '31/12/9999')\r\n");
+    for (int connexion = 0; connexion < 2; ++connexion) {
+        SCOPED_TRACE(connexion);
+        mPrompts.prompter.entries.clear();
+        ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join('\n').toStdString();
+        const auto& message = mPrompts.prompter.entries[0];
+        EXPECT_EQ(message.title, QStringLiteral("Connexion"));
+        EXPECT_EQ(message.icon, MsgIcon::Warning);
+        EXPECT_TRUE(message.text.startsWith(
+            QStringLiteral("La période de barème 12 (à partir du 01/11/2026) n'a pas de grille propre : elle est "
+                           "payée sur la grille de la période 11.\n")))
+            << message.text.toStdString();
+    }
 }

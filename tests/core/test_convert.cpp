@@ -167,6 +167,9 @@ TEST_P(ConvertEachVersion, ConvertsWithItsRowsAndPackedDetailsAndConnectsAsCurre
     // Tables no version lists keep the template's rows.
     EXPECT_EQ(Value("select count(*) from bv_rubriques where libelle_fr='ANCIENNE DEFINITION'"), "0");
     EXPECT_NE(Value("select count(*) from bv_rubriques"), "0");
+    // So the stored lines are read under the template's codes: 505 is a special-constraint rate.
+    EXPECT_EQ(Value("select libelle_fr from bv_rubriques where code_rub=505"),
+              QStringLiteral("Indemnité de sujétion spéciale (2)"));
 
     // The converted file is a current database: it connects and its data sets open.
     fdb = &mModule;

@@ -27,7 +27,7 @@ TEST_F(ExportConfigTest, ScriptRestoresTheConfigurationOfAnotherDatabase)
     // A configuration unlike the template's: an apostrophe and Arabic in a label, amounts
     // with and without centimes, a new grade hidden, a rate row gone.
     Exec(QStringLiteral("insert into bv_grades values(1701, 20, 'Agent d''entretien', 'عون صيانة', 2, 7, 9, 2, 35, 0)"));
-    Exec(QStringLiteral("update bv_rub_grades set valeur2008=1500, valeur2007=0.5 where code_rub=502 and code_grade=1101"));
+    Exec(QStringLiteral("update bv_rub_grades set valeur2008=1500, valeur2007=0.5 where code_rub=511 and code_grade=1101"));
     Exec(QStringLiteral("insert into bv_rub_grades values(407, 1701, 12.25, 0)"));
     Exec(QStringLiteral("update bv_rubriques1 set libelle_fr='Prime d''été', valeur=7.5 where code_rub=408"));
     Exec(QStringLiteral("delete from tauxfixe where NTAUX=2"));
@@ -42,7 +42,7 @@ TEST_F(ExportConfigTest, ScriptRestoresTheConfigurationOfAnotherDatabase)
     ASSERT_TRUE(RunSQLScript(other, ScriptPath()));
 
     EXPECT_EQ(ConfigDump(other), ConfigDump(mDb.Db()));
-    EXPECT_TRUE(lines.contains(QStringLiteral("insert into bv_rub_grades values(502,1101,0.50,1500.00);")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("insert into bv_rub_grades values(511,1101,0.50,1500.00);")));
     EXPECT_TRUE(lines.contains(QStringLiteral(
         "insert into bv_grades values(1701,20,'Agent d''entretien','عون صيانة',2,7,9,2,35,0);")));
 }
@@ -66,7 +66,7 @@ TEST_F(ExportConfigTest, ScriptLayoutAndEmptyTables)
     const int firstGrade = int(lines.indexOf(QStringLiteral("delete from bv_grades;"))) + 1;
     EXPECT_TRUE(lines[firstGrade].startsWith(QLatin1String("insert into bv_grades values(1101,")));
     EXPECT_EQ(lines.filter(QStringLiteral("insert into bv_rub_categories")).first(),
-              QStringLiteral("insert into bv_rub_categories values(503,11,10.00);"));
+              QStringLiteral("insert into bv_rub_categories values(528,11,10.00);"));
 
     // A message given by the caller heads the file, which is code page 1256 on disk.
     Export(QStringLiteral("Configuration utilisateur sauvegarder le 15/06/2024."));

@@ -303,3 +303,54 @@ TEST(BaremeICR, BuiltInGrid)
 }
 
 } // namespace
+
+// A period without rows of its own: above the grids it is priced on the last grid (what
+// TBareme::Find does), below it on none. Only the periods asked for are named.
+TEST_F(TemplateDbTest, PeriodsWithoutAGridOfTheirOwn)
+{
+    {
+        const TPeriode_bareme periodes(mDb);
+        const TBareme bareme(mDb);
+        EXPECT_TRUE(PeriodesSansGrille(periodes, bareme).empty());
+        EXPECT_TRUE(TextePeriodesSansGrille({}).isEmpty());
+    }
+    // A reform added as period 12, its grid stored in period 12 rows that Find never reaches,
+    // and the former grid's period 3 rows gone.
+    Exec(QStringLiteral("insert into bv_periode_bareme (periode_bareme, ddebut, dfin) values (12, '01/11/2026', "
+                        "'31/12/9999')"));
+    Exec(QStringLiteral("insert into bv_bareme_rp select bareme, 12, categorie, section, TB, IEP1, IEP2, IEP3, IEP4, "
+                        "IEP5, IEP6, IEP7, IEP8, IEP9, IEP10, IEP11, IEP12 from bv_bareme_rp where periode_bareme=1"));
+    Exec(QStringLiteral("delete from bv_bareme_rp where periode_bareme=3"));
+    const TPeriode_bareme periodes(mDb);
+    const TBareme bareme(mDb);
+    ASSERT_EQ(bareme.MaxPeriode, 11);
+    EXPECT_EQ(bareme.Find(12, 11, 0), bareme.Find(11, 11, 0));
+
+    struct Cas {
+        std::vector<int> touchees;
+        std::vector<int> sansGrille;
+        std::vector<int> grilles;
+    };
+    const Cas cas[] = {
+        {{}, {3, 12}, {0, 11}},
+        {{11, 12}, {12}, {11}},
+        {{2, 3, 4}, {3}, {0}},
+        {{7, 8, 9, 10, 11}, {}, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.touchees.size());
+        const auto sans = PeriodesSansGrille(periodes, bareme, c.touchees);
+        std::vector<int> numeros, grilles;
+        for (const TPeriodeSansGrille& p : sans) {
+            numeros.push_back(p.periode);
+            grilles.push_back(p.grille);
+        }
+        EXPECT_EQ(numeros, c.sansGrille);
+        EXPECT_EQ(grilles, c.grilles);
+    }
+    EXPECT_EQ(TextePeriodesSansGrille(PeriodesSansGrille(periodes, bareme)),
+              QStringLiteral("La période de barème 3 (à partir du 01/01/2001) n'a pas de grille propre : ses "
+                             "traitements de base et ses montants d'échelon sont nuls.\n"
+                             "La période de barème 12 (à partir du 01/11/2026) n'a pas de grille propre : elle est "
+                             "payée sur la grille de la période 11."));
+}

@@ -136,7 +136,7 @@ TEST_F(ConfigGradesTest, ChooserListsTheItemsPaidByGrade)
 {
     const QStringList lines = TConfigGrades::ChooserLines(TConfigGrades::Definitions());
     EXPECT_EQ(lines, (QStringList{"407-Prime de rendement /Désactivé", "408-Prime de rendement (2) /Désactivé",
-                                  "409-Prime de rendement (3) /Désactivé", "502-Indemnité de documentation /Activé(2008)"}));
+                                  "409-Prime de rendement (3) /Désactivé", "511-Indemnité de documentation /Activé(2008)"}));
     EXPECT_TRUE(TConfigGrades::ChooserLines(nullptr).isEmpty());
 
     TFChooseRubriques chooser(lines);
@@ -149,7 +149,7 @@ TEST_F(ConfigGradesTest, ChooserListsTheItemsPaidByGrade)
         EXPECT_TRUE(chooser.grab().save(QDir(folder).filePath(QStringLiteral("choose_rubriques.png"))));
     }
     chooser.BtnAccept->click();
-    EXPECT_EQ(chooser.Chosen(), (QStringList{"407", "502"}));
+    EXPECT_EQ(chooser.Chosen(), (QStringList{"407", "511"}));
 
     TFChooseRubriques cancelled(lines);
     cancelled.ListBox1->item(1)->setSelected(true);
@@ -164,13 +164,13 @@ TEST_F(ConfigGradesTest, AddedItemsStartAtTheItemsValueAndKeepExistingAmounts)
     TConfigGrades s(mDb);
     ASSERT_TRUE(s.Open());
     ASSERT_TRUE(s.Grades.FindKey({1101}));
-    ASSERT_EQ(s.Rubriques.RecordCount(), 2);  // 407 and 502
-    ASSERT_TRUE(s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2007"), QStringLiteral("1800")));
+    ASSERT_EQ(s.Rubriques.RecordCount(), 2);  // 407 and 511
+    ASSERT_TRUE(s.SetRubriqueAmount(ItemRow(s, 511), QStringLiteral("VALEUR2007"), QStringLiteral("1800")));
 
-    // 502 is there already, 999 is no item, "abc" no code: only 408 is added.
-    EXPECT_TRUE(s.AddRubriques({QStringLiteral("502"), QStringLiteral("408"), QStringLiteral("999"), QStringLiteral("abc")}));
+    // 511 is there already, 999 is no item, "abc" no code: only 408 is added.
+    EXPECT_TRUE(s.AddRubriques({QStringLiteral("511"), QStringLiteral("408"), QStringLiteral("999"), QStringLiteral("abc")}));
     EXPECT_EQ(Amounts(408, 1101), QStringLiteral("150.5/150.5"));
-    EXPECT_EQ(Amounts(502, 1101), QStringLiteral("1800.0/2000.0"));
+    EXPECT_EQ(Amounts(511, 1101), QStringLiteral("1800.0/2000.0"));
     EXPECT_EQ(Amounts(407, 1101), QStringLiteral("40.0/40.0"));
     EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101")), 3);
     ASSERT_EQ(s.Rubriques.RecordCount(), 3);
@@ -203,7 +203,7 @@ TEST_F(ConfigGradesTest, EachPostedRowReachesTheDatabaseAtOnce)
 {
     // What another connection sees after each step: a power cut during a long session loses
     // at most the row being typed.
-    const QString amount = QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=502 and code_grade=1101");
+    const QString amount = QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=511 and code_grade=1101");
     const QString label = QStringLiteral("select libelle_fr from bv_grades where code_grade=1101");
     const QString items1701 = QStringLiteral("select count(*) from bv_rub_grades where code_grade=1701");
     const QString grade1701 = QStringLiteral("select count(*) from bv_grades where code_grade=1701");
@@ -218,7 +218,7 @@ TEST_F(ConfigGradesTest, EachPostedRowReachesTheDatabaseAtOnce)
             const char* committed;
         };
         const Step steps[] = {
-            {"montant", [&] { return s.SetRubriqueAmount(ItemRow(s, 502), QStringLiteral("VALEUR2008"), QStringLiteral("2750")); },
+            {"montant", [&] { return s.SetRubriqueAmount(ItemRow(s, 511), QStringLiteral("VALEUR2008"), QStringLiteral("2750")); },
              amount, "2750"},
             {"libellé validé",
              [&] { return s.SetGradeText(QStringLiteral("libelle_fr"), QStringLiteral("Maître")) && s.PostGrade(); },
@@ -226,7 +226,7 @@ TEST_F(ConfigGradesTest, EachPostedRowReachesTheDatabaseAtOnce)
             {"nouveau grade",
              [&] { return s.AppendGrade() && s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1701")) && s.PostGrade(); },
              grade1701, "1"},
-            {"rubriques ajoutées", [&] { return s.AddRubriques({QStringLiteral("407"), QStringLiteral("502")}); }, items1701, "2"},
+            {"rubriques ajoutées", [&] { return s.AddRubriques({QStringLiteral("407"), QStringLiteral("511")}); }, items1701, "2"},
             {"rubrique retirée",
              [&] {
                  s.Rubriques.First();
@@ -402,7 +402,7 @@ TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)
         return row;
     };
     EXPECT_EQ(rowText(0), (QStringList{"407", "Prime de rendement", "Désactivé", "40.00", "40"}));
-    EXPECT_EQ(rowText(1), (QStringList{"502", "Indemnité de documentation", "Activé(2008)", "2 000.00", "2000"}));
+    EXPECT_EQ(rowText(1), (QStringList{"511", "Indemnité de documentation", "Activé(2008)", "2 000.00", "2000"}));
     EXPECT_EQ(items->index(1, 3).data(Qt::EditRole).toString(), QStringLiteral("2000.00"));
 
     // An amount typed into the grid, then a pay item added and one removed.
@@ -418,7 +418,7 @@ TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)
     mPrompts.prompter.Answer(MsgAnswer::Ok);
     form.BtnSupprimer->click();
     EXPECT_EQ(items->rowCount(), 2);
-    EXPECT_EQ(items->index(1, 0).data().toString(), QStringLiteral("502"));
+    EXPECT_EQ(items->index(1, 0).data().toString(), QStringLiteral("511"));
     form.Chooser = [] { return QStringList(); };  // nothing chosen: nothing happens
     form.BtnAjouter->click();
     EXPECT_EQ(items->rowCount(), 2);
@@ -466,7 +466,7 @@ TEST_F(ConfigGradesTest, WindowShowsTheGradeAndLocksAnInactiveOne)
     EXPECT_EQ(Committed(QStringLiteral("select libelle_fr from bv_grades where code_grade=1101")),
               QStringLiteral("Professeur d'école"));
     EXPECT_EQ(Committed(QStringLiteral("select visible from bv_grades where code_grade=1201")), QStringLiteral("0"));
-    EXPECT_EQ(Committed(QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=502 and code_grade=1101")),
+    EXPECT_EQ(Committed(QStringLiteral("select valeur2008 from bv_rub_grades where code_rub=511 and code_grade=1101")),
               QStringLiteral("1234.5"));
     // The refused "12a" and the question before the pay item was removed.
     EXPECT_TRUE(Messages().size() == 2) << Messages().join(QLatin1Char('\n')).toStdString();
@@ -691,9 +691,9 @@ TEST_F(ConfigGradesTest, RemovingAPayItemAsksFirst)
     ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
     for (const auto& e : mPrompts.prompter.entries) {
         EXPECT_EQ(e.buttons, MsgButtons::OkCancel);
-        EXPECT_EQ(e.text, QStringLiteral("Retirer la rubrique 502 (Indemnité de documentation) du grade 1101 ?"));
+        EXPECT_EQ(e.text, QStringLiteral("Retirer la rubrique 511 (Indemnité de documentation) du grade 1101 ?"));
     }
-    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101 and code_rub=502")), 0);
+    EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101 and code_rub=511")), 0);
     EXPECT_EQ(IntOf(QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101 and code_rub=407")), 1);
 }
 
@@ -761,7 +761,7 @@ TEST_F(ConfigGradesTest, TypedNumbersAreKeptAsTypedAndRefusedWithTheirReason)
 
     // Amounts with more decimals than are stored are refused, not rounded.
     const KeyedTableModel* items = form.RubriquesModel();
-    ASSERT_EQ(items->index(1, 0).data().toString(), QStringLiteral("502"));
+    ASSERT_EQ(items->index(1, 0).data().toString(), QStringLiteral("511"));
     for (const char* texte : {"1500.255", "1500,25", "-3"}) {
         SCOPED_TRACE(texte);
         mPrompts.prompter.entries.clear();

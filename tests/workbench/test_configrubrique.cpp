@@ -34,9 +34,9 @@ class ProprieteRubrique : public PayrollScreenTest
         PayrollScreenTest::SetUp();
         // The documentation allowance: an amount of its own and no amount for two grades;
         // the school-support rate: its own value beside four category rates.
-        Exec(QStringLiteral("delete from bv_rub_grades where code_rub=502 and code_grade in (1101, 1102)"));
-        Exec(QStringLiteral("update bv_rubriques set valeur=700 where code_rub=502"));
-        Exec(QStringLiteral("update bv_rubriques set valeur=5 where code_rub=503"));
+        Exec(QStringLiteral("delete from bv_rub_grades where code_rub=511 and code_grade in (1101, 1102)"));
+        Exec(QStringLiteral("update bv_rubriques set valeur=700 where code_rub=511"));
+        Exec(QStringLiteral("update bv_rubriques set valeur=5 where code_rub=528"));
         mModel.reset();
         mModel = std::make_unique<TPayeInf>(mDb);
     }
@@ -127,12 +127,12 @@ class ProprieteRubrique : public PayrollScreenTest
 TEST_F(ProprieteRubrique, ShowsTheDefinition)
 {
     {
-        auto f = Ouvre(0, 502);
+        auto f = Ouvre(0, 511);
         EXPECT_EQ(f->windowTitle(), QString::fromUtf8("Propriété du Rubrique"));
-        EXPECT_EQ(f->ECode_rub->text(), "502");
+        EXPECT_EQ(f->ECode_rub->text(), "511");
         EXPECT_TRUE(f->ECode_rub->isReadOnly());
         EXPECT_EQ(f->ELibelle_fr->text(), QString::fromUtf8("Indemnité de documentation"));
-        EXPECT_EQ(f->EAbrev_fr->text(), "DOCUM");
+        EXPECT_EQ(f->EAbrev_fr->text(), "IDOC");
         EXPECT_EQ(f->CBStatus->currentText(), QString::fromUtf8("Activé(Période-2008)"));
         EXPECT_EQ(f->CBMode_calcul->currentText(), "Montant fixe");
         EXPECT_EQ(f->CBMode_calcul->count(), 9);
@@ -157,7 +157,7 @@ TEST_F(ProprieteRubrique, ShowsTheDefinition)
         EXPECT_EQ(m.index(Ligne(m, "1602"), 3).data().toString(), "1 500.00");
     }
     {
-        auto f = Ouvre(0, 503);
+        auto f = Ouvre(0, 528);
         EXPECT_FALSE(f->PGrade->isVisible());
         EXPECT_TRUE(f->PCategorie->isVisible());
         const QAbstractItemModel& m = *f->VST3->model();
@@ -229,7 +229,7 @@ TEST_F(ProprieteRubrique, SaysFromWhenTheGradeAmountApplies)
 
 TEST_F(ProprieteRubrique, EnablingFollowsStatusValueTypeAndBeneficiaries)
 {
-    auto f = Ouvre(0, 502);
+    auto f = Ouvre(0, 511);
     struct Cas {
         int status, type, attribution;
         bool choix, valeur, grades, gradesActifs, categories, categoriesActives;
@@ -267,7 +267,7 @@ TEST_F(ProprieteRubrique, EnablingFollowsStatusValueTypeAndBeneficiaries)
 TEST_F(ProprieteRubrique, EditedPropertiesAreSavedToTheirOwnSet)
 {
     const QString autreEnsemble = Stockee("bv_rubriques1", 407);
-    auto f = Ouvre(0, 502);
+    auto f = Ouvre(0, 511);
     f->ELibelle_fr->setText(QString::fromUtf8("Indemnité d'essai"));
     f->EAbrev_fr->setText("ESSAI");
     f->CBStatus->setCurrentIndex(1);
@@ -283,25 +283,25 @@ TEST_F(ProprieteRubrique, EditedPropertiesAreSavedToTheirOwnSet)
     EXPECT_TRUE(f->Enregistre());
     EXPECT_FALSE(f->isVisible());
 
-    const TRubrique_Def& d = Def(0, 502);
+    const TRubrique_Def& d = Def(0, 511);
     EXPECT_EQ(d.libelle_fr, QString::fromUtf8("Indemnité d'essai"));
     EXPECT_EQ(d.mode_calcul, 6);
     EXPECT_EQ(d.valeur, 12.5);
-    EXPECT_EQ(TextOf("select libelle_fr from bv_rubriques where code_rub=502"),
+    EXPECT_EQ(TextOf("select libelle_fr from bv_rubriques where code_rub=511"),
               QString::fromUtf8("Indemnité d'essai"));
     EXPECT_EQ(Valeurs("select abrev_fr, libelle_ar, status, mode_calcul, valeur_type, attribution, bareme, "
-                      "soumis_ss, valeur from bv_rubriques where code_rub=502"),
+                      "soumis_ss, valeur from bv_rubriques where code_rub=511"),
               QString::fromUtf8("ESSAI|منحة التوثيق|1|6|1|0|2|1|12.5"));
     // The per-grade amounts stay stored with the item; the other set is not touched.
-    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=502"), 16);
+    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=511"), 16);
     EXPECT_EQ(Stockee("bv_rubriques1", 407), autreEnsemble);
 }
 
 TEST_F(ProprieteRubrique, PerGradeAmountsAddedEditedAndRemoved)
 {
-    TRubrique_Def& d = Def(0, 502);
+    TRubrique_Def& d = Def(0, 511);
     const QString avant = Empreinte(d);
-    auto f = Ouvre(0, 502);
+    auto f = Ouvre(0, 511);
     const QAbstractItemModel& m = *f->VST2->model();
     // "Supprimer" on the last row: the new last one is chosen.
     ASSERT_EQ(m.rowCount(), 16);
@@ -368,19 +368,19 @@ TEST_F(ProprieteRubrique, PerGradeAmountsAddedEditedAndRemoved)
     EXPECT_EQ(d.GradeBenef->FindByGrade(1101)->valeur2008, 1750.5);
     EXPECT_FALSE(d.GradeBenef->FindByGrade(1202));
     EXPECT_FALSE(d.GradeBenef->FindByGrade(1602));
-    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=502"), 15);
-    EXPECT_EQ(DoubleOf("select valeur2007 from bv_rub_grades where code_rub=502 and code_grade=1101"),
+    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=511"), 15);
+    EXPECT_EQ(DoubleOf("select valeur2007 from bv_rub_grades where code_rub=511 and code_grade=1101"),
               1750.5);
-    EXPECT_EQ(DoubleOf("select valeur2008 from bv_rub_grades where code_rub=502 and code_grade=1201"),
+    EXPECT_EQ(DoubleOf("select valeur2008 from bv_rub_grades where code_rub=511 and code_grade=1201"),
               1600.0);
-    EXPECT_EQ(DoubleOf("select valeur2007 from bv_rub_grades where code_rub=502 and code_grade=1201"),
+    EXPECT_EQ(DoubleOf("select valeur2007 from bv_rub_grades where code_rub=511 and code_grade=1201"),
               2000.0);
-    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=502 and code_grade=1202"), 0);
+    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=511 and code_grade=1202"), 0);
 }
 
 TEST_F(ProprieteRubrique, PerCategoryAmountsAddedOnceAndEdited)
 {
-    auto f = Ouvre(0, 503);
+    auto f = Ouvre(0, 528);
     const QAbstractItemModel& m = *f->VST3->model();
     f->BAjouterCategorie->click();
     ASSERT_EQ(m.rowCount(), 24);
@@ -395,11 +395,11 @@ TEST_F(ProprieteRubrique, PerCategoryAmountsAddedOnceAndEdited)
     mPrompts.prompter.Answer(MsgAnswer::Yes);
     f->BOk->click();
     ASSERT_TRUE(f->Enregistre());
-    EXPECT_EQ(Def(0, 503).CategorieBenef->Count(), 24);
-    EXPECT_EQ(IntOf("select count(*) from bv_rub_Categories where code_rub=503"), 24);
-    EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=503 and Categorie=1"), 7.25);
-    EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=503 and Categorie=13"), 12.0);
-    EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=503 and Categorie=400"), 5.0);
+    EXPECT_EQ(Def(0, 528).CategorieBenef->Count(), 24);
+    EXPECT_EQ(IntOf("select count(*) from bv_rub_Categories where code_rub=528"), 24);
+    EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=528 and Categorie=1"), 7.25);
+    EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=528 and Categorie=13"), 12.0);
+    EXPECT_EQ(DoubleOf("select valeur from bv_rub_Categories where code_rub=528 and Categorie=400"), 5.0);
 }
 
 TEST_F(ProprieteRubrique, AmountsSharedByBothSetsAreNotPutBackByTheOtherSet)
@@ -435,10 +435,10 @@ TEST_F(ProprieteRubrique, CancelOrRefusedConfirmationChangesNothing)
     for (const bool annuler : {true, false}) {
         SCOPED_TRACE(annuler ? "Annuler" : "Non");
         mPrompts.prompter.entries.clear();
-        TRubrique_Def& d = Def(0, 502);
+        TRubrique_Def& d = Def(0, 511);
         const QString avant = Empreinte(d);
-        const QString stockee = Stockee("bv_rubriques", 502);
-        auto f = Ouvre(0, 502);
+        const QString stockee = Stockee("bv_rubriques", 511);
+        auto f = Ouvre(0, 511);
         f->ELibelle_fr->setText("AUTRE");
         f->CBStatus->setCurrentIndex(0);
         f->EValeur->setText("1");
@@ -458,20 +458,20 @@ TEST_F(ProprieteRubrique, CancelOrRefusedConfirmationChangesNothing)
         EXPECT_FALSE(f->isVisible());
         EXPECT_FALSE(f->Enregistre());
         EXPECT_EQ(Empreinte(d), avant);
-        EXPECT_EQ(Stockee("bv_rubriques", 502), stockee);
+        EXPECT_EQ(Stockee("bv_rubriques", 511), stockee);
     }
 }
 
 TEST_F(ProprieteRubrique, FailedSaveLeavesTheDefinitionAndTheStoredRowsAsTheyWere)
 {
-    TRubrique_Def& d = Def(0, 502);
+    TRubrique_Def& d = Def(0, 511);
     const QString avant = Empreinte(d);
-    const QString stockee = Stockee("bv_rubriques", 502);
+    const QString stockee = Stockee("bv_rubriques", 511);
     // The grade amounts cannot be written: the whole save fails.
     Exec(QStringLiteral(
         "create trigger refus before insert on bv_rub_grades begin select raise(abort, 'disque "
         "plein'); end"));
-    auto f = Ouvre(0, 502);
+    auto f = Ouvre(0, 511);
     f->ELibelle_fr->setText("NOUVEAU LIBELLE");
     TFConfig_Rubrique::ChoixGrades = [] { return QStringList{"1101"}; };
     f->BAjouterGrade->click();
@@ -484,7 +484,7 @@ TEST_F(ProprieteRubrique, FailedSaveLeavesTheDefinitionAndTheStoredRowsAsTheyWer
         << mPrompts.prompter.Texts()[1].toStdString();
     EXPECT_EQ(mPrompts.prompter.entries[1].icon, MsgIcon::Error);
     EXPECT_EQ(Empreinte(d), avant);
-    EXPECT_EQ(Stockee("bv_rubriques", 502), stockee);
+    EXPECT_EQ(Stockee("bv_rubriques", 511), stockee);
     // The dialog stays open with the entries, to save again once the cause is gone.
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->ELibelle_fr->text(), "NOUVEAU LIBELLE");
@@ -496,8 +496,8 @@ TEST_F(ProprieteRubrique, FailedSaveLeavesTheDefinitionAndTheStoredRowsAsTheyWer
     EXPECT_TRUE(f->Enregistre());
     EXPECT_EQ(d.libelle_fr, "NOUVEAU LIBELLE");
     EXPECT_TRUE(d.GradeBenef->FindByGrade(1101));
-    EXPECT_EQ(TextOf("select libelle_fr from bv_rubriques where code_rub=502"), "NOUVEAU LIBELLE");
-    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=502"), 17);
+    EXPECT_EQ(TextOf("select libelle_fr from bv_rubriques where code_rub=511"), "NOUVEAU LIBELLE");
+    EXPECT_EQ(IntOf("select count(*) from bv_rub_grades where code_rub=511"), 17);
 }
 
 TEST_F(ProprieteRubrique, TypedValueIsCheckedBeforeTheQuestion)
@@ -723,9 +723,9 @@ TEST_F(ProprieteRubrique, PictureOfTheDialog)
 {
     // Pictures are written only on request: VELMORA_SCREENSHOTS=<folder>.
     const QString dossier = qEnvironmentVariable("VELMORA_SCREENSHOTS");
-    for (const int code : {502, 503}) {
+    for (const int code : {511, 528}) {
         auto f = Ouvre(0, code);
-        if (code == 503)
+        if (code == 528)
             f->BAjouterCategorie->click();
         QApplication::processEvents();
         if (!dossier.isEmpty()) {

@@ -327,7 +327,7 @@ TEST_F(PresetsTest, APresetThatChangesPayIsRefusedAndSaysWhy)
 
 TEST_F(PresetsTest, SavedConfigurationLoadsIntoAnotherDatabase)
 {
-    Exec(QStringLiteral("update bv_rub_grades set valeur2008=2500.5 where code_rub=502 and code_grade=1101"));
+    Exec(QStringLiteral("update bv_rub_grades set valeur2008=2500.5 where code_rub=511 and code_grade=1101"));
     Exec(QStringLiteral("update bv_grades set visible=0, libelle_fr='Grade d''essai' where code_grade=1602"));
     TFConfigDefault form(mDb, Folder());  // the folder does not exist yet
     form.BtnSauvegarder->click();

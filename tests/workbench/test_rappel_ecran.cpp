@@ -413,10 +413,13 @@ TEST_F(EcranRappel, AStoredBackPayUnderAPayScalePeriodAddedLaterTellsWhatMoved)
     EXPECT_EQ(t->GetDetail(0)->periode_bareme, 12);
     EXPECT_EQ(t->GetDetail(0)->FindLigne(kSaisie)->Montant[1], 1000.0);
     EXPECT_EQ(t->GetDetail(0)->FindLigne(kSaisie)->Montant[2], 400.0);
-    // One box tells the operator, in French, what moved and both nets.
-    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    const auto& avis = mPrompts.prompter.entries[0];
+    // One box tells the operator, in French, what moved and both nets; another that period 12
+    // has no grid of its own.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+    const bool avisDabord = mPrompts.prompter.entries[0].title == QString::fromUtf8("Périodes barèmes");
+    const auto& avis = mPrompts.prompter.entries[avisDabord ? 0 : 1];
     EXPECT_EQ(avis.title, QString::fromUtf8("Périodes barèmes"));
+    EXPECT_EQ(mPrompts.prompter.entries[avisDabord ? 1 : 0].title, QString::fromUtf8("Barème"));
     EXPECT_EQ(avis.buttons, MsgButtons::Ok);
     EXPECT_TRUE(avis.text.contains(QString::fromUtf8(
         "Les montants de la période barème 11 (du 01/04/2025 au 30/06/2025, 90 jours) sont reportés sur la "
