@@ -167,10 +167,10 @@ TEST_F(ConfigPresetTest, OnlyLinesThatConfigureAreLoaded)
 TEST_F(ConfigPresetTest, ALabelWithLineBreaksComesBackWhole)
 {
     Exec(QStringLiteral("update bv_rubriques set libelle_fr='Indemnité'||char(13,10)||'de zone'||char(10)||'sud', "
-                        "libelle_ar='منحة'||char(13)||'الجنوب' where code_rub=501"));
+                        "libelle_ar='منحة'||char(13)||'الجنوب' where code_rub=531"));
     const QStringList body = OwnExport();
     // Each statement stays on its line.
-    EXPECT_EQ(body.filter(QStringLiteral("insert into bv_rubriques values(501,")).size(), 1);
+    EXPECT_EQ(body.filter(QStringLiteral("insert into bv_rubriques values(531,")).size(), 1);
     const QStringList wanted = ConfigDump(mDb.Db());
 
     QTemporaryDir otherDir;
@@ -179,7 +179,7 @@ TEST_F(ConfigPresetTest, ALabelWithLineBreaksComesBackWhole)
     QString error;
     ASSERT_TRUE(LoadConfigPreset(other, mDir.filePath(QStringLiteral("export.conf")), &error)) << error.toStdString();
     EXPECT_EQ(ConfigDump(other), wanted);
-    auto q = other.OpenQuery(QStringLiteral("select libelle_fr from bv_rubriques where code_rub=501"));
+    auto q = other.OpenQuery(QStringLiteral("select libelle_fr from bv_rubriques where code_rub=531"));
     ASSERT_TRUE(q && !q->Eof());
     EXPECT_EQ(q->Str(QStringLiteral("libelle_fr")), QStringLiteral("Indemnité\r\nde zone\nsud"));
 }

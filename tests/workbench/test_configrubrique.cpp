@@ -188,7 +188,7 @@ TEST_F(ProprieteRubrique, ShowsTheDefinition)
 TEST_F(ProprieteRubrique, SaysFromWhenTheGradeAmountApplies)
 {
     // The amount of the earlier periods stands beside it, shown only.
-    Exec(QStringLiteral("update bv_rub_grades set valeur2007=1800 where code_rub=502 and code_grade=1103"));
+    Exec(QStringLiteral("update bv_rub_grades set valeur2007=1800 where code_rub=511 and code_grade=1103"));
     Exec(QStringLiteral("update bv_periode_bareme set ddebut='01/03/2025' where periode_bareme=11"));
     Exec(QStringLiteral("update bv_periode_bareme set dfin='28/02/2025' where periode_bareme=10"));
     mModel.reset();
@@ -199,7 +199,7 @@ TEST_F(ProprieteRubrique, SaysFromWhenTheGradeAmountApplies)
         const char* said;
     };
     const Case cases[] = {
-        {0, 502, "« Valeur » s'applique à partir du 01/03/2025 (début de la période 11 du barème) ; « Valeur(Old) », "
+        {0, 511, "« Valeur » s'applique à partir du 01/03/2025 (début de la période 11 du barème) ; « Valeur(Old) », "
                  "aux périodes antérieures, se modifie dans « Configuration des Postes »."},
         // The highest bonus mark per grade changes with the 2008 grid.
         {1, 407, "« Valeur » s'applique à partir du 01/01/2008 (début de la période 7 du barème)"},
@@ -212,7 +212,7 @@ TEST_F(ProprieteRubrique, SaysFromWhenTheGradeAmountApplies)
         EXPECT_TRUE(f->LPeriodeValeur->isVisible());
         EXPECT_TRUE(f->LPeriodeValeur->text().startsWith(QString::fromUtf8(c.said))) << f->LPeriodeValeur->text().toStdString();
     }
-    auto f = Ouvre(0, 502);
+    auto f = Ouvre(0, 511);
     const QAbstractItemModel& m = *f->VST2->model();
     ASSERT_EQ(m.columnCount(), 5);
     EXPECT_EQ(m.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Valeur"));
