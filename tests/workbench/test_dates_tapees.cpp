@@ -9,6 +9,7 @@
 #include "workbench/UFPoste_compare_trait.h"
 #include "workbench/UFPoste_prime.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -254,6 +255,10 @@ TEST_F(DatesTapees, BothDatesOfANewIntervalAreTypedBeforeItIsChecked)
     EXPECT_TRUE(mPrompts.prompter.Texts()[0].contains(QString::fromUtf8("avant son début le 01/03/2026")));
     EXPECT_EQ(f->EPeriode_du->text(), "16/12/2025");
     EXPECT_EQ(f->EPeriode_au->text(), "30/01/2026");
+    // A picture of the screen, on request (VELMORA_SCREENSHOTS=<folder>).
+    if (const QString dossier = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !dossier.isEmpty()) {
+        EXPECT_TRUE(f->grab().save(QDir(dossier).filePath(QStringLiteral("velmora_rappel_intervalle_refuse.png"))));
+    }
     mPrompts.prompter.Answer(MsgAnswer::No);
     f->done(QDialog::Rejected);
 }
