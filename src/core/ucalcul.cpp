@@ -330,6 +330,51 @@ void TTraitement::DecouperPeriodes()
     Parametres->SetData(d);
 }
 
+std::vector<TAbsenceCoupee> TTraitement::AppliquerIntervalle(const QDate& du, const QDate& au)
+{
+    std::vector<TAbsenceCoupee> coupes;
+    if (!Parametres)
+        return coupes;
+    // A month (monthly salary, comparative sheet) has its one detail, whatever its period.
+    const bool parPeriode = TypePaye == TypePayeRappel || TypePaye == TypePayePrime;
+    auto cle = [parPeriode](const TTraitement_detail& d) { return parPeriode ? d.periode_bareme : 0; };
+    std::map<int, int> avant;
+    for (const auto& d : Details)
+        avant[cle(*d)] = d->ParametresDetail->Data.nj_absence;
+
+    TParametresData p = Parametres->Data;
+    p.nj = Days360(du, au);
+    p.periode_du = du;
+    p.periode_au = au;
+    Parametres->SetData(p);
+
+    for (const auto& d : Details) {
+        const auto a = avant.find(cle(*d));
+        const TParametresData& dp = d->ParametresDetail->Data;
+        if (a != avant.end() && dp.nj_absence < a->second)
+            coupes.push_back({d->periode_bareme, dp.periode_du, dp.periode_au, dp.nj, a->second, dp.nj_absence});
+    }
+    return coupes;
+}
+
+QString TexteAbsencesCoupees(const std::vector<TAbsenceCoupee>& coupes)
+{
+    using ucalcul::DateTexte;
+    using ucalcul::Jours;
+    QStringList lignes;
+    for (const TAbsenceCoupee& c : coupes) {
+        const int retires = c.avant - c.apres;
+        lignes << QStringLiteral("La période barème %1 (du %2 au %3) ne compte plus que %4 : son absence passe de "
+                                 "%5 à %6, %7 d'absence %8.")
+                      .arg(c.periode)
+                      .arg(DateTexte(c.du), DateTexte(c.au), Jours(c.jours))
+                      .arg(c.avant)
+                      .arg(Jours(c.apres))
+                      .arg(Jours(retires), retires > 1 ? QStringLiteral("sont retirés") : QStringLiteral("est retiré"));
+    }
+    return lignes.join(QLatin1Char('\n'));
+}
+
 void TTraitement::PeriodeMensuelle()
 {
     const TParametresData run = Parametres->Data;

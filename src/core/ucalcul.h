@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TRubrique_Def;
@@ -162,6 +163,21 @@ struct TPartPeriode {
     int jours = 0;
 };
 
+/// Absence days that a new interval took from a pay-scale period: the period and its span,
+/// the days it now holds, and its absence before and after.
+struct TAbsenceCoupee {
+    int periode = 0;
+    QDate du;
+    QDate au;
+    int jours = 0;
+    int avant = 0;
+    int apres = 0;
+};
+
+/// The operator's message for absence days that an interval took, one line per period, in
+/// French; empty when there are none.
+QString TexteAbsencesCoupees(const std::vector<TAbsenceCoupee>& coupes);
+
 /// The pay calculation of one employee (matricule) for one nature of pay.
 class TTraitement {
 public:
@@ -234,6 +250,11 @@ public:
     /// When the computation fails, the statuses are put back before the error goes on.
     int SetModePrime(int status);
 
+    /// Sets the run's interval (first and last day; its days counted in 30-day months) and
+    /// recomputes. A pay-scale period left with fewer days than its absence keeps only as many
+    /// days of absence as it holds: what was taken so is returned, for the operator to be told.
+    std::vector<TAbsenceCoupee> AppliquerIntervalle(const QDate& du, const QDate& au);
+
     /// Saves the calculation after the operator's confirmation: situations, computation rows,
     /// detail rows and the employee's pay-kind flag, all in one transaction. Nothing for a
     /// comparative sheet, an employee not found, or an unchanged calculation. An amount that
@@ -263,11 +284,16 @@ private:
         int periode = 0;
         int nj = 0;
         QDate du, au;       // its span rebuilt from the run's first day and the stored days
-        int vers = 0;       // the period its amounts went to; 0 when it kept its own
+        int absence = 0;    // its stored absence days
+        bool saisis = false;  // it holds amounts typed by the operator
+        /// The parts of the present split that its days now fall in: (period, days). Empty
+        /// when none of its days is left in the run.
+        std::vector<std::pair<int, int>> parts;
     };
     struct TRecalage {
         std::vector<TDetailStocke> stockes;
         std::vector<TPartPeriode> parts;
+        std::vector<int> absences;  // the absence days each part now holds
         double netStocke = 0;
     };
     /// Carries the loaded details of a back pay or bonus over to the present split; true

@@ -2,6 +2,9 @@
 // Helpers shared by the files of the pay calculation (not part of its public interface).
 #include "core/UPayeTypeRubriques.h"
 
+#include <QDate>
+#include <QString>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -50,5 +53,17 @@ private:
 /// The highest echelon counted by the IEP increase (items 404 and 420): the setting
 /// MAJORATION_IEP_MAX_ECHELON read as an integer, 12 when absent or not a number.
 int MajorationIEPMaxEchelon();
+
+/// "1 jour", "12 jours": a count of days in the operator's messages.
+inline QString Jours(int n)
+{
+    return QStringLiteral("%1 jour%2").arg(n).arg(n > 1 ? QStringLiteral("s") : QString());
+}
+
+/// A date in the operator's messages, "dd/mm/yyyy".
+inline QString DateTexte(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 } // namespace ucalcul

@@ -7,6 +7,7 @@
 #include "common/Prompter.h"
 #include "core/UDB.h"
 #include "core/UPayeType.h"
+#include "core/ucalcul_outils.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+using ucalcul::Jours;
 
 namespace {
 
@@ -191,14 +194,42 @@ QDate JourNumero(const QDate& debut, int n)
     return x;
 }
 
-QString Jours(int n)
+} // namespace
+
+namespace {
+
+// `total` x `poids` / `somme`, rounded to the nearest whole unit (halves away from zero).
+qint64 Part(qint64 total, qint64 poids, qint64 somme)
 {
-    return QStringLiteral("%1 jour%2").arg(n).arg(n > 1 ? QStringLiteral("s") : QString());
+    const qint64 n = total * poids;
+    const qint64 q = (2 * (n < 0 ? -n : n) + somme) / (2 * somme);
+    return n < 0 ? -q : q;
 }
 
-QString Date(const QDate& d)
+// Shares `total` among parts by their weights: each part but the last its share rounded to the
+// unit, the last what remains, so that the shares add up to the total exactly.
+std::vector<qint64> Repartir(qint64 total, const std::vector<std::pair<size_t, int>>& poids)
 {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
+    qint64 somme = 0;
+    for (const auto& p : poids)
+        somme += p.second;
+    std::vector<qint64> parts(poids.size(), 0);
+    qint64 reste = total;
+    for (size_t k = 0; k + 1 < poids.size(); ++k) {
+        parts[k] = somme > 0 ? Part(total, poids[k].second, somme) : 0;
+        reste -= parts[k];
+    }
+    if (!parts.empty())
+        parts.back() = reste;
+    return parts;
+}
+
+// A line whose amount the operator types: an item computed by hand, or any item of a run in
+// manual mode (the pay items 10 to 699).
+bool MontantSaisi(const TLigneRubrique& l, bool manuel)
+{
+    const int code = l.Code();
+    return l.Rubrique && code >= 10 && (l.Rubrique->mode_calcul == 0 || (manuel && code <= 699));
 }
 
 } // namespace
@@ -223,58 +254,108 @@ bool TTraitement::RecalerPeriodes(TRecalage& r)
         if (const TLigneRubrique* net = d->FindLigne(1))
             r.netStocke += net->Montant[1] - net->Montant[2];
 
-    // Each stored detail's span, rebuilt from the run's first day and the stored days in
-    // period order. A detail whose period still holds days stays there; the amounts of one
-    // whose period holds none go to the part that holds its first day that counts.
+    // The run's days are numbered from 1; part k holds the days after debutPart[k] up to
+    // debutPart[k] + its days.
+    std::vector<int> debutPart;
+    int avant = 0;
+    for (const TPartPeriode& p : r.parts) {
+        debutPart.push_back(avant);
+        avant += p.jours;
+    }
+    const size_t nLignes = Details.front()->Lignes.size();
+    std::vector<std::vector<std::array<qint64, 4>>> montants(r.parts.size(),
+                                                             std::vector<std::array<qint64, 4>>(nLignes));
+    std::vector<int> absences(r.parts.size(), 0);
+    const bool manuel = Parametres->Data.automatic == 1;
+
+    // Each stored detail held the run's days after those of the details before it, in period
+    // order. Its absence and its amounts are shared among the parts that now hold those days,
+    // by the days each holds: amounts to the centime, absence in whole days, the last part
+    // taking what remains so that nothing is lost or added. A detail whose days are no longer
+    // in the run gives everything to the part that holds its first day that counts.
     const QDate debut = Parametres->Data.periode_du;
-    QDate curseur = debut;
     int cumul = 0;
     for (const auto& d : Details) {
         TDetailStocke s;
         s.periode = d->periode_bareme;
         s.nj = std::max(d->ParametresDetail->Data.nj, 0);
-        s.du = curseur;
-        s.au = s.nj > 0 ? JourNumero(debut, cumul + s.nj) : curseur;
+        s.absence = std::max(d->ParametresDetail->Data.nj_absence, 0);
         const QDate premier = JourNumero(debut, cumul + 1);
+        // The first detail starts on the run's first day; the next ones on their first day
+        // that counts (never on a 31st that counts no day).
+        s.du = cumul == 0 ? debut : premier;
+        s.au = s.nj > 0 ? JourNumero(debut, cumul + s.nj) : s.du;
+        std::vector<std::pair<size_t, int>> recouvre;
+        for (size_t k = 0; k < r.parts.size(); ++k) {
+            const int jours = std::min(cumul + s.nj, debutPart[k] + r.parts[k].jours) - std::max(cumul, debutPart[k]);
+            if (jours > 0)
+                recouvre.push_back({k, jours});
+        }
+        if (recouvre.empty() && !r.parts.empty()) {
+            size_t k = 0;
+            while (k + 1 < r.parts.size() && premier > r.parts[k].au)
+                ++k;
+            recouvre.push_back({k, std::max(s.nj, 1)});
+        }
         cumul += s.nj;
-        curseur = std::max(curseur, s.au.addDays(1));
-        const bool garde = std::any_of(r.parts.begin(), r.parts.end(),
-                                       [&](const TPartPeriode& p) { return p.periode == s.periode; });
-        if (!garde) {
-            s.vers = -1;  // no day left in the run at all
-            for (const TPartPeriode& p : r.parts) {
-                s.vers = p.periode;
-                if (premier <= p.au)
-                    break;
+
+        const std::vector<qint64> jours = Repartir(s.absence, recouvre);
+        for (size_t k = 0; k < recouvre.size(); ++k)
+            absences[recouvre[k].first] += int(jours[k]);
+        for (size_t j = 0; j < nLignes && j < d->Lignes.size(); ++j) {
+            const TLigneRubrique& l = *d->Lignes[j];
+            for (int c = 1; c <= NbSituations; ++c) {
+                const qint64 centimes = MontantEnCentimes(l.Montant[size_t(c)]);
+                if (centimes != 0 && MontantSaisi(l, manuel))
+                    s.saisis = true;
+                const std::vector<qint64> parts = Repartir(centimes, recouvre);
+                for (size_t k = 0; k < recouvre.size(); ++k)
+                    montants[recouvre[k].first][j][size_t(c)] += parts[k];
             }
         }
+        for (const auto& [k, n] : recouvre)
+            s.parts.push_back({r.parts[k].periode, n});
         r.stockes.push_back(s);
     }
 
-    for (const TDetailStocke& s : r.stockes) {
-        if (s.vers <= 0)
-            continue;
-        TTraitement_detail* source = FindDetail(s.periode);
-        TTraitement_detail* cible = FindDetail(s.vers);
-        const auto part = std::find_if(r.parts.begin(), r.parts.end(),
-                                       [&](const TPartPeriode& p) { return p.periode == s.vers; });
-        TParametresData bloc = cible ? cible->ParametresDetail->Data : Parametres->Data;
-        if (!cible) {
-            cible = NouveauDetail(s.vers);
-            bloc.nj_absence = 0;
-        }
-        // The absence days go with the amounts; the split sets the days that the part holds.
-        bloc.nj = part->jours;
-        bloc.nj_absence += source->ParametresDetail->Data.nj_absence;
-        cible->ParametresDetail->SetData(bloc);
-        const size_t n = std::min(source->Lignes.size(), cible->Lignes.size());
-        for (size_t j = 0; j < n; ++j)
-            for (int k = 1; k <= NbSituations; ++k)
-                cible->Lignes[j]->Montant[size_t(k)] += source->Lignes[j]->Montant[size_t(k)];
-        for (int k = 0; k < DetailCount(); ++k)
-            if (Details[size_t(k)].get() == source)
-                LibererDetail(k);
+    // No part holds more days of absence than days: what one cannot hold goes to the next,
+    // and what the last cannot hold back to the parts before it that have room.
+    int report = 0;
+    for (size_t k = 0; k < absences.size(); ++k) {
+        const int v = absences[k] + report;
+        absences[k] = std::min(v, std::max(r.parts[k].jours, 0));
+        report = v - absences[k];
     }
+    for (size_t k = absences.size(); k-- > 0 && report > 0;) {
+        const int place = std::min(report, std::max(r.parts[k].jours, 0) - absences[k]);
+        absences[k] += place;
+        report -= place;
+    }
+    r.absences = absences;
+
+    // Each part's detail takes its days, its absence and its amounts; the details of periods
+    // that the run no longer has go.
+    for (size_t k = 0; k < r.parts.size(); ++k) {
+        const TPartPeriode& part = r.parts[k];
+        TTraitement_detail* detail = FindDetail(part.periode);
+        if (!detail)
+            detail = NouveauDetail(part.periode);
+        TParametresData bloc = detail->ParametresDetail->Data;
+        bloc.nj = part.jours;
+        bloc.nj_absence = absences[k];
+        bloc.periode_du = part.du;
+        bloc.periode_au = part.au;
+        detail->ParametresDetail->SetData(bloc);
+        for (size_t j = 0; j < nLignes && j < detail->Lignes.size(); ++j)
+            for (int c = 1; c <= NbSituations; ++c)
+                detail->Lignes[j]->Montant[size_t(c)] = double(montants[k][j][size_t(c)]) / 100.0;
+    }
+    for (int k = DetailCount() - 1; k >= 0; --k) {
+        const int periode = Details[size_t(k)]->periode_bareme;
+        if (std::none_of(r.parts.begin(), r.parts.end(), [&](const TPartPeriode& p) { return p.periode == periode; }))
+            LibererDetail(k);
+    }
+    TrierDetails();
     return true;
 }
 
@@ -284,35 +365,64 @@ QString TTraitement::TexteAvisPeriodes(const TRecalage& r) const
     lignes << QStringLiteral("Les périodes barèmes ont changé depuis l'enregistrement de ce calcul « %1 » "
                              "(une période a été ajoutée ou modifiée).")
                   .arg(NomPaye(TypePaye));
+    bool absenceRepartie = false;
     for (const TDetailStocke& s : r.stockes) {
         const QString periode = QStringLiteral("la période barème %1 (du %2 au %3, %4)")
                                     .arg(s.periode)
-                                    .arg(Date(s.du), Date(s.au), Jours(s.nj));
-        if (s.vers > 0) {
-            lignes << QStringLiteral("– Les montants de %1 sont reportés sur la période barème %2.")
-                          .arg(periode)
-                          .arg(s.vers);
-        } else if (s.vers < 0) {
+                                    .arg(ucalcul::DateTexte(s.du), ucalcul::DateTexte(s.au), Jours(s.nj));
+        if (s.parts.empty()) {
             lignes << QStringLiteral("– Les montants de %1 ne sont plus repris : la période du calcul n'a plus "
                                      "aucun jour.")
                           .arg(periode);
-        } else {
+        } else if (s.parts.size() == 1 && s.parts.front().first != s.periode) {
+            lignes << QStringLiteral("– Les montants de %1 sont reportés sur la période barème %2.")
+                          .arg(periode)
+                          .arg(s.parts.front().first);
+        } else if (s.parts.size() == 1) {
             for (const TPartPeriode& p : r.parts)
                 if (p.periode == s.periode && p.jours != s.nj)
                     lignes << QStringLiteral("– La période barème %1 compte maintenant %2 au lieu de %3.")
                                   .arg(s.periode)
                                   .arg(Jours(p.jours))
                                   .arg(s.nj);
+        } else {
+            // Its days now fall in several periods: what they carried is shared among them.
+            QString quoi;
+            const QString absence = s.absence == 1 ? QStringLiteral("Le jour d'absence")
+                                                   : QStringLiteral("Les %1 jours d'absence").arg(s.absence);
+            if (s.absence > 0 && s.saisis)
+                quoi = absence + QStringLiteral(" et les montants saisis");
+            else if (s.absence > 0)
+                quoi = absence;
+            else if (s.saisis)
+                quoi = QStringLiteral("Les montants saisis");
+            else
+                quoi = QStringLiteral("Les jours");
+            absenceRepartie = absenceRepartie || s.absence > 0;
+            QStringList parts;
+            for (const auto& [p, n] : s.parts)
+                parts << QStringLiteral("%1 sur la période %2").arg(Jours(n)).arg(p);
+            lignes << QStringLiteral("– %1 de la période barème %2 %3 répartis : %4.")
+                          .arg(quoi)
+                          .arg(s.periode)
+                          .arg(s.absence == 1 && !s.saisis ? QStringLiteral("est") : QStringLiteral("sont"))
+                          .arg(parts.join(QStringLiteral(", ")));
         }
+    }
+    if (absenceRepartie) {
+        QStringList parts;
+        for (size_t k = 0; k < r.parts.size() && k < r.absences.size(); ++k)
+            parts << QStringLiteral("%1 sur la période %2").arg(Jours(r.absences[k])).arg(r.parts[k].periode);
+        lignes << QStringLiteral("– Absence après répartition : %1.").arg(parts.join(QStringLiteral(", ")));
     }
     for (const TPartPeriode& p : r.parts) {
         const bool stockee = std::any_of(r.stockes.begin(), r.stockes.end(), [&](const TDetailStocke& s) {
-            return s.periode == p.periode || s.vers == p.periode;
+            return std::any_of(s.parts.begin(), s.parts.end(), [&](const auto& sp) { return sp.first == p.periode; });
         });
         if (!stockee)
             lignes << QStringLiteral("– La période barème %1 (du %2 au %3, %4) est nouvelle.")
                           .arg(p.periode)
-                          .arg(Date(p.du), Date(p.au), Jours(p.jours));
+                          .arg(ucalcul::DateTexte(p.du), ucalcul::DateTexte(p.au), Jours(p.jours));
     }
     const TLigneRubrique* net = FindLigne(1);
     lignes << QString();

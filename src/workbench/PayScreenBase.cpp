@@ -402,7 +402,9 @@ void TPayScreenBase::CreePeriodes()
     CBPeriode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     CBPeriode->setMinimumContentsLength(44);
     for (QLineEdit* e : {EPeriode_du, EPeriode_au}) {
-        connect(e, &QLineEdit::textEdited, this, &TPayScreenBase::IntervalleChange);
+        // A date typed key by key passes through other dates ("2/01/2025" on the way to
+        // "28/01/2025"): it is applied only once its field is left.
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { QuitteIntervalle(e); });
         e->installEventFilter(this);
     }
     connect(Button5, &QPushButton::clicked, this, &TPayScreenBase::Rafraichir);
@@ -465,19 +467,45 @@ bool TPayScreenBase::IntervalleSaisi(QDate& du, QDate& au) const
     return du.isValid() && au.isValid() && periodes && periodes->Covers(du, au);
 }
 
-void TPayScreenBase::IntervalleChange()
+bool TPayScreenBase::IntervalleModifie() const
 {
-    // A date being typed applies once both dates are whole and within the pay scales.
-    QDate du, au;
-    if (mTraitement && IntervalleSaisi(du, au))
-        Rafraichir();
+    if (!mTraitement || !EPeriode_au)
+        return false;
+    const TParametresData& run = mTraitement->Parametres->Data;
+    return LitDate(EPeriode_du, QDate()) != run.periode_du || LitDate(EPeriode_au, QDate()) != run.periode_au;
+}
+
+void TPayScreenBase::MontreIntervalle()
+{
+    if (!mTraitement || !EPeriode_au)
+        return;
+    const TParametresData& run = mTraitement->Parametres->Data;
+    for (const auto& [e, d] : {std::pair{EPeriode_du, run.periode_du}, std::pair{EPeriode_au, run.periode_au}}) {
+        const QSignalBlocker bloque(e);
+        e->setText(DateCourte(d));
+    }
+}
+
+void TPayScreenBase::QuitteIntervalle(const QLineEdit* quitte)
+{
+    if (!IntervalleModifie())
+        return;
+    // Going from one date to the other, the interval may be refused only until both are typed.
+    const QWidget* vers = QApplication::focusWidget();
+    AppliqueIntervalle(vers && vers != quitte && (vers == EPeriode_du || vers == EPeriode_au));
 }
 
 bool TPayScreenBase::Rafraichir()
 {
+    return AppliqueIntervalle(false);
+}
+
+bool TPayScreenBase::AppliqueIntervalle(bool attendre)
+{
     if (!mTraitement || !EPeriode_au)
         return false;
-    auto refus = [](const QString& texte) {
+    auto refus = [this](const QString& texte) {
+        MontreIntervalle();
         ShowMessageBox(QStringLiteral("Période"), texte, MsgIcon::Warning);
         return false;
     };
@@ -489,23 +517,23 @@ bool TPayScreenBase::Rafraichir()
     const QDate du = LitDate(EPeriode_du, QDate());
     const QDate au = LitDate(EPeriode_au, QDate());
     if (au < du)
-        return refus(QStringLiteral("La période se termine le %1, avant son début le %2 : elle n'est pas "
-                                    "modifiée.")
-                         .arg(DateCourte(au), DateCourte(du)));
+        return attendre ? false
+                        : refus(QStringLiteral("La période se termine le %1, avant son début le %2 : elle n'est "
+                                               "pas modifiée.")
+                                    .arg(DateCourte(au), DateCourte(du)));
     QDate d1, d2;
     // No pay scale reaches a day outside the periods: such an interval would be paid for
     // fewer days than it states.
     if (!IntervalleSaisi(d1, d2))
-        return refus(QStringLiteral("La période du %1 au %2 sort des périodes barèmes : elle n'est pas "
-                                    "modifiée.")
-                         .arg(DateCourte(du), DateCourte(au)));
+        return attendre ? false
+                        : refus(QStringLiteral("La période du %1 au %2 sort des périodes barèmes : elle n'est pas "
+                                               "modifiée.")
+                                    .arg(DateCourte(du), DateCourte(au)));
     mTraitement->Recalculer();
-    TParametresData p = mTraitement->Parametres->Data;
-    p.nj = Days360(du, au);
-    p.periode_du = du;
-    p.periode_au = au;
-    mTraitement->Parametres->SetData(p);
+    const std::vector<TAbsenceCoupee> coupes = mTraitement->AppliquerIntervalle(du, au);
     mTraitement->Refresh();
+    if (!coupes.empty())
+        ShowMessageBox(QStringLiteral("Période"), TexteAbsencesCoupees(coupes), MsgIcon::Warning);
     return true;
 }
 
@@ -752,6 +780,10 @@ QString TPayScreenBase::Refus(const QLineEdit* edit) const
 
 bool TPayScreenBase::SaisiesAcceptees(const QString& suite)
 {
+    // A date still being typed counts as left: its interval is applied, or refused with its
+    // reason.
+    if (IntervalleModifie() && !AppliqueIntervalle(false))
+        return false;
     for (const QLineEdit* e : {EEchelon, Enea, ene10, Enescol, ETauxmuna, Etaux_exonirg, Enpboni, ETauxiepas, ENJ,
                                ENJ_Absence, ENote}) {
         if (const QString raison = Refus(e); !raison.isEmpty()) {
@@ -841,6 +873,14 @@ bool TPayScreenBase::eventFilter(QObject* object, QEvent* event)
     if (event->type() == QEvent::FocusIn && CBPeriode && (object == EPeriode_du || object == EPeriode_au) &&
         mTraitement && mTraitement->DetailIndex != -1)
         PeriodeChoisie(0);
+    // A date field left for another input of the window (not for another window, nor for a
+    // list's popup) applies its interval, whether or not its text changed since it was last
+    // left: what was typed before going to the other date counts now.
+    if (event->type() == QEvent::FocusOut && EPeriode_au && (object == EPeriode_du || object == EPeriode_au)) {
+        const Qt::FocusReason raison = static_cast<QFocusEvent*>(event)->reason();
+        if (raison != Qt::ActiveWindowFocusReason && raison != Qt::PopupFocusReason)
+            QuitteIntervalle(static_cast<const QLineEdit*>(object));
+    }
     if (event->type() == QEvent::KeyPress && mOrdreSaisie.contains(qobject_cast<QWidget*>(object))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (EditNavKeyDown(object, key->key(), mOrdreSaisie))

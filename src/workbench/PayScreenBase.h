@@ -82,13 +82,13 @@ public:
     void done(int result) override;
 
     /// Screens whose run spans pay-scale periods (back pay, bonus, comparative sheet; see
-    /// CreePeriodes). A date field was edited: a complete interval within the pay-scale
-    /// periods is applied at once.
-    void IntervalleChange();
-    /// "Refresh": the interval of the two date fields becomes the run's (periode_du,
-    /// periode_au, and nj its days counted in 30-day months). A text that is not a
-    /// "dd/mm/yyyy" date, an end before the start or an interval outside the pay-scale
-    /// periods is refused with its reason and changes nothing. False when not applied.
+    /// CreePeriodes). "Refresh": the interval of the two date fields becomes the run's
+    /// (periode_du, periode_au, and nj its days counted in 30-day months). A text that is not
+    /// a "dd/mm/yyyy" date, an end before the start or an interval outside the pay-scale
+    /// periods is refused with its reason and changes nothing: both fields show the interval
+    /// in force again. A period that the interval leaves with fewer days than its absence
+    /// keeps as many days of absence as it holds, and the operator is told what was taken.
+    /// False when not applied.
     bool Rafraichir();
     /// Shows item `item` of CBPeriode: 0 the totals of the periods (read-only), else that
     /// pay-scale period, whose lines can be typed.
@@ -192,10 +192,10 @@ protected:
     /// of them when empty.
     QWidget* CreeSituation(const QList<QWidget*>& saisies = {});
     QWidget* CreeGrille();
-    /// Creates the interval controls (EPeriode_au, Button5, CBPeriode) and connects them:
-    /// editing a date applies a complete interval, entering a date field shows the totals
-    /// (the interval is edited there), "Refresh" applies the interval, the list shows the
-    /// chosen period.
+    /// Creates the interval controls (EPeriode_au, Button5, CBPeriode) and connects them: a
+    /// date typed is applied when its field is left (Enter leaves it too) or on "Refresh",
+    /// never key by key; entering a date field shows the totals (the interval is edited
+    /// there); the list shows the chosen period.
     void CreePeriodes();
     /// "Période du [EPeriode_du] au [EPeriode_au] [Refresh]", ready to be placed.
     QHBoxLayout* LigneIntervalle();
@@ -207,6 +207,17 @@ protected:
     void RemplitPeriodes(TTraitementEx& t);
     /// Both date fields as an interval within the pay-scale periods; false otherwise.
     bool IntervalleSaisi(QDate& du, QDate& au) const;
+    /// A date field holds another text than the interval in force.
+    bool IntervalleModifie() const;
+    /// The interval of the date fields is applied as "Refresh" does. With `attendre`, an
+    /// interval refused for its order or its pay scales (both texts being dates) is neither
+    /// applied nor told, and the fields keep what was typed: the other date is still to come.
+    bool AppliqueIntervalle(bool attendre);
+    /// A date field is left: its interval is applied, unless the focus goes to the other date
+    /// field and the interval, as it stands, is refused.
+    void QuitteIntervalle(const QLineEdit* quitte);
+    /// Both date fields show the run's interval, even the one being typed.
+    void MontreIntervalle();
     /// The command bar; the navigation buttons only when `navigation`.
     QWidget* CreeCommandes(bool navigation);
     /// Lays the screen out: `haut` above; the input groups `gauche` in a column beside the

@@ -230,18 +230,15 @@ void TFPoste_Rappel::Lit(TTraitementEx& t)
         detail->ParametresDetail->SetData(p);
         TParametresData run = t.Parametres->Data;
         run.obs = EObs->text().left(50);
+        // The comparison is a month: its one detail is computed on a copy of the run's
+        // parameters, so the absence typed there is the run's (else the copy would drop it).
+        if (t.TypePaye == TypePayeCompare)
+            run.nj_absence = p.nj_absence;
         t.Parametres->SetData(run);
     } else {
+        // The interval is not read here: the dates are applied when their field is left or
+        // on "Refresh" (a date on its way, typed key by key, would cut the absences).
         TParametresData run = t.Parametres->Data;
-        // The typed dates count only as a whole interval within the pay scales: a start
-        // taken alone would move the interval with its former length, and one outside the
-        // scales would leave the back pay without periods.
-        QDate du, au;
-        if (IntervalleSaisi(du, au) && du <= au) {
-            run.periode_du = du;
-            run.periode_au = au;
-            run.nj = Days360(du, au);
-        }
         if (mode >= 0)
             run.automatic = mode;
         run.obs = EObs->text().left(50);

@@ -153,14 +153,9 @@ void TFPoste_prime::Lit(TTraitementEx& t)
     // The mode is the whole bonus's (the pay and the grid read the run's), whichever view
     // it was chosen on.
     const int mode = RGautomaticItems->checkedId();
+    // The period is not read here: its dates are applied when their field is left or on
+    // "Refresh", never while they are typed.
     TParametresData run = t.Parametres->Data;
-    if (t.DetailIndex < 0) {
-        QDate du, au;
-        if (IntervalleSaisi(du, au)) {
-            run.periode_du = du;
-            run.nj = Days360(du, au);
-        }
-    }
     if (mode >= 0)
         run.automatic = mode;
     t.Parametres->SetData(run);

@@ -157,6 +157,37 @@ protected:
         EXPECT_EQ(t->DetailCount(), 2);
         return t;
     }
+    /// The fixture's database as seeded, with its pay model and data sets read again.
+    void Reinitialise()
+    {
+        mDb->Db().ExecuteScript(QString::fromUtf8(fixture::kSeed));
+        NouveauModele();
+        for (KeyedTable* table : mDb->DataSets())
+            table->Refresh();
+    }
+    /// The pay model built again (after the pay-scale periods changed).
+    void NouveauModele()
+    {
+        mModel.reset();
+        mModel = std::make_unique<TPayeInf>(*mDb);
+    }
+    /// A run of `type` from `du` for `nj` days in mode `automatic` (a back pay with echelon 3
+    /// on the former side), computed, in one detail.
+    std::unique_ptr<TTraitement> UnDetail(int type, const QDate& du, int nj, int automatic)
+    {
+        auto t = Calcul(type);
+        t->BeginUpdate();
+        TParametresData p = t->Parametres->Data;
+        p.periode_du = du;
+        p.nj = nj;
+        p.automatic = automatic;
+        t->Parametres->SetData(p);
+        if (type == TypePayeRappel)
+            SetSituation(*t, 2, [](TSituationData& d) { d.echelon = 3; });
+        t->EndUpdate();
+        EXPECT_EQ(t->DetailCount(), 1);
+        return t;
+    }
     int Messages() const
     {
         int n = 0;
@@ -612,9 +643,9 @@ const char* kPeriodeAjoutee =
 TEST_F(StoredTest, TypedAmountsFollowTheirDaysIntoAPayScalePeriodAddedLater)
 {
     // Stored in period 11, then a pay-scale period 12 is added from 01/03/2025. A stored
-    // detail whose period no longer holds any of the run's days gives its typed amounts to
-    // the detail that now holds its first day; one whose period still holds days keeps
-    // them. Either way the computation reopens modified, with a notice for the operator.
+    // detail whose days now all lie in another period gives its typed amounts to that
+    // period's detail; one whose days now lie in two periods shares them by the days each
+    // holds. Either way the computation reopens modified, with a notice for the operator.
     struct Case {
         const char* what;
         int type;
@@ -636,32 +667,20 @@ TEST_F(StoredTest, TypedAmountsFollowTheirDaysIntoAPayScalePeriodAddedLater)
          {{12, 90, 407, 20000.00, 0.00}},
          {"Les montants de la période barème 11 (du 01/04/2025 au 30/06/2025, 90 jours) sont reportés "
           "sur la période barème 12."}},
+        // 60 of the 180 days stay in period 11: 300.00 x 60 / 180 = 100.00 and 100.00 x 60 / 180
+        // = 33.33 stay there, period 12 takes the rest (200.00 and 66.67).
         {"back pay, first half year", TypePayeRappel, QDate(2025, 1, 1), 180, 0,
          {{799, 300.00, 100.00}},
-         {{11, 60, 799, 300.00, 100.00}, {12, 120, 799, 0.00, 0.00}},
-         {"La période barème 11 compte maintenant 60 jours au lieu de 180.",
-          "La période barème 12 (du 01/03/2025 au 30/06/2025, 120 jours) est nouvelle."}},
+         {{11, 60, 799, 100.00, 33.33}, {12, 120, 799, 200.00, 66.67}},
+         {"Les montants saisis de la période barème 11 sont répartis : 60 jours sur la période 11, 120 jours "
+          "sur la période 12."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        mDb->Db().ExecuteScript(QString::fromUtf8(fixture::kSeed));
-        mModel.reset();
-        mModel = std::make_unique<TPayeInf>(*mDb);
-        for (KeyedTable* table : mDb->DataSets())
-            table->Refresh();
-
+        Reinitialise();
         double netStocke = 0;
         {
-            auto t = Calcul(c.type);
-            t->BeginUpdate();
-            TParametresData p = t->Parametres->Data;
-            p.periode_du = c.du;
-            p.nj = c.nj;
-            p.automatic = c.automatic;
-            t->Parametres->SetData(p);
-            if (c.type == TypePayeRappel)
-                SetSituation(*t, 2, [](TSituationData& d) { d.echelon = 3; });
-            t->EndUpdate();
+            auto t = UnDetail(c.type, c.du, c.nj, c.automatic);
             ASSERT_EQ(t->DetailCount(), 1);
             for (const Saisie& s : c.saisies) {
                 TLigneRubrique* l = t->GetDetail(0)->FindLigne(s.code);
@@ -674,8 +693,7 @@ TEST_F(StoredTest, TypedAmountsFollowTheirDaysIntoAPayScalePeriodAddedLater)
             ASSERT_TRUE(Enregistrer(*t));
         }
         mDb->Db().ExecuteScript(QString::fromLatin1(kPeriodeAjoutee));
-        mModel.reset();
-        mModel = std::make_unique<TPayeInf>(*mDb);
+        NouveauModele();
         mPrompter.prompter.entries.clear();
 
         auto t = Calcul(c.type);
@@ -757,4 +775,186 @@ TEST_F(StoredTest, AnOldOneDayDetailOnAThirtyFirstGivesItsAmountsToTheNextDay)
     auto again = Calcul(TypePayeRappel);
     EXPECT_EQ(again->GetDetail(0)->FindLigne(799)->Montant[1], 150.00);
     EXPECT_FALSE(again->Modified());
+}
+
+namespace {
+
+// One part of a stored detail after its days were shared among new pay-scale periods.
+struct Partage {
+    int periode;
+    int nj;
+    int absence;
+    std::vector<Saisie> montants;  // its share of each typed amount
+    double net;                    // its net, difference column
+};
+
+} // namespace
+
+TEST_F(StoredTest, AStoredDetailSplitByNewPeriodsSharesItsAbsenceAndTypedAmountsByDays)
+{
+    // One detail stored in period 11; then periods are added inside the run, on the same
+    // grid. Its absence and typed amounts are shared among the parts that now hold its days,
+    // by their days (amounts to the centime, absence in whole days, the last part taking
+    // what remains), so the run keeps what was typed and reopens at its stored net, within
+    // the centimes of rounding each line of each part.
+    struct Case {
+        const char* what;
+        QDate du;
+        int nj;
+        int automatic;
+        int absence;
+        std::vector<Saisie> saisies;
+        const char* periodes;
+        double netStocke;
+        std::vector<Partage> parts;
+        QStringList avis;
+    };
+    const char* unePeriode =
+        "update bv_periode_bareme set dfin='30/04/2025' where periode_bareme=11;"
+        "insert into bv_periode_bareme (periode_bareme, ddebut, dfin) values (12, '01/05/2025', '31/12/9999');";
+    const char* deuxPeriodes =
+        "update bv_periode_bareme set dfin='28/02/2025' where periode_bareme=11;"
+        "insert into bv_periode_bareme (periode_bareme, ddebut, dfin) values (12, '01/03/2025', '30/04/2025'), "
+        "(13, '01/05/2025', '31/12/9999');";
+    const Case cases[] = {
+        // Automatic back pay, April to June, new echelon 5 against 3, absence 40, 799 typed
+        // 90.00 on the new side. A month of the new side: 401 18000, 402 4500, 404 3600, 501
+        // 12000, 502 1800 (social-security base 39900), 503 1500, 511 800, 523 2000, family
+        // 601 1200 + 602 1600 + 606 1200 = 4000: gross 48200; 701 3591.00, 702 598.50, 706 on
+        // 36300: (36300 - 20000) x 23 % = 3749 less 40 % = 2249.40. The former side: 402 2700,
+        // 404 2160, base 36660, gross 44960; 701 3299.40, 702 549.90, 706 on 33360: 3072.80
+        // less 40 % = 1843.68, smoothed x 137 / 51 - 27925 / 8 = 1462.0056.
+        // Stored, 3 months in one detail: new net before absence 144600 - 10773.00 - 1795.50 -
+        // 6748.20 - 90 = 125193.30, 750 = 40 x (125193.30 - 12000) / 90 = 50308.13, net
+        // 74885.17; former 134880 - 9898.20 - 1649.70 - 4386.02 = 118946.08, 750 = 40 x
+        // 106946.08 / 90 = 47531.59, net 71414.49: 3470.68.
+        // Shared: 30 days and 40 x 30 / 90 = 13.3 -> 13 days of absence in period 11, 60 days
+        // and the 27 left in period 12; 799 90.00 x 30 / 90 = 30.00, and 60.00.
+        // Period 11, one month: new 48200 - 3591 - 598.50 - 2249.40 - 30 = 41731.10, 750 = 13 x
+        // 37731.10 / 30 = 16350.14, net 25380.96; former 44960 - 3299.40 - 549.90 - 1462.01 =
+        // 39648.69, 750 = 13 x 35648.69 / 30 = 15447.77, net 24200.92: 1180.04.
+        // Period 12, two months: new 96400 - 7182 - 1197 - 4498.80 - 60 = 83462.20, 750 = 27 x
+        // 75462.20 / 60 = 33957.99, net 49504.21; former 89920 - 6598.80 - 1099.80 - 2924.01 =
+        // 79297.39, 750 = 27 x 71297.39 / 60 = 32083.83, net 47213.56: 2290.65.
+        {"absence, automatic back pay", QDate(2025, 4, 1), 90, 0, 40, {{799, 90.00, 0.00}}, unePeriode, 3470.68,
+         {{11, 30, 13, {{799, 30.00, 0.00}}, 1180.04}, {12, 60, 27, {{799, 60.00, 0.00}}, 2290.65}},
+         {"Les 40 jours d'absence et les montants saisis de la période barème 11 sont répartis : 30 jours sur la "
+          "période 11, 60 jours sur la période 12.",
+          "Absence après répartition : 13 jours sur la période 11, 27 jours sur la période 12."}},
+        // Manual back pay, first half year, 401 typed 100000.00 and 80000.00: 701 9 %, 702
+        // 1.5 % under 1000.00 a month, 706 nil on a month of (100000 - 9000) / 6 = 15166.67.
+        // Stored: 100000 - 9000 - 1500 = 89500.00 against 80000 - 7200 - 1200 = 71600.00:
+        // 17900.00. Shared in three parts of 60 days: 33333.33, 33333.33 and 33333.34;
+        // 26666.67, 26666.67 and 26666.66. Each part: 33333.33 - 3000.00 - 500.00 = 29833.33
+        // against 26666.67 - 2400.00 - 400.00 = 23866.67: 5966.66; the last 29833.34 against
+        // 23866.66: 5966.68. 706 stays nil (a month of 15166.67 in each part).
+        {"typed amounts, manual back pay over 180 days", QDate(2025, 1, 1), 180, 1, 0,
+         {{401, 100000.00, 80000.00}}, deuxPeriodes, 17900.00,
+         {{11, 60, 0, {{401, 33333.33, 26666.67}}, 5966.66},
+          {12, 60, 0, {{401, 33333.33, 26666.67}}, 5966.66},
+          {13, 60, 0, {{401, 33333.34, 26666.66}}, 5966.68}},
+         {"Les montants saisis de la période barème 11 sont répartis : 60 jours sur la période 11, 60 jours sur la "
+          "période 12, 60 jours sur la période 13."}},
+        // Manual back pay, April to June, 401 typed 55555.55 and 44444.44, 799 1800.00 and
+        // 600.00. Stored: 55555.55 - 5000.00 - 833.33 - 1800 = 47922.22 against 44444.44 -
+        // 4000.00 - 666.67 - 600 = 39177.77: 8744.45. Its 90 days now lie in periods 12 (30)
+        // and 13 (60). Period 12: 401 55555.55 / 3 = 18518.52 and 14814.81, 799 600.00 and
+        // 200.00; net 18518.52 - 1666.67 - 277.78 - 600 = 15974.07 against 14814.81 - 1333.33 -
+        // 222.22 - 200 = 13059.26: 2914.81. Period 13: 37037.03 and 29629.63, 799 1200.00 and
+        // 400.00; net 37037.03 - 3333.33 - 555.56 - 1200 = 31948.14 against 29629.63 - 2666.67 -
+        // 444.44 - 400 = 26118.52: 5829.62. Reopened at 8744.43.
+        {"typed amounts, manual back pay over 90 days", QDate(2025, 4, 1), 90, 1, 0,
+         {{401, 55555.55, 44444.44}, {799, 1800.00, 600.00}}, deuxPeriodes, 8744.45,
+         {{12, 30, 0, {{401, 18518.52, 14814.81}, {799, 600.00, 200.00}}, 2914.81},
+          {13, 60, 0, {{401, 37037.03, 29629.63}, {799, 1200.00, 400.00}}, 5829.62}},
+         {"Les montants saisis de la période barème 11 sont répartis : 30 jours sur la période 12, 60 jours sur la "
+          "période 13."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reinitialise();
+        {
+            auto t = UnDetail(TypePayeRappel, c.du, c.nj, c.automatic);
+            ASSERT_EQ(t->DetailCount(), 1);
+            TTraitement_detail* d = t->GetDetail(0);
+            TParametresData dp = d->ParametresDetail->Data;
+            dp.nj_absence = c.absence;
+            d->ParametresDetail->SetData(dp);
+            for (const Saisie& s : c.saisies) {
+                d->FindLigne(s.code)->Montant[1] = s.c1;
+                d->FindLigne(s.code)->Montant[2] = s.c2;
+            }
+            t->Calculer();
+            ASSERT_NEAR(Total(*t, 1, 3), c.netStocke, 0.001);
+            ASSERT_TRUE(Enregistrer(*t));
+        }
+        mDb->Db().ExecuteScript(QString::fromLatin1(c.periodes));
+        NouveauModele();
+
+        auto t = Calcul(TypePayeRappel);
+        ASSERT_EQ(t->DetailCount(), int(c.parts.size()));
+        double net = 0;
+        for (size_t k = 0; k < c.parts.size(); ++k) {
+            const Partage& part = c.parts[k];
+            SCOPED_TRACE(part.periode);
+            const TTraitement_detail* d = t->GetDetail(int(k));
+            ASSERT_EQ(d->periode_bareme, part.periode);
+            EXPECT_EQ(d->ParametresDetail->Data.nj, part.nj);
+            EXPECT_EQ(d->ParametresDetail->Data.nj_absence, part.absence);
+            for (const Saisie& s : part.montants) {
+                EXPECT_DOUBLE_EQ(d->FindLigne(s.code)->Montant[1], s.c1) << s.code;
+                EXPECT_DOUBLE_EQ(d->FindLigne(s.code)->Montant[2], s.c2) << s.code;
+            }
+            EXPECT_NEAR(d->FindLigne(1)->Montant[3], part.net, 0.001);
+            net += part.net;
+        }
+        // Nothing typed is lost or added: the run's absence and each typed amount add up as
+        // stored, and the net is the stored one within a few centimes.
+        EXPECT_EQ(t->Parametres->Data.nj_absence, c.absence);
+        for (const Saisie& s : c.saisies) {
+            EXPECT_NEAR(Total(*t, s.code, 1), s.c1, 0.001) << s.code;
+            EXPECT_NEAR(Total(*t, s.code, 2), s.c2, 0.001) << s.code;
+        }
+        EXPECT_NEAR(Total(*t, 1, 3), net, 0.001);
+        EXPECT_NEAR(Total(*t, 1, 3), c.netStocke, 0.05);
+        for (const QString& ligne : c.avis)
+            EXPECT_TRUE(t->AvisPeriodes.contains(ligne)) << t->AvisPeriodes.toStdString();
+        EXPECT_TRUE(t->AvisPeriodes.contains(QStringLiteral("Net enregistré : %1").arg(FormatAmount(c.netStocke))))
+            << t->AvisPeriodes.toStdString();
+
+        // Saved, the shares are what is stored, and the next opening changes nothing.
+        ASSERT_TRUE(Enregistrer(*t));
+        auto again = Calcul(TypePayeRappel);
+        EXPECT_TRUE(again->AvisPeriodes.isEmpty());
+        EXPECT_FALSE(again->Modified());
+        EXPECT_EQ(again->Parametres->Data.nj_absence, c.absence);
+        EXPECT_NEAR(Total(*again, 1, 3), Total(*t, 1, 3), 0.001);
+    }
+}
+
+TEST_F(StoredTest, TheNoticeRebuildsAStoredDetailFromItsFirstDayThatCounts)
+{
+    // 01/12/2024 to 15/02/2025, stored in periods 10 (30 days) and 11 (45 days), 799 typed in
+    // period 11; then period 11 is removed and period 10 runs on. Period 11's stored days
+    // began on 01/01/2025: the 31/12/2024 before it counts no day.
+    {
+        auto t = Calcul(TypePayeRappel);
+        SetPeriode(*t, QDate(2024, 12, 1), 75);
+        ASSERT_EQ(t->DetailCount(), 2);
+        t->GetDetail(1)->FindLigne(799)->Montant[1] = 450.00;
+        t->Calculer();
+        ASSERT_TRUE(Enregistrer(*t));
+    }
+    mDb->Db().ExecuteScript(QStringLiteral("delete from bv_periode_bareme where periode_bareme=11;"
+                                           "update bv_periode_bareme set dfin='31/12/9999' where periode_bareme=10;"));
+    NouveauModele();
+
+    auto t = Calcul(TypePayeRappel);
+    ASSERT_EQ(t->DetailCount(), 1);
+    EXPECT_EQ(t->GetDetail(0)->periode_bareme, 10);
+    EXPECT_EQ(t->GetDetail(0)->FindLigne(799)->Montant[1], 450.00);
+    EXPECT_TRUE(t->AvisPeriodes.contains(QStringLiteral(
+        "Les montants de la période barème 11 (du 01/01/2025 au 15/02/2025, 45 jours) sont reportés sur la "
+        "période barème 10.")))
+        << t->AvisPeriodes.toStdString();
 }

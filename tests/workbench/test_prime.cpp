@@ -120,13 +120,15 @@ TEST_F(EcranPrime, NewBonusCoversTheQuarterSplitByPayScalePeriods)
     EXPECT_EQ(t.GetDetail(0)->ParametresDetail->Data.nj, 30);
     EXPECT_EQ(t.GetDetail(1)->ParametresDetail->Data.nj, 60);
 
-    // Typing a complete period within the scales applies it at once; a text that is not a
-    // date yet does nothing.
+    // A period being typed is applied when its field is left, not before, even once it
+    // reads as a date.
     f->EPeriode_au->setText("31/0");
     emit f->EPeriode_au->textEdited(f->EPeriode_au->text());
     EXPECT_EQ(t.Parametres->Data.nj, 90);
     f->EPeriode_au->setText("31/01/2025");
     emit f->EPeriode_au->textEdited(f->EPeriode_au->text());
+    EXPECT_EQ(t.Parametres->Data.nj, 90);
+    emit f->EPeriode_au->editingFinished();
     EXPECT_EQ(t.Parametres->Data.nj, 60);
     EXPECT_EQ(t.DetailCount(), 2);
 
@@ -151,6 +153,9 @@ TEST_F(EcranPrime, NewBonusCoversTheQuarterSplitByPayScalePeriods)
             << mPrompts.prompter.Texts()[0].toStdString();
         EXPECT_EQ(t.Parametres->Data.periode_du, QDate(2024, 12, 1));
         EXPECT_EQ(t.Parametres->Data.nj, 60);
+        // Both fields show the period in force again, not the refused one.
+        EXPECT_EQ(f->EPeriode_du->text(), "01/12/2024");
+        EXPECT_EQ(f->EPeriode_au->text(), t.Parametres->Data.periode_au.toString("dd/MM/yyyy"));
     }
 }
 

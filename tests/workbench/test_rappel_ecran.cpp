@@ -257,7 +257,8 @@ TEST_F(EcranRappel, IntervalTypedOrApplied)
     ASSERT_EQ(t->DetailCount(), 2);
     mPrompts.prompter.entries.clear();
 
-    // "Refresh" refuses what is not an interval, with a message, and changes nothing.
+    // "Refresh" refuses what is not an interval, with a message, and changes nothing: both
+    // fields show the interval in force again. The dates are typed, not left.
     struct Cas {
         const char* du;
         const char* au;
@@ -270,8 +271,10 @@ TEST_F(EcranRappel, IntervalTypedOrApplied)
     for (const Cas& c : refus) {
         SCOPED_TRACE(c.au);
         mPrompts.prompter.entries.clear();
-        Tape(f->EPeriode_du, c.du);
-        Tape(f->EPeriode_au, c.au);
+        for (const auto& [e, texte] : {std::pair{f->EPeriode_du, c.du}, std::pair{f->EPeriode_au, c.au}}) {
+            e->setText(QString::fromUtf8(texte));
+            emit e->textEdited(e->text());
+        }
         EXPECT_EQ(t->DetailCount(), 2);  // not applied as typed
         f->Button5->click();
         ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
@@ -279,6 +282,8 @@ TEST_F(EcranRappel, IntervalTypedOrApplied)
             << mPrompts.prompter.Texts()[0].toStdString();
         EXPECT_EQ(t->Parametres->Data.nj, 136);
         EXPECT_EQ(t->DetailCount(), 2);
+        EXPECT_EQ(f->EPeriode_du->text(), "15/11/2007");
+        EXPECT_EQ(f->EPeriode_au->text(), "30/03/2008");  // 136 days in 30-day months
     }
     mPrompts.prompter.entries.clear();
 
@@ -390,8 +395,10 @@ TEST_F(EcranRappel, AStoredBackPayUnderAPayScalePeriodAddedLaterTellsWhatMoved)
     // former side; then a pay-scale period 12 is added from 01/03/2025.
     {
         auto f = Ouvre<TFPoste_Rappel>(21);
-        Tape(f->EPeriode_du, "01/04/2025");
-        Tape(f->EPeriode_au, "30/06/2025");
+        // A start after the end in force: both dates are typed, then applied.
+        f->EPeriode_du->setText("01/04/2025");
+        f->EPeriode_au->setText("30/06/2025");
+        f->Button5->click();
         Choisit(f->CBPeriode, 1);
         ASSERT_TRUE(SaisitMontant(*f, kSaisie, "1000"));
         f->TabControl1->setCurrentIndex(1);
