@@ -369,13 +369,15 @@ QString CheckStructure(const QString& workingFile, const QString& templateFile, 
                 continue;
             }
             const ColumnKind kind = KindOf(c->type);
-            // The notes of an earlier version are text, which its upgrade makes numbers.
-            const bool typedNote = !current && newName == QLatin1String("BV_PERSONNE_TRAITEMENT") &&
-                                   Key(k.name) == QLatin1String("NOTE");
+            // The notes of an earlier version are text, which its upgrade makes numbers; the
+            // fixed rates beside their number are only copied, whatever they hold.
+            const bool anyKind = (!current && newName == QLatin1String("BV_PERSONNE_TRAITEMENT") &&
+                                  Key(k.name) == QLatin1String("NOTE")) ||
+                                 (newName == QLatin1String("TAUXFIXE") && Key(k.name) != QLatin1String("NTAUX"));
             const bool expected =
                 packed  ? kind == ColumnKind::Unknown || kind == ColumnKind::Text || kind == ColumnKind::Bytes
                 : k.key ? kind == ColumnKind::Unknown || kind == KindOf(k.type)
-                        : typedNote || CarriedExactly(working, oldName, *c, KindOf(k.type));
+                        : anyKind || CarriedExactly(working, oldName, *c, KindOf(k.type));
             if (!expected)
                 return QStringLiteral("la colonne %1 de la table %2 contient des valeurs d'un autre type (%3) "
                                       "que celles de cette colonne")

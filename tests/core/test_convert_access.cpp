@@ -347,6 +347,9 @@ TEST_F(ConvertAccessTest, AKnownColumnWhoseValuesCannotBeCarriedExactlyRefusesTh
         {"a narrower integer", traitement.arg("nj", "smallint", "30"), {}, "30"},
         {"a yes/no", traitement.arg("nj", "bit", "1"), {}, "1"},
         {"currency where a decimal number belongs", traitement.arg("note", "currency", "12.5"), {}, "12.5"},
+        // The fixed rates beside their number are only copied, whatever they hold.
+        {"text among the fixed rates", "alter table tauxfixe drop column taux; alter table tauxfixe add column "
+         "taux varchar(10); insert into tauxfixe (NTAUX, taux) values (99, '2,5 %')", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,6 +360,8 @@ TEST_F(ConvertAccessTest, AKnownColumnWhoseValuesCannotBeCarriedExactlyRefusesTh
             continue;
         }
         ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+        if (c.kept.isEmpty())
+            continue;
         const QString column = c.sql.section(' ', 5, 5).chopped(1); // "drop column nj;"
         EXPECT_EQ(Rows(QStringLiteral("select %1 from bv_personne_traitement").arg(column)), QStringList{c.kept});
     }
