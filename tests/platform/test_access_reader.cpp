@@ -343,8 +343,8 @@ TEST_F(AccessReaderTest, ADamagedColumnDefinitionRefusesItsTableInsteadOfReading
         // A number that repeats another's.
         {"nwind.mdb", 0xE0888, 0x02, 0x01, orders + "les colonnes CustomerID et EmployeeID portent le même numéro 1)"},
         // The type of a long integer changed to one of another size.
-        {"DateTestDatabase.mdb", 0x1203F, 0x04, 0x01, dates + "la colonne IDCol, de type 1, occupe 4 octets au lieu de 1)"},
-        {"DateTestDatabase.mdb", 0x1203F, 0x04, 0x03, dates + "la colonne IDCol, de type 3, occupe 4 octets au lieu de 2)"},
+        {"DateTestDatabase.mdb", 0x1203F, 0x04, 0x01, dates + "la colonne IDCol, de type oui/non, occupe 4 octets au lieu de 1)"},
+        {"DateTestDatabase.mdb", 0x1203F, 0x04, 0x03, dates + "la colonne IDCol, de type entier, occupe 4 octets au lieu de 2)"},
         // The place of a fixed column moved onto its neighbour's (OrderDate, from 8 to 12).
         {"nwind.mdb", 0xE08A7, 0x08, 0x0C, orders + "les colonnes OrderDate et RequiredDate occupent les mêmes octets"},
     };
@@ -383,7 +383,8 @@ TEST(AccessColumnDefinitions, GapsLeftByDeletedColumnsAreLawfulAndDamageIsNot)
         {"a number above it", {id, {"jour", 200, 0x08, 8, true, 8}}, 6, "porte le numéro 200"},
         {"a negative number", {{"id", -1, 0x04, 4, true, 0}}, 1, "porte le numéro -1"},
         {"a number repeated", {id, {"jour", 0, 0x08, 8, true, 8}}, 6, "les colonnes id et jour portent le même numéro 0"},
-        {"a size that is not the type's", {id, {"jour", 3, 0x08, 4, true, 8}}, 6, "occupe 4 octets au lieu de 8"},
+        {"a size that is not the type's", {id, {"jour", 3, 0x08, 4, true, 8}}, 6,
+         "la colonne jour, de type date/heure, occupe 4 octets au lieu de 8"},
         {"a variable column of a fixed-size type", {id, {"n", 1, 0x04, 100, false, 0}}, 2, "au lieu de 4"},
         {"fixed columns that overlap", {id, {"jour", 3, 0x08, 8, true, 2}}, 6, "les colonnes id et jour occupent"},
         {"variable columns are not placed", {id, name, {"autre", 5, 0x0A, 10, false, 0}}, 6, {}},

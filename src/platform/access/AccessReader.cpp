@@ -275,6 +275,35 @@ QByteArray DefinitionBytes(const QString& accessFile, int pageSize, quint32 page
     return bytes;
 }
 
+/// The name of a fixed-size Access type, as Access shows it.
+QString FixedTypeName(int type)
+{
+    switch (type) {
+    case MDB_BOOL:
+        return QStringLiteral("oui/non");
+    case MDB_BYTE:
+        return QStringLiteral("octet");
+    case MDB_INT:
+        return QStringLiteral("entier");
+    case MDB_LONGINT:
+        return QStringLiteral("entier long");
+    case MDB_MONEY:
+        return QStringLiteral("monétaire");
+    case MDB_FLOAT:
+        return QStringLiteral("réel simple");
+    case MDB_DOUBLE:
+        return QStringLiteral("réel double");
+    case MDB_DATETIME:
+        return QStringLiteral("date/heure");
+    case MDB_REPID:
+        return QStringLiteral("identificateur de réplication");
+    case MDB_NUMERIC:
+        return QStringLiteral("décimal");
+    default:
+        return QString::number(type);
+    }
+}
+
 /// Throws when the column definitions of `table` (its first page `page`) cannot be sound
 /// (AccessColumnsFault). libmdb gives the columns sorted by number with their names, but not
 /// every size as the file has it (a yes/no column's reads as 0): the sizes and the count of
@@ -691,8 +720,7 @@ QString AccessColumnsFault(const std::vector<AccessColumnDef>& columns, int maxC
         const int size = FixedSizeOf(c.type);
         if (size > 0 && c.size != size)
             return QStringLiteral("la colonne %1, de type %2, occupe %3 octets au lieu de %4")
-                .arg(c.name)
-                .arg(c.type)
+                .arg(c.name, FixedTypeName(c.type))
                 .arg(c.size)
                 .arg(size);
         // A yes/no value takes no room in the fixed part of the rows.
