@@ -10,7 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -112,13 +115,13 @@ QString FirstWord(const QByteArray& sql)
     return QString::fromLatin1(sql.mid(i, end - i)).toUpper();
 }
 
-/// The first words of the statements of one body line. A ";" ends a statement only where
-/// the engine says the text before it is complete (not inside a quoted text or name, a
-/// comment, or a trigger's body).
-QStringList StatementWords(const QString& line)
+/// The statements of one body line, in UTF-8. A ";" ends a statement only where the engine
+/// says the text before it is complete (not inside a quoted text or name, a comment, or a
+/// trigger's body); the last one may lack its ";".
+QList<QByteArray> LineStatements(const QString& line)
 {
     const QByteArray utf8 = line.toUtf8();
-    QStringList words;
+    QList<QByteArray> statements;
     qsizetype start = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         if (utf8[i] != ';')
@@ -126,11 +129,61 @@ QStringList StatementWords(const QString& line)
         const QByteArray piece = utf8.mid(start, i + 1 - start);
         if (!sqlite3_complete(piece.constData()))
             continue;
-        words << FirstWord(piece);
+        statements << piece;
         start = i + 1;
     }
-    words << FirstWord(utf8.mid(start));
-    return words;
+    statements << utf8.mid(start);
+    return statements;
+}
+
+/// Whether the engine, compiling `statements` without running them, finds one of them cut
+/// short: a parenthesis or a CASE left open, a list that goes on (a statement split over lines).
+class IncompleteStatements {
+public:
+    IncompleteStatements()
+    {
+        if (sqlite3_open_v2(":memory:", &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+            sqlite3_close(mDb);
+            mDb = nullptr;
+        }
+    }
+    ~IncompleteStatements() { sqlite3_close(mDb); }
+    IncompleteStatements(const IncompleteStatements&) = delete;
+    IncompleteStatements& operator=(const IncompleteStatements&) = delete;
+
+    bool In(const QList<QByteArray>& statements) const
+    {
+        if (!mDb)
+            return false;
+        for (const QByteArray& sql : statements) {
+            // Compiled alone in an empty database: unknown tables are of no account, only
+            // whether the text ends where a statement may end.
+            sqlite3_stmt* stmt = nullptr;
+            const int rc = sqlite3_prepare_v2(mDb, sql.constData(), int(sql.size()), &stmt, nullptr);
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_OK && std::strcmp(sqlite3_errmsg(mDb), "incomplete input") == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    sqlite3* mDb = nullptr;
+};
+
+/// The lines of a script file: CP-1256 text, or UTF-8 after a byte-order mark, which an
+/// editor saving in UTF-8 puts first.
+QStringList ScriptLines(const QString& path)
+{
+    static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(bom.size()) != bom)
+        return ReadCp1256Lines(path);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 }  // namespace
@@ -141,18 +194,22 @@ QString TransactionStatementRefusal(const SQLScript& script, const QString& path
         QStringLiteral("BEGIN"),     QStringLiteral("COMMIT"),  QStringLiteral("END"),    QStringLiteral("ROLLBACK"),
         QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"), QStringLiteral("VACUUM"),
     };
+    const IncompleteStatements incomplete;
     for (const SQLScript::Statement& statement : script.Statements) {
         // A statement never spans lines; its ";" may be left out.
         const QByteArray utf8 = statement.Sql.toUtf8();
-        if (!Trimmed(statement.Sql).isEmpty() && !sqlite3_complete(utf8.constData()) &&
-            !sqlite3_complete((utf8 + "\n;").constData()))
+        const QList<QByteArray> statements = LineStatements(statement.Sql);
+        if (!Trimmed(statement.Sql).isEmpty() &&
+            ((!sqlite3_complete(utf8.constData()) && !sqlite3_complete((utf8 + "\n;").constData())) ||
+             incomplete.In(statements)))
             return QStringLiteral("Le fichier %1 n'a pas été exécuté : la ligne %2 n'est pas une instruction "
                                   "complète (chaque instruction tient sur sa ligne). Le fichier doit s'appliquer "
                                   "d'un seul tenant : aucune de ses lignes n'a été exécutée.\n%3")
                 .arg(QDir::toNativeSeparators(path))
                 .arg(statement.Line)
                 .arg(Trimmed(statement.Sql));
-        for (const QString& word : StatementWords(statement.Sql)) {
+        for (const QByteArray& piece : statements) {
+            const QString word = FirstWord(piece);
             if (!refused.contains(word))
                 continue;
             return QStringLiteral("Le fichier %1 n'a pas été exécuté : sa ligne %2 contient l'instruction %3, "
@@ -171,7 +228,7 @@ std::optional<SQLScript> ReadSQLScript(const QString& path)
 {
     if (!QFile::exists(path))
         return std::nullopt;
-    const QStringList lines = ReadCp1256Lines(path);
+    const QStringList lines = ScriptLines(path);
 
     const QString monthBegin = SQLQuote(StoredDateText(FirstDayOfMonth(Today())));
     const QString monthEnd = SQLQuote(StoredDateText(LastDayOfMonth(Today())));

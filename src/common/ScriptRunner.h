@@ -8,7 +8,7 @@ class Database;
 
 /// The body of a script file, ready to run.
 ///
-/// The file is CP-1256 text. Every line before the first line reading "<SQL>" (blanks and
+/// The file is CP-1256 text (UTF-8 when it begins with a byte-order mark). Every line before the first line reading "<SQL>" (blanks and
 /// case ignored) is header; every line after it is one statement, as it stands, after
 /// "%DATEBMONTH%" and "%DATEEMONTH%" were replaced by the quoted first and last day of the
 /// current month ('01/03/2024'). A second marker line is a statement like any other.
@@ -26,7 +26,8 @@ std::optional<SQLScript> ReadSQLScript(const QString& path);
 
 /// Empty when the body of `script` (read from `path`) may run inside its caller's
 /// transaction; otherwise the French reason naming the file and the line: a line that is not
-/// a complete statement (one that goes on over the next lines, a text left open), or a
+/// a complete statement (one that goes on over the next lines: a text, a parenthesis or a
+/// CASE left open, as the database engine tells without running it), or a
 /// statement that begins, ends or nests a transaction (BEGIN, COMMIT, END, ROLLBACK,
 /// SAVEPOINT, RELEASE) or that cannot run inside one (VACUUM), with its word. Such a body is
 /// refused whole.

@@ -36,6 +36,11 @@ QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
+/// A table or column name as SQL names it.
+QString QuotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
 /// The progress display of a conversion: the conversion's own when the program set one.
 class ConvertDisplay
@@ -234,8 +239,7 @@ struct Column {
 std::vector<Column> ColumnsOf(const Database& db, const QString& table)
 {
     std::vector<Column> columns;
-    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(\"%1\")")
-                              .arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QuotedName(table)));
     if (!q)
         return columns;
     for (q->First(); !q->Eof(); q->Next())
@@ -263,13 +267,69 @@ bool NearMiss(const QString& name, const QString& known)
     return differences == 1;
 }
 
-/// What the reading gave of the tables carried over, against the columns the template knows:
-/// the damage that refuses the conversion (empty when none), and in `absent` the known
-/// columns the file does not have ("TABLE : a, b"), which keep their default.
-QString CheckStructure(const QString& workingFile, const QString& templateFile, const QStringList& tables,
-                       QStringList& absent)
+/// Whether a column name looks like what a damaged byte makes of a name, rather than a name an
+/// office gave (whatever its letters, accents, signs or script): empty, or holding a control
+/// character, the replacement character of an undecodable byte, a lone surrogate, a private or
+/// unassigned code point.
+bool DamagedName(const QString& name)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_ ]+$"));
+    if (Trimmed(name).isEmpty())
+        return true;
+    for (const QChar c : name) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return true;
+        default:
+            if (c == QChar::ReplacementCharacter)
+                return true;
+        }
+    }
+    return false;
+}
+
+/// Whether the values of `column` of `table` can all be carried exactly into a column of the
+/// kind `want`: a whole number into a decimal one, never a decimal number into a whole one,
+/// nor a date or text into a number, nor a number or text into a date. A column whose values
+/// are decimal numbers that all happen to be whole is carried.
+bool CarriedExactly(const Database& db, const QString& table, const Column& column, ColumnKind want)
+{
+    const ColumnKind got = KindOf(column.type);
+    if (got == ColumnKind::Unknown || got == want)
+        return true;
+    switch (want) {
+    case ColumnKind::Integer: {
+        if (got != ColumnKind::Number)
+            return false;
+        auto q = db.OpenQuery(QStringLiteral("select count(*) from %1 where typeof(%2) = 'real' and %2 <> cast(%2 as "
+                                             "integer)")
+                                  .arg(QuotedName(table), QuotedName(column.name)));
+        return q && !q->IsEmpty() && q->Value(0).toLongLong() == 0;
+    }
+    case ColumnKind::Number:
+        return got == ColumnKind::Integer;
+    case ColumnKind::Date:
+        return false;
+    default: // text and bytes take whatever they are given, as the copy writes it
+        return true;
+    }
+}
+
+/// A column whose name the reading gave with blanks around the name of a known column.
+struct Rename {
+    QString table, from, to;
+};
+
+/// What the reading gave of the tables carried over, against the columns the template knows:
+/// the damage that refuses the conversion (empty when none), in `absent` the known columns the
+/// file does not have ("TABLE : a, b"), which keep their default, and in `renames` the columns
+/// to be given their known name before the copy. `current`: the file is of the current
+/// version, whose columns all have the template's kinds (an earlier version typed its notes).
+QString CheckStructure(const QString& workingFile, const QString& templateFile, const QStringList& tables,
+                       bool current, QStringList& absent, std::vector<Rename>& renames)
+{
     Database working, model;
     if (!working.Open(workingFile, nullptr, true) || !model.Open(templateFile, nullptr, true))
         return {};  // the conversion tells why it cannot open them
@@ -281,11 +341,17 @@ QString CheckStructure(const QString& workingFile, const QString& templateFile, 
         const std::vector<Column> read = ColumnsOf(working, oldName);
         const std::vector<Column> known = ColumnsOf(model, newName);
         for (const Column& c : read) {
-            if (Find(known, c.name))
+            if (const Column* k = Find(known, c.name)) {
+                if (Find(read, c.name) != &c)
+                    return QStringLiteral("la colonne %1 de la table %2 y figure deux fois").arg(k->name, newName);
+                if (c.name != Trimmed(c.name))
+                    renames.push_back({oldName, c.name, k->name});
                 continue;
-            // A file may hold columns of its own (an earlier version's, dropped since); not one
-            // that reads as a known column that is missing, or whose name no table was ever given.
-            bool damaged = !plainName.match(c.name).hasMatch();
+            }
+            // A file may hold columns of its own (an earlier version's dropped since, an
+            // office's); not one that reads as a known column that is missing, nor one whose
+            // name no one could have given.
+            bool damaged = DamagedName(c.name);
             for (const Column& k : known)
                 damaged = damaged || (!Find(read, k.name) && NearMiss(c.name, k.name));
             if (damaged)
@@ -303,9 +369,15 @@ QString CheckStructure(const QString& workingFile, const QString& templateFile, 
                 continue;
             }
             const ColumnKind kind = KindOf(c->type);
-            const bool expected = kind == ColumnKind::Unknown ||
-                                  (packed ? kind == ColumnKind::Text || kind == ColumnKind::Bytes
-                                          : !k.key || kind == KindOf(k.type));
+            // The notes of an earlier version are text, which its upgrade makes numbers; the
+            // fixed rates beside their number are only copied, whatever they hold.
+            const bool anyKind = (!current && newName == QLatin1String("BV_PERSONNE_TRAITEMENT") &&
+                                  Key(k.name) == QLatin1String("NOTE")) ||
+                                 (newName == QLatin1String("TAUXFIXE") && Key(k.name) != QLatin1String("NTAUX"));
+            const bool expected =
+                packed  ? kind == ColumnKind::Unknown || kind == ColumnKind::Text || kind == ColumnKind::Bytes
+                : k.key ? kind == ColumnKind::Unknown || kind == KindOf(k.type)
+                        : anyKind || CarriedExactly(working, oldName, *c, KindOf(k.type));
             if (!expected)
                 return QStringLiteral("la colonne %1 de la table %2 contient des valeurs d'un autre type (%3) "
                                       "que celles de cette colonne")
@@ -424,10 +496,27 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     }
 
     QStringList absent;
-    const QString damage = CheckStructure(workingFile, templateFile, tables, absent);
+    std::vector<Rename> renames;
+    const bool current = Key(version) == Key(DATABASE_VERSION);
+    const QString damage = CheckStructure(workingFile, templateFile, tables, current, absent, renames);
     if (!damage.isEmpty()) {
         Fail(QStringLiteral("Sa structure est endommagée : %1.").arg(damage));
         return false;
+    }
+    // The copy then finds them under their known names.
+    if (!renames.empty()) {
+        Database working;
+        QString error;
+        try {
+            if (!working.Open(workingFile, &error))
+                throw DbError(error);
+            for (const Rename& r : renames)
+                working.Execute(QStringLiteral("alter table %1 rename column %2 to %3")
+                                    .arg(QuotedName(r.table), QuotedName(r.from), QuotedName(r.to)));
+        } catch (const DbError& e) {
+            Fail(QStringLiteral("Sa copie de travail n'a pas pu être préparée (%1).").arg(e.message()));
+            return false;
+        }
     }
 
     ConvertDisplay display;

@@ -64,6 +64,17 @@ TEST_F(ScriptRunnerTest, MarkerIgnoresCaseAndBlanksAndHeaderIsSkipped)
     EXPECT_FALSE(mDb.InTransaction());
 }
 
+TEST_F(ScriptRunnerTest, AByteOrderMarkBeforeTheMarkerMakesTheFileUtf8)
+{
+    const QString path = mDir.filePath("utf8.bv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF<SQL>\r\ninsert into t values (1, 'Clé أستاذ')\r\n");
+    f.close();
+    EXPECT_TRUE(RunSQLScript(mDb, path));
+    EXPECT_EQ(Rows(), QStringList{"1=Clé أستاذ"});
+}
+
 TEST_F(ScriptRunnerTest, MonthPlaceholdersFollowToday)
 {
     struct Case { QDate today; QString first, last; };

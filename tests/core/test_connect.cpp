@@ -347,6 +347,16 @@ TEST_F(ConnectTest, AnUpdateFileThatCannotRunNamesItsLineAndWhyAndTheNextOnesWai
           "create trigger suivi after insert on cle begin"}},
         {"a text left open", "insert into journal values('03\r\n01')\r\n",
          {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète"}},
+        {"a table definition split inside its parentheses",
+         "create table u (a integer,\r\nb integer);\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète", "create table u"}},
+        {"values split", "insert into journal values (\r\n'0301');\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète"}},
+        {"a CASE split before its END", "insert into journal select case when 1 then 'a'\r\nelse 'b' end\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète"}},
+        {"a statement split after a complete one",
+         "insert into journal values ('0301'); insert into journal values (\r\n'0301 bis')\r\n",
+         {"updatevelmorabv.2010.03.01.bv", "la ligne 4 n'est pas une instruction complète"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,6 +374,22 @@ TEST_F(ConnectTest, AnUpdateFileThatCannotRunNamesItsLineAndWhyAndTheNextOnesWai
         EXPECT_FALSE(text.contains("annulée par le moteur")) << text.toStdString();
         module.Db().Close();
     }
+}
+
+TEST_F(ConnectTest, AnUpdateFileBeginningWithAByteOrderMarkIsAppliedAndRecorded)
+{
+    Sql("create table journal (quoi text)");
+    // Saved in UTF-8 by an editor that marks it so, the marker line first.
+    WriteFile(mDir.filePath("update/updatevelmorabv.2010.03.01.bv"),
+              "\xEF\xBB\xBF<SQL>\r\ninsert into journal values('منحة')\r\n");
+    TestModule module({});
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"منحة"});
+    EXPECT_EQ(Column(module.Db(), "select sqlfile from UPDATESQLFILEHIST"),
+              QStringList{"UPDATEVELMORABV.2010.03.01.BV"});
+    ASSERT_EQ(Connect(module, mFile, false, mMask), CONNECT_OK);
+    EXPECT_EQ(Column(module.Db(), "select quoi from journal"), QStringList{"منحة"}); // applied once
 }
 
 TEST_F(ConnectTest, AFirstUpdateFileThatCannotBeRecordedLeavesTheDatabaseAsItWas)

@@ -114,6 +114,28 @@ class ConvertAccessTest : public testing::Test
         EXPECT_EQ(FileBytes(mAccess), mOriginal);
     }
 
+    /// Starts a case afresh: the Access file alone in its folder, no message yet, and a new
+    /// working database, the template's (`current`) or of the latest earlier version, on which
+    /// `sql` ran (statements joined by "; ").
+    void FreshWorking(bool current, const QString& sql = {})
+    {
+        mPrompts.prompter.entries.clear();
+        for (const QString& name : Folder())
+            QFile::remove(mDir.filePath(name));
+        WriteAccess(mOriginal);
+        QFile::remove(mWorking);
+        if (current) {
+            ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
+            QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            MakeOldDatabase(mWorking, OldStructures().back());
+        }
+        Database db;
+        ASSERT_TRUE(db.Open(mWorking));
+        for (const QString& statement : sql.split("; ", Qt::SkipEmptyParts))
+            db.Execute(statement);
+    }
+
     /// A working database of the current version holding two children under one key: the
     /// template's table refuses the second.
     void WorkingWithTwinChildren()
@@ -251,7 +273,6 @@ TEST_F(ConvertAccessTest, NoPayrollDatabaseOfAKnownVersionIsConverted)
 
 TEST_F(ConvertAccessTest, ADamagedTableStructureRefusesTheWholeConversionNamingTableAndColumn)
 {
-    const OldStructure older = OldStructures().back();
     const struct {
         const char* what;
         bool current; ///< a working database of the current version, else of the latest earlier one
@@ -277,30 +298,95 @@ TEST_F(ConvertAccessTest, ADamagedTableStructureRefusesTheWholeConversionNamingT
          "alter table bv_enfants add column remarque varchar(20); alter table bv_enfants rename column "
          "date_naissance to date_naissancf",
          "la colonne date_naissancf de la table BV_ENFANTS n'est pas une colonne connue de cette table"},
+        {"a name holding a control character", true, "alter table bv_personne add column \"no\x01m\" varchar(20)",
+         "la colonne no\x01m de la table BV_PERSONNE n'est pas une colonne connue de cette table"},
+        {"a name holding an undecodable byte", true, "alter table bv_personne add column \"Pr\uFFFDnom\" varchar(20)",
+         "la colonne Pr\uFFFDnom de la table BV_PERSONNE n'est pas une colonne connue de cette table"},
+        {"a blank name", true, "alter table bv_personne add column \" \" varchar(20)",
+         "la colonne   de la table BV_PERSONNE n'est pas une colonne connue de cette table"},
+        {"an accented near miss of a missing column", true,
+         "alter table bv_enfants rename column date_naissance to date_naissancé",
+         "la colonne date_naissancé de la table BV_ENFANTS n'est pas une colonne connue de cette table"},
         {"rub2 of another type", true, "alter table bv_personne_traitement_detail drop column rub2; "
          "alter table bv_personne_traitement_detail add column rub2 double",
          "la colonne rub2 de la table BV_PERSONNE_TRAITEMENT_DETAIL contient des valeurs d'un autre type (double)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        mPrompts.prompter.entries.clear();
-        QFile::remove(mWorking);
-        if (c.current) {
-            ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), mWorking));
-            QFile::setPermissions(mWorking, QFile::ReadOwner | QFile::WriteOwner);
-            Database db;
-            ASSERT_TRUE(db.Open(mWorking));
-            for (const QString& statement : c.sql.split("; "))
-                db.Execute(statement);
-        } else {
-            MakeOldDatabase(mWorking, older);
-            Database db;
-            ASSERT_TRUE(db.Open(mWorking));
-            for (const QString& statement : c.sql.split("; "))
-                db.Execute(statement);
-        }
+        ASSERT_NO_FATAL_FAILURE(FreshWorking(c.current, c.sql));
         EXPECT_FALSE(ConvertAndInstall());
         ExpectRefused("Sa structure est endommagée : " + c.reason);
+    }
+}
+
+TEST_F(ConvertAccessTest, AKnownColumnWhoseValuesCannotBeCarriedExactlyRefusesTheConversion)
+{
+    // What a damaged type byte leaves of a column: whole numbers read as reals (30 as 4.2e-44),
+    // and the other kinds the template's columns cannot take without loss.
+    const QString traitement = "alter table bv_personne_traitement drop column %1; alter table "
+                               "bv_personne_traitement add column %1 %2; insert into bv_personne_traitement "
+                               "(matricule, num_situation, %1) values (101, 0, %3)";
+    const struct {
+        const char* what;
+        QString sql;
+        QString reason; ///< empty: converted
+        QString kept;   ///< then the value the column keeps
+    } cases[] = {
+        {"a decimal number where a whole one belongs", traitement.arg("nj", "real", "4.2e-44"),
+         "la colonne nj de la table BV_PERSONNE_TRAITEMENT contient des valeurs d'un autre type (REAL)", {}},
+        {"a date where a number belongs", traitement.arg("note", "datetime", "'12/03/2010'"),
+         "la colonne note de la table BV_PERSONNE_TRAITEMENT contient des valeurs d'un autre type (datetime)", {}},
+        {"text where a number belongs", traitement.arg("nj", "varchar(10)", "'30'"),
+         "la colonne nj de la table BV_PERSONNE_TRAITEMENT contient des valeurs d'un autre type (varchar(10))", {}},
+        {"a number where a date belongs", traitement.arg("periode_du", "double", "40179"),
+         "la colonne periode_du de la table BV_PERSONNE_TRAITEMENT contient des valeurs d'un autre type (double)", {}},
+        {"text where a date belongs", traitement.arg("periode_du", "longtext", "'01/01/2010'"),
+         "la colonne periode_du de la table BV_PERSONNE_TRAITEMENT contient des valeurs d'un autre type (longtext)", {}},
+        {"a whole number where a decimal one belongs", traitement.arg("note", "integer", "12"), {}, "12"},
+        {"decimal numbers that are all whole", traitement.arg("nj", "double", "30.0"), {}, "30"},
+        {"a narrower integer", traitement.arg("nj", "smallint", "30"), {}, "30"},
+        {"a yes/no", traitement.arg("nj", "bit", "1"), {}, "1"},
+        {"currency where a decimal number belongs", traitement.arg("note", "currency", "12.5"), {}, "12.5"},
+        // The fixed rates beside their number are only copied, whatever they hold.
+        {"text among the fixed rates", "alter table tauxfixe drop column taux; alter table tauxfixe add column "
+         "taux varchar(10); insert into tauxfixe (NTAUX, taux) values (99, '2,5 %')", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(FreshWorking(true, c.sql));
+        if (!c.reason.isEmpty()) {
+            EXPECT_FALSE(ConvertAndInstall());
+            ExpectRefused("Sa structure est endommagée : " + c.reason);
+            continue;
+        }
+        ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+        if (c.kept.isEmpty())
+            continue;
+        const QString column = c.sql.section(' ', 5, 5).chopped(1); // "drop column nj;"
+        EXPECT_EQ(Rows(QStringLiteral("select %1 from bv_personne_traitement").arg(column)), QStringList{c.kept});
+    }
+}
+
+TEST_F(ConvertAccessTest, OfficeColumnsInFrenchOrArabicAreLeftBehindAndABlankEndedNameIsMatched)
+{
+    QStringList office;
+    for (const char* name : {"Prénom", "N°", "Tel-2", "ملاحظة"})
+        office << QStringLiteral("alter table bv_personne add column \"%1\" varchar(20)").arg(name);
+    const QString blankEnded = "alter table bv_personne_traitement rename column nj to \"nj \"";
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current version" : "earlier version");
+        QStringList sql = office;
+        sql << blankEnded;
+        if (current)
+            sql << "insert into bv_personne (matricule, nom_fr, \"Prénom\", \"N°\", \"Tel-2\", \"ملاحظة\") "
+                   "values (101, 'BENALI', 'Karim', '7', '0550', 'ملاحظة')"
+                << "insert into bv_personne_traitement (matricule, num_situation, \"nj \") values (101, 0, 30)";
+        ASSERT_NO_FATAL_FAILURE(FreshWorking(current, sql.join("; ")));
+        ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
+        EXPECT_EQ(Rows("select nom_fr from bv_personne where matricule = 101"),
+                  QStringList{current ? "BENALI" : "BENALI KARIM"});
+        EXPECT_EQ(Rows("select nj from bv_personne_traitement where matricule = 101 and num_situation = 0"),
+                  QStringList{"30"});
     }
 }
 

@@ -2,28 +2,46 @@
 // and watched by ReadAccessDatabaseApart with its memory and time limits. Each input is an
 // Access file; the whole guarded path runs on it.
 //
-// The reading program crashing, or passing a limit, is the refusal expected of a damaged file,
-// not a failure: what must hold is that every refusal comes back with its French reason, that
-// the Access file is never changed, and that no working copy is left behind. A reading that
-// succeeds must leave a sound SQLite database, every table of it readable.
+// The reading program refusing the file, or being stopped by the watcher for passing a limit,
+// is what a damaged file may cause: every refusal must come back with its French reason, the
+// Access file unchanged and no working copy left. A reading that succeeds must leave a sound
+// SQLite database, every table of it readable. What must never happen is a fault of the
+// reading program: it is built with the same sanitizers, which end it with their own exit
+// status (kSanitizerStatus) and write their report beside this process's scratch files; such
+// an end, or a signal that no watcher sent, fails the run with the report. And the genuine
+// Access files given as seeds (../shared/fixtures/access, named by VELMORA_ACCESS_FIXTURES)
+// must read: a reader that refused everything would pass the rest.
+//
+// Coverage: the reading runs in another process, whose edges the fuzzer does not see; the
+// mutation is blind to it, guided only by this target's own code. It stays so on purpose:
+// most of the reading is libmdb, a system library without the fuzzer's instrumentation, so
+// in-process its edges would stay unseen all the same, and the damage it is fuzzed for makes
+// it loop or take all memory, which only the watcher of a separate process can stop without
+// stopping the fuzzer.
 //
 // The limits are lowered well under the fuzzer's own per-input timeout, so that a reading that
 // stops advancing is stopped by the watcher (and counted as a refusal) before the fuzzer
 // would take it for a hang; a reading that keeps advancing past that timeout is one.
 //
-// Seeds: the genuine files of ../shared/fixtures/access, given by tests/fuzz/run, and two small
-// files made from them: the Jet 4 file reduced to the pages its one table needs (the others
-// blanked, the file cut after them), and the first pages of the Jet 3 file.
+// Seeds: the genuine files, given by tests/fuzz/run, and the small files of
+// tests/fuzz/corpus/access, which are no whole files and may be refused.
 #include "FuzzInput.h"
 
 #include "platform/access/AccessReader.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// The exit status the sanitizers give the reading program when they report.
+constexpr int kSanitizerStatus = 86;
 
 // Openings of the reasons of a refusal: the reading program's own ("le fichier est tronqué",
 // "la table T annonce ...", "sa liste de tables ...", "son format Access ...", "ce n'est pas
@@ -42,16 +60,60 @@ QByteArray Bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+/// Where the sanitizers of the reading program write their reports: this, a dot and its pid.
+QString ReportPath()
+{
+    return FuzzScratchPath(QStringLiteral("rapport-lecture"));
+}
+
+/// The reports the reading program left, taken away.
+QByteArray TakeReports()
+{
+    QByteArray reports;
+    const QDir dir(FuzzScratchDir());
+    for (const QString& name : dir.entryList({QStringLiteral("rapport-lecture.*")}, QDir::Files)) {
+        reports += Bytes(dir.filePath(name));
+        QFile::remove(dir.filePath(name));
+    }
+    return reports;
+}
+
+/// The genuine Access files, which must read.
+std::vector<QByteArray>& Genuine()
+{
+    static std::vector<QByteArray> files;
+    return files;
+}
+
+void AddOptions(const char* variable, const QByteArray& options)
+{
+    const QByteArray before = qgetenv(variable);
+    qputenv(variable, before + (before.isEmpty() ? "" : ":") + options);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    // The reading program is built with the same sanitizers: a report there ends it like a
-    // crash, which is a refusal. What a dying reading leaves unfreed is of no account, and
-    // counting it would only replace the reading's own reason by the leak checker's status.
-    QByteArray asan = qgetenv("ASAN_OPTIONS");
-    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+    // For the reading program only (this process read its options at start). Its reports go
+    // to files, kept when it breaks down; an abort is reported like a crash. What a reading
+    // that is refused leaves unfreed is of no account.
+    const QByteArray common = "exitcode=" + QByteArray::number(kSanitizerStatus) + ":log_path=" +
+                              QFile::encodeName(ReportPath());
+    AddOptions("ASAN_OPTIONS", common + ":detect_leaks=0:handle_abort=1:handle_sigill=1:handle_segv=1");
+    AddOptions("UBSAN_OPTIONS", common + ":halt_on_error=1:print_stacktrace=1");
+    const QString fixtures = QFile::decodeName(qgetenv("VELMORA_ACCESS_FIXTURES"));
+    for (const char* name : {"DateTestDatabase.mdb", "nwind.mdb"}) {
+        if (fixtures.isEmpty())
+            break;
+        const QByteArray bytes = Bytes(QDir(fixtures).filePath(QLatin1String(name)));
+        if (bytes.isEmpty()) {
+            std::fprintf(stderr, "the genuine Access file %s is missing from %s\n", name, qPrintable(fixtures));
+            std::abort();
+        }
+        Genuine().push_back(bytes);
+    }
     return 0;
 }
 
@@ -67,11 +129,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.memoryPerFileByte = 16;
     limits.stallMs = 2000;
     QString error;
-    const bool read = ReadAccessDatabaseApart(file, target, {}, {}, &error, limits);
+    AccessReadingEnd end;
+    const bool read = ReadAccessDatabaseApart(file, target, {}, {}, &error, limits, &end);
+    const QByteArray reports = TakeReports();
+    const bool brokeDown = (end.kind == AccessReadingEnd::Exited && end.code == kSanitizerStatus) ||
+                           end.kind == AccessReadingEnd::Signal || !reports.isEmpty();
+    if (brokeDown) {
+        std::fprintf(stderr, "the reading program broke down (%s, %d): %s\n%s\n",
+                     end.kind == AccessReadingEnd::Signal ? "signal" : "status", end.code, qPrintable(error),
+                     reports.constData());
+        std::abort();
+    }
     FUZZ_CHECK(Bytes(file) == input);
+    const bool genuine = std::find(Genuine().begin(), Genuine().end(), input) != Genuine().end();
     if (!read) {
-        if (!FrenchReason(error))
+        if (!FrenchReason(error) || genuine)
             std::fprintf(stderr, "reason: %s\n", qPrintable(error));
+        FUZZ_CHECK(!genuine);
         FUZZ_CHECK(FrenchReason(error));
         FUZZ_CHECK(!QFileInfo::exists(target));
         FUZZ_CHECK(!QFileInfo::exists(target + QStringLiteral("-journal")));

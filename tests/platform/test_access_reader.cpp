@@ -7,10 +7,15 @@
 #include "platform/db/Database.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +293,10 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
         {"empty file", [](QByteArray) { return QByteArray(); }, "ce n'est pas un fichier Microsoft Access"},
         {"cut to 6 pages", [&dates](QByteArray) { return dates.left(6 * 4096); }, noTable},
         {"cut to 10 pages", [&dates](QByteArray) { return dates.left(10 * 4096); }, noTable},
+        {"one page of Jet 4", [&dates](QByteArray) { return dates.left(4096); },
+         "le fichier est tronqué : il ne contient que sa page d'en-tête (4096 octets)"},
+        {"one page of Jet 3", [](QByteArray b) { return b.left(page); },
+         "le fichier est tronqué : il ne contient que sa page d'en-tête (2048 octets)"},
         {"lost catalogue page",
          [&dates](QByteArray) { return QByteArray(dates).replace(17 * 4096, 4096, QByteArray(4096, '\0')); },
          noTable},
@@ -311,6 +320,83 @@ TEST_F(AccessReaderTest, AFileCutShortDamagedOrOfAnotherKindIsRefusedWithItsReas
     EXPECT_FALSE(ReadAccessDatabase(file, Working(), {}, &error));
     EXPECT_TRUE(error.contains("existe déjà")) << error.toStdString();
     EXPECT_EQ(Bytes(Working()), "gardé");
+}
+
+TEST_F(AccessReaderTest, ADamagedColumnDefinitionRefusesItsTableInsteadOfReadingWrongData)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QString orders = "la définition de la table Orders est endommagée (";
+    const QString dates = "la définition de la table DateTest est endommagée (";
+    const struct {
+        const char* file;
+        qint64 offset;
+        char from, to;
+        QString reason;
+    } cases[] = {
+        // The number of a column moved past the count the table records: read, it would move
+        // to the last place and be empty in every row.
+        {"nwind.mdb", 0xE0888, 0x02, 0x7B,
+         orders + "la colonne EmployeeID porte le numéro 123, hors des 14 colonnes que la table compte)"},
+        {"nwind.mdb", 0x178934, 0x0C, 0x4D, "la colonne ShipPostalCode porte le numéro 77"},
+        {"nwind.mdb", 0x2F068, 0x02, char(0xAD), "la colonne FirstName porte le numéro 173"},
+        {"DateTestDatabase.mdb", 0x1205D, 0x01, 0x7B, dates + "la colonne DateTimeCol porte le numéro 123"},
+        // A number that repeats another's.
+        {"nwind.mdb", 0xE0888, 0x02, 0x01, orders + "les colonnes CustomerID et EmployeeID portent le même numéro 1)"},
+        // The type of a long integer changed to one of another size.
+        {"DateTestDatabase.mdb", 0x1203F, 0x04, 0x01, dates + "la colonne IDCol, de type oui/non, occupe 4 octets au lieu de 1)"},
+        {"DateTestDatabase.mdb", 0x1203F, 0x04, 0x03, dates + "la colonne IDCol, de type entier, occupe 4 octets au lieu de 2)"},
+        // The place of a fixed column moved onto its neighbour's (OrderDate, from 8 to 12).
+        {"nwind.mdb", 0xE08A7, 0x08, 0x0C, orders + "les colonnes OrderDate et RequiredDate occupent les mêmes octets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 0x%2").arg(c.file).arg(c.offset, 0, 16).toStdString());
+        QByteArray bytes = Bytes(QDir(mFixtures).filePath(c.file));
+        ASSERT_EQ(bytes.at(c.offset), c.from);
+        bytes[c.offset] = c.to;
+        const QString file = mDir.filePath(c.file);
+        Write(file, bytes);
+        QString error;
+        EXPECT_FALSE(ReadAccessDatabase(file, Working(), {}, &error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Working()));
+        QFile::remove(Working());
+    }
+}
+
+TEST(AccessColumnDefinitions, GapsLeftByDeletedColumnsAreLawfulAndDamageIsNot)
+{
+    // name, number, type, size, fixed, offset in the fixed part
+    const AccessColumnDef id{"id", 0, 0x04, 4, true, 0};
+    const AccessColumnDef day{"jour", 3, 0x08, 8, true, 8}; // columns 1 and 2 deleted, their bytes too
+    const AccessColumnDef name{"nom", 4, 0x0A, 100, false, 0};
+    const AccessColumnDef done{"fait", 5, 0x01, 1, true, 0}; // yes/no: in the NULL flags only
+    const struct {
+        const char* what;
+        std::vector<AccessColumnDef> columns;
+        int max;
+        QString fault; ///< part of it; empty: sound
+    } cases[] = {
+        {"no gap", {id, {"n", 1, 0x03, 2, true, 4}}, 2, {}},
+        {"gaps below the recorded count", {id, day, name, done}, 6, {}},
+        {"gaps, the last columns deleted", {id, day}, 9, {}},
+        {"a number at the count", {id, day, name, done}, 5, "la colonne fait porte le numéro 5, hors des 5 colonnes"},
+        {"a number above it", {id, {"jour", 200, 0x08, 8, true, 8}}, 6, "porte le numéro 200"},
+        {"a negative number", {{"id", -1, 0x04, 4, true, 0}}, 1, "porte le numéro -1"},
+        {"a number repeated", {id, {"jour", 0, 0x08, 8, true, 8}}, 6, "les colonnes id et jour portent le même numéro 0"},
+        {"a size that is not the type's", {id, {"jour", 3, 0x08, 4, true, 8}}, 6,
+         "la colonne jour, de type date/heure, occupe 4 octets au lieu de 8"},
+        {"a variable column of a fixed-size type", {id, {"n", 1, 0x04, 100, false, 0}}, 2, "au lieu de 4"},
+        {"fixed columns that overlap", {id, {"jour", 3, 0x08, 8, true, 2}}, 6, "les colonnes id et jour occupent"},
+        {"variable columns are not placed", {id, name, {"autre", 5, 0x0A, 10, false, 0}}, 6, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fault = AccessColumnsFault(c.columns, c.max);
+        if (c.fault.isEmpty())
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+        else
+            EXPECT_TRUE(fault.contains(c.fault)) << fault.toStdString();
+    }
 }
 
 /// A stand-in for the reading program: a shell script given the Access file and the target.
@@ -376,6 +462,87 @@ TEST_F(AccessReaderTest, AReadingThatLoopsSwellsCrashesOrBreaksOffIsStoppedAndRe
     EXPECT_TRUE(error.startsWith("le programme de lecture " + QDir::toNativeSeparators(limits.program) +
                                  " n'a pas pu être lancé"))
         << error.toStdString();
+}
+
+/// The processes `pid` started, from /proc.
+QList<qint64> Children(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : f.readAll().simplified().split(' '))
+                if (!child.isEmpty())
+                    children << child.toLongLong();
+    }
+    return children;
+}
+
+/// Whether process `pid` has ended (a zombie that nobody reaped yet has).
+bool Ended(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray stat = f.readAll();
+    const qsizetype state = stat.lastIndexOf(')') + 2;
+    return state >= 2 && state < stat.size() && (stat[state] == 'Z' || stat[state] == 'X');
+}
+
+/// Starts a workbench stand-in reading `access` apart with `program`, kills it with SIGKILL once
+/// the reading has run `runMs`, and answers how long the reading outlived it (-1: it never
+/// started; over 5 s: it stayed).
+qint64 ReadingOutlivesAKilledWorkbench(const QString& access, const QString& target, const QString& program,
+                                       int runMs)
+{
+    QProcess workbench;
+    workbench.start(QStringLiteral(VELMORA_BIN_DIR "/access_reading_standin"), {access, target, program});
+    if (!workbench.waitForStarted())
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> reading;
+    while (reading.isEmpty() && clock.elapsed() < 10000) {
+        QThread::msleep(20);
+        reading = Children(workbench.processId());
+    }
+    if (reading.isEmpty())
+        return -1;
+    QThread::msleep(runMs);
+    ::kill(pid_t(workbench.processId()), SIGKILL);
+    workbench.waitForFinished();
+    clock.restart();
+    while (!Ended(reading.front()) && clock.elapsed() < 5000)
+        QThread::msleep(10);
+    const qint64 outlived = clock.elapsed();
+    if (!Ended(reading.front()))
+        ::kill(pid_t(reading.front()), SIGKILL);
+    return outlived;
+}
+
+TEST_F(AccessReaderTest, TheReadingEndsWithTheWorkbenchThatStartedIt)
+{
+    const QString access = mDir.filePath("Paie.mdb");
+    Write(access, "Standard Jet DB, intact");
+    const QString reader = StandIn(mDir, "lecteur", "echo x > \"$2\"; exec sleep 60");
+    const qint64 outlived = ReadingOutlivesAKilledWorkbench(access, Working(), reader, 200);
+    EXPECT_GE(outlived, 0) << "the reading never started";
+    EXPECT_LT(outlived, 2000);
+}
+
+TEST_F(AccessReaderTest, AReadingThatLoopsEndsWithTheWorkbenchThatStartedIt)
+{
+    SKIP_WITHOUT_FIXTURES();
+    // A damaged copy whose reading loops, taking ever more memory.
+    QByteArray bytes = Bytes(QDir(mFixtures).filePath("DateTestDatabase.mdb"));
+    ASSERT_EQ(bytes.at(0x24BFF), 0x00);
+    bytes[0x24BFF] = 0x68;
+    const QString access = mDir.filePath("Paie.mdb");
+    Write(access, bytes);
+    const qint64 outlived = ReadingOutlivesAKilledWorkbench(
+        access, Working(), QStringLiteral(VELMORA_BIN_DIR "/velmora_access_reader"), 1000);
+    EXPECT_GE(outlived, 0) << "the reading never started";
+    EXPECT_LT(outlived, 2000);
 }
 
 TEST_F(AccessReaderTest, TheReadingProgramReadsAGenuineFileAndTellsItsProgress)

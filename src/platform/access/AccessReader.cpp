@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -88,6 +89,10 @@ FileFormat CheckFile(const QString& file)
     if (format.name.isEmpty())
         throw ReadFailure{
             QStringLiteral("son format Access (version %1) est inconnu").arg(quint8(head[kVersionOffset]))};
+    if (f.size() == format.pageSize)
+        throw ReadFailure{QStringLiteral("le fichier est tronqué : il ne contient que sa page d'en-tête (%1 "
+                                         "octets), sans la liste de ses tables ni aucune table")
+                              .arg(f.size())};
     if (f.size() < 2 * format.pageSize || f.size() % format.pageSize != 0)
         throw ReadFailure{QStringLiteral("le fichier est tronqué : sa taille (%1 octets) n'est pas un nombre "
                                          "entier de pages de %2 octets")
@@ -220,6 +225,121 @@ template <typename T> T Raw(const unsigned char* page, int start)
     T value;
     std::memcpy(&value, page + start, sizeof value);
     return value;
+}
+
+/// The size every value of a fixed-size Access type takes; 0 for the types of varying size.
+int FixedSizeOf(int type)
+{
+    switch (type) {
+    case MDB_BOOL: // its value lives in the NULL flags; its definition still gives one byte
+    case MDB_BYTE:
+        return 1;
+    case MDB_INT:
+        return 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+    case MDB_COMPLEX:
+        return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+        return 8;
+    case MDB_REPID:
+        return 16;
+    case MDB_NUMERIC:
+        return 17;
+    default:
+        return 0;
+    }
+}
+
+/// The definition of a table as the file keeps it, from its first page `page`: that page whole,
+/// then each next one (named at byte 4 of the one before) after its 8-byte header, until
+/// `need` bytes are there or the chain ends. Shorter when the chain ends first.
+QByteArray DefinitionBytes(const QString& accessFile, int pageSize, quint32 page, qsizetype need)
+{
+    constexpr int kMostPages = 64;
+    QFile f(accessFile);
+    QByteArray bytes;
+    if (!f.open(QIODevice::ReadOnly))
+        return bytes;
+    for (int n = 0; n < kMostPages && page != 0 && bytes.size() < need; ++n) {
+        if (!f.seek(qint64(page) * pageSize))
+            break;
+        const QByteArray pageBytes = f.read(pageSize);
+        if (pageBytes.size() != pageSize)
+            break;
+        bytes += n == 0 ? pageBytes : pageBytes.mid(8);
+        page = Raw<quint32>(reinterpret_cast<const unsigned char*>(pageBytes.constData()), 4);
+    }
+    return bytes;
+}
+
+/// The name of a fixed-size Access type, as Access shows it.
+QString FixedTypeName(int type)
+{
+    switch (type) {
+    case MDB_BOOL:
+        return QStringLiteral("oui/non");
+    case MDB_BYTE:
+        return QStringLiteral("octet");
+    case MDB_INT:
+        return QStringLiteral("entier");
+    case MDB_LONGINT:
+        return QStringLiteral("entier long");
+    case MDB_MONEY:
+        return QStringLiteral("monétaire");
+    case MDB_FLOAT:
+        return QStringLiteral("réel simple");
+    case MDB_DOUBLE:
+        return QStringLiteral("réel double");
+    case MDB_DATETIME:
+        return QStringLiteral("date/heure");
+    case MDB_REPID:
+        return QStringLiteral("identificateur de réplication");
+    case MDB_NUMERIC:
+        return QStringLiteral("décimal");
+    default:
+        return QString::number(type);
+    }
+}
+
+/// Throws when the column definitions of `table` (its first page `page`) cannot be sound
+/// (AccessColumnsFault). libmdb gives the columns sorted by number with their names, but not
+/// every size as the file has it (a yes/no column's reads as 0): the sizes and the count of
+/// columns the table records are taken from the definition itself.
+void CheckColumns(const MdbFile& file, const QString& accessFile, MdbTableDef* table, quint32 page,
+                  const QString& name)
+{
+    const MdbFormatConstants* fmt = file.Handle()->fmt;
+    const qsizetype first = fmt->tab_cols_start_offset + qsizetype(table->num_real_idxs) * fmt->tab_ridx_entry_size;
+    const qsizetype need = first + qsizetype(table->num_cols) * fmt->tab_col_entry_size;
+    const QByteArray raw = DefinitionBytes(accessFile, int(fmt->pg_size), page, need);
+    if (raw.size() < need)
+        throw ReadFailure{QStringLiteral("la définition de la table %1 est illisible").arg(name)};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
+    const int maxColumns = Raw<quint16>(bytes, fmt->tab_num_cols_offset - 4);
+    // The size of each column as the file gives it, known by its number (its low byte) and type.
+    std::vector<std::pair<std::pair<int, int>, int>> sizes;
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const unsigned char* entry = bytes + first + qsizetype(i) * fmt->tab_col_entry_size;
+        sizes.push_back({{int(entry[fmt->col_num_offset]), int(entry[0])}, Raw<quint16>(entry, fmt->col_size_offset)});
+    }
+    std::vector<AccessColumnDef> columns;
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
+        int size = col->col_size;
+        for (auto& [key, stored] : sizes)
+            if (key == std::pair(col->col_num & 0xff, col->col_type) && stored >= 0) {
+                size = std::exchange(stored, -1);
+                break;
+            }
+        columns.push_back({file.Text(col->name), col->col_num, col->col_type, size, col->is_fixed != 0,
+                           col->fixed_offset});
+    }
+    const QString fault = AccessColumnsFault(columns, maxColumns);
+    if (!fault.isEmpty())
+        throw ReadFailure{QStringLiteral("la définition de la table %1 est endommagée (%2)").arg(name, fault)};
 }
 
 /// Reads the rows of one table and writes them into its SQLite copy.
@@ -524,6 +644,7 @@ void ReadInto(const QString& accessFile, Database& target, const AccessProgressF
         std::unique_ptr<MdbTableDef, TableDefFree> def(mdb_read_table(entry));
         if (!def || !mdb_read_columns(def.get()))
             throw ReadFailure{QStringLiteral("la définition de la table %1 est illisible").arg(name)};
+        CheckColumns(file, accessFile, def.get(), quint32(entry->table_pg), name);
         state.totalRows += def->num_rows;
         tables.push_back({std::move(def), name});
     }
@@ -581,6 +702,40 @@ void ReadInto(const QString& accessFile, Database& target, const AccessProgressF
 }
 
 } // namespace
+
+QString AccessColumnsFault(const std::vector<AccessColumnDef>& columns, int maxColumns)
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const AccessColumnDef& c = columns[i];
+        if (c.number < 0 || c.number >= maxColumns)
+            return QStringLiteral("la colonne %1 porte le numéro %2, hors des %3 colonnes que la table compte")
+                .arg(c.name)
+                .arg(c.number)
+                .arg(std::max(maxColumns, 0));
+        for (size_t j = 0; j < i; ++j)
+            if (columns[j].number == c.number)
+                return QStringLiteral("les colonnes %1 et %2 portent le même numéro %3")
+                    .arg(columns[j].name, c.name)
+                    .arg(c.number);
+        const int size = FixedSizeOf(c.type);
+        if (size > 0 && c.size != size)
+            return QStringLiteral("la colonne %1, de type %2, occupe %3 octets au lieu de %4")
+                .arg(c.name, FixedTypeName(c.type))
+                .arg(c.size)
+                .arg(size);
+        // A yes/no value takes no room in the fixed part of the rows.
+        if (!c.fixed || c.type == MDB_BOOL)
+            continue;
+        for (size_t j = 0; j < i; ++j) {
+            const AccessColumnDef& o = columns[j];
+            if (o.fixed && o.type != MDB_BOOL && c.fixedOffset < o.fixedOffset + o.size &&
+                o.fixedOffset < c.fixedOffset + c.size)
+                return QStringLiteral("les colonnes %1 et %2 occupent les mêmes octets des lignes")
+                    .arg(o.name, c.name);
+        }
+    }
+    return {};
+}
 
 bool IsAccessFile(const QString& file)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 /// Whether `file` begins like an Access database: "Standard Jet DB" or "Standard ACE DB" at
 /// byte 4. The extension does not count.
@@ -34,6 +35,23 @@ using AccessProgressFn = std::function<void(const AccessReadProgress&)>;
 bool ReadAccessDatabase(const QString& accessFile, const QString& targetFile,
                         const AccessProgressFn& progress, QString* error);
 
+/// What the definition of a table says of one of its columns.
+struct AccessColumnDef {
+    QString name;
+    int number = 0;      ///< its number in the rows, counting the columns deleted since
+    int type = 0;        ///< the Access type byte (0x01 yes/no, 0x03 integer, 0x04 long integer, ...)
+    int size = 0;        ///< bytes its values take
+    bool fixed = false;  ///< kept in the fixed part of the rows
+    int fixedOffset = 0; ///< where in that part, when fixed
+};
+
+/// Why the column definitions of a table cannot be sound, in French; empty when they can be.
+/// `maxColumns` is the count of columns the table records, those deleted since included: a
+/// number that repeats another or is not below it, a column of a fixed-size type whose size
+/// is not its type's, and fixed columns that overlap are damage. A table whose office deleted
+/// columns keeps gaps in its numbers below that count; they are lawful.
+QString AccessColumnsFault(const std::vector<AccessColumnDef>& columns, int maxColumns);
+
 /// Limits of a reading made by the separate reading program.
 struct AccessReadLimits {
     /// The reading program; empty: velmora_access_reader beside the running program.
@@ -50,13 +68,26 @@ struct AccessReadLimits {
 /// false stops the reading (the operator cancelled it).
 using AccessKeepGoingFn = std::function<bool()>;
 
+/// How the reading program ended, for a caller that must tell a refusal from a breakdown.
+struct AccessReadingEnd {
+    enum Kind {
+        NotStarted, ///< it could not be started
+        Exited,     ///< it ended by itself, `code` its exit status
+        Signal,     ///< a signal ended it, `code` the signal, without being stopped from here
+        Stopped,    ///< stopped from here: a limit passed, or the operator cancelled
+    };
+    Kind kind = NotStarted;
+    int code = 0;
+};
+
 /// ReadAccessDatabase made by the separate reading program (`limits.program`), so that a
 /// damaged file that makes the reading library loop, take all memory or crash costs only that
 /// program: it is stopped when its resident memory passes its limit or when it shows no
 /// progress for `limits.stallMs`, and a crash ends it alone. Its progress comes back through
 /// `progress`; the library's own output on its standard error is dropped. `keepGoing` returning
 /// false stops it too. On any failure: false, the reason in French in `error`, and the target
-/// removed; the Access file is only ever read.
+/// removed; the Access file is only ever read. The reading program ends with the program that
+/// started it, however that one ends. `end`, when given, tells how the reading program ended.
 bool ReadAccessDatabaseApart(const QString& accessFile, const QString& targetFile,
                              const AccessProgressFn& progress, const AccessKeepGoingFn& keepGoing,
-                             QString* error, const AccessReadLimits& limits = {});
+                             QString* error, const AccessReadLimits& limits = {}, AccessReadingEnd* end = nullptr);

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -60,8 +64,12 @@ const QString kDamaged = QStringLiteral("le fichier Access est endommagé (%1)")
 
 bool ReadAccessDatabaseApart(const QString& accessFile, const QString& targetFile,
                              const AccessProgressFn& progress, const AccessKeepGoingFn& keepGoing,
-                             QString* error, const AccessReadLimits& limits)
+                             QString* error, const AccessReadLimits& limits, AccessReadingEnd* end)
 {
+    AccessReadingEnd ending;
+    if (!end)
+        end = &ending;
+    *end = {};
     auto fail = [&](const QString& reason) {
         QFile::remove(targetFile);
         QFile::remove(targetFile + QStringLiteral("-journal"));
@@ -81,6 +89,16 @@ bool ReadAccessDatabaseApart(const QString& accessFile, const QString& targetFil
     // are of no use to the operator.
     reader.setStandardErrorFile(QProcess::nullDevice());
     reader.setStandardInputFile(QProcess::nullDevice());
+    // The reading ends with this program, however this one ends (killed, crashed): the kernel
+    // kills it when the thread that started it is gone, and this thread waits here until the
+    // reading is over. A program that ended before the reading asked for that is checked for
+    // just after.
+    const pid_t workbench = ::getpid();
+    reader.setChildProcessModifier([workbench] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != workbench)
+            ::_exit(127);
+    });
     reader.start(QIODevice::ReadOnly);
     if (!reader.waitForStarted())
         return fail(QStringLiteral("le programme de lecture %1 n'a pas pu être lancé (%2)")
@@ -140,6 +158,10 @@ bool ReadAccessDatabaseApart(const QString& accessFile, const QString& targetFil
     reader.waitForFinished(-1);
     if (!stopped)
         readLines();
+    end->kind = stopped                                          ? AccessReadingEnd::Stopped
+                : reader.exitStatus() == QProcess::CrashExit ? AccessReadingEnd::Signal
+                                                               : AccessReadingEnd::Exited;
+    end->code = reader.exitCode();
 
     if (stopped)
         return fail(reason);
