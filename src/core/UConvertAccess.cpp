@@ -533,7 +533,8 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     SetConvertProgressSink(previousSink);
     if (status == ConvertStatus::OtherVersion) // cannot happen: the marker was read above
         Fail(QStringLiteral("Sa version (%1) a changé pendant la conversion.").arg(version));
-    if (status == ConvertStatus::Converted && !absent.isEmpty())
+    // (an earlier version's conversion names the columns its tables lacked, with their values)
+    if (status == ConvertStatus::Converted && !absent.isEmpty() && Key(version) == Key(DATABASE_VERSION))
         ShowMessageBox(kTitle,
                        QStringLiteral("Conversion du fichier Access %1 : ces colonnes, absentes de l'ancien fichier, "
                                       "prennent leur valeur par défaut :\n- %2\n")

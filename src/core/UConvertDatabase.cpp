@@ -64,6 +64,7 @@ struct ColumnInfo {
     bool key = false;
     bool integer = false;        // integer affinity
     bool number = false;         // holds numbers (integer, real or numeric affinity, not dates)
+    QString defaultValue;        // the declared default as written, empty when none
 };
 
 std::vector<ColumnInfo> ColumnInfos(const Database& db, const QString& table)
@@ -83,6 +84,7 @@ std::vector<ColumnInfo> ColumnInfos(const Database& db, const QString& table)
         c.defaultForNull =
             q->Int(QStringLiteral("notnull")) != 0 && q->Value(QStringLiteral("dflt_value")).isValid();
         c.key = q->Int(QStringLiteral("pk")) > 0;
+        c.defaultValue = q->Str(QStringLiteral("dflt_value"));
         c.integer = type.contains(QLatin1String("INT"));
         c.number = c.integer || (!c.text && !type.contains(QLatin1String("BLOB")) &&
                                  !type.contains(QLatin1String("DATE")) && !type.contains(QLatin1String("TIME")));
@@ -133,6 +135,9 @@ QString DescribeSourceRow(const Query& rows, const std::vector<ColumnInfo>& colu
     QStringList parts;
     for (int i = 0; i < int(rows.Columns().size()); ++i) {
         const QString field = rows.Columns()[i];
+        // An operator's password never leaves the database in clear.
+        if (field.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            continue;
         bool text = false;
         for (const ColumnInfo& c : columns)
             text = text || (c.text && c.name.compare(field, Qt::CaseInsensitive) == 0);
@@ -185,15 +190,31 @@ bool RowRefused(const Database& db)
     return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH;
 }
 
+bool ContainsField(const QStringList& fields, const QString& field)
+{
+    return fields.contains(field, Qt::CaseInsensitive);
+}
+
 QString Lines(int n)
 {
     return n == 1 ? QStringLiteral("1 ligne") : QStringLiteral("%1 lignes").arg(n);
 }
 
+/// What a conversion tells once it is done: the rows and values the new tables refused,
+/// the columns the old tables lacked with the value they took, and the tables of the old
+/// file that hold rows and are not carried over.
+struct ConvertNotes {
+    std::vector<TRefusedRow> refused;
+    QStringList absentColumns;
+    QStringList tablesLeft;
+    bool Empty() const { return refused.empty() && absentColumns.isEmpty() && tablesLeft.isEmpty(); }
+};
+
 /// The file of the rows left out, beside the backup. Empty when written, else the reason.
 QString WriteLeftOutRows(const QString& path, const QString& databaseFile, const QString& backup,
-                         const QString& targetVersion, const std::vector<TRefusedRow>& refused)
+                         const QString& targetVersion, const ConvertNotes& notes)
 {
+    const std::vector<TRefusedRow>& refused = notes.refused;
     QString text = QStringLiteral("Conversion de %1 à la version %2 : lignes refusées par la nouvelle base "
                                   "et écartées, valeurs refusées et remplacées par la valeur par défaut de "
                                   "leur colonne, telles que l'ancien fichier les garde.\nL'ancien fichier est "
@@ -210,18 +231,26 @@ QString WriteLeftOutRows(const QString& path, const QString& databaseFile, const
                     : QStringLiteral("%1 (ligne gardée, %2) : %3 ; raison : %4\n")
                           .arg(row.Table, row.Key, row.Values, Escaped(row.Reason));
     }
+    if (!notes.absentColumns.isEmpty())
+        text += QStringLiteral("\nColonnes absentes de l'ancien fichier :\n") + notes.absentColumns.join(QLatin1Char('\n')) +
+                QLatin1Char('\n');
+    if (!notes.tablesLeft.isEmpty())
+        text += QStringLiteral("\nTables de l'ancien fichier :\n") + notes.tablesLeft.join(QLatin1Char('\n')) +
+                QLatin1Char('\n');
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         return file.errorString();
     return {};
 }
 
-/// The one message after a conversion that left rows out.
-void TellLeftOutRows(const QString& databaseFile, const QString& backup, const QString& targetVersion,
-                     const std::vector<TRefusedRow>& refused)
+/// The one message after a conversion that left rows out, carried tables whose old shape
+/// lacked columns, or left tables of the old file behind.
+void TellConvertNotes(const QString& databaseFile, const QString& backup, const QString& targetVersion,
+                      const ConvertNotes& notes)
 {
+    const std::vector<TRefusedRow>& refused = notes.refused;
     const QString leftOutFile = backup + QStringLiteral(".lignes-ecartees.txt");
-    const QString written = WriteLeftOutRows(leftOutFile, databaseFile, backup, targetVersion, refused);
+    const QString written = WriteLeftOutRows(leftOutFile, databaseFile, backup, targetVersion, notes);
 
     // Per table: how many, and the first keys (the values too, for values refused).
     auto summary = [&refused](bool values, auto count) {
@@ -261,11 +290,111 @@ void TellLeftOutRows(const QString& databaseFile, const QString& backup, const Q
                 + summary(true, [](int n) {
                       return n == 1 ? QStringLiteral("1 valeur") : QStringLiteral("%1 valeurs").arg(n);
                   });
+    if (!notes.absentColumns.isEmpty()) {
+        // A table that lacked many columns is summed up here; the report names them all.
+        constexpr int kColumnsShown = 4;
+        text += QStringLiteral("des colonnes manquaient à l'ancien fichier :\n");
+        for (const QString& note : notes.absentColumns) {
+            const QString lead = note.section(QStringLiteral(" : "), 0, 1);
+            const QStringList columns = note.section(QStringLiteral(" : "), 2).split(QStringLiteral(", "));
+            if (columns.size() <= kColumnsShown)
+                text += QStringLiteral("- %1\n").arg(note);
+            else
+                text += QStringLiteral("- %1 : %2, … (%3 colonnes)\n")
+                            .arg(lead, columns.mid(0, kColumnsShown).join(QStringLiteral(", ")))
+                            .arg(columns.size());
+        }
+    }
+    for (const QString& table : notes.tablesLeft)
+        text += table + QLatin1Char('\n');
+    const QString what = refused.empty() ? QStringLiteral("Ce compte rendu") : QStringLiteral("Ces lignes");
     text += written.isEmpty()
-                ? QStringLiteral("Ces lignes sont écrites dans %1.\n").arg(Native(leftOutFile))
-                : QStringLiteral("Ces lignes n'ont pas pu être écrites dans %1 (%2).\n").arg(Native(leftOutFile), written);
+                ? QStringLiteral("%1 %2 dans %3.\n")
+                      .arg(what, refused.empty() ? QStringLiteral("est écrit") : QStringLiteral("sont écrites"),
+                           Native(leftOutFile))
+                : QStringLiteral("%1 n'%2 pas pu être %3 dans %4 (%5).\n")
+                      .arg(what, refused.empty() ? QStringLiteral("a") : QStringLiteral("ont"),
+                           refused.empty() ? QStringLiteral("écrit") : QStringLiteral("écrites"), Native(leftOutFile),
+                           written);
     text += QStringLiteral("L'ancien fichier est conservé tel quel dans %1.").arg(Native(backup));
-    ShowMessageBox(kTitle, text, MsgIcon::Warning);
+    const bool onlyColumns = refused.empty() && notes.tablesLeft.isEmpty();
+    ShowMessageBox(kTitle, text, onlyColumns ? MsgIcon::Information : MsgIcon::Warning);
+}
+
+/// "bv_grades : colonne visible absente, 1 pour les 18 lignes": the columns of a carried
+/// table that its old shape lacked, with the value each took.
+QString AbsentColumnsNote(const QString& table, const std::vector<ColumnInfo>& columns,
+                          const QStringList& oldFields, int rows)
+{
+    QStringList absent;
+    int upgraded = 0;  // the columns the upgrade fills come first
+    for (const ColumnInfo& c : columns) {
+        if (ContainsField(oldFields, c.name))
+            continue;
+        QString value = UpgradedAbsentColumn(table, c.name);
+        if (!value.isEmpty()) {
+            absent.insert(upgraded++, QStringLiteral("%1 (%2)").arg(c.name, value));
+            continue;
+        }
+        {
+            value = c.defaultValue;
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
+                value = value.mid(1, value.size() - 2);
+            if (value.isEmpty() || value.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+                value = QStringLiteral("vide");
+        }
+        absent << QStringLiteral("%1 (%2)").arg(c.name, value);
+    }
+    if (absent.isEmpty())
+        return {};
+    const QString lignes = rows == 1 ? QStringLiteral("pour la ligne") : QStringLiteral("pour les %1 lignes").arg(rows);
+    if (absent.size() == 1) {
+        const QString one = absent.front();
+        const qsizetype open = one.indexOf(QStringLiteral(" ("));
+        return QStringLiteral("%1 : colonne %2 absente, %3 %4")
+            .arg(table, one.left(open), one.mid(open + 2).chopped(1), lignes);
+    }
+    return QStringLiteral("%1 : colonnes absentes, %2 : %3").arg(table, lignes, absent.join(QStringLiteral(", ")));
+}
+
+/// The tables of the old file that hold rows and that the conversion does not carry over,
+/// each said with its rows and what it means. The version marker and the update history
+/// are the converted file's own and are not named.
+QStringList TablesLeftBehind(const Database& old, const Database& work, const QStringList& carriedOld)
+{
+    QStringList lines;
+    auto q = old.OpenQuery(QStringLiteral(
+        "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\' "
+        "order by rowid"));
+    if (!q)
+        return lines;
+    QStringList names;
+    for (q->First(); !q->Eof(); q->Next())
+        names << q->Str(QStringLiteral("name"));
+    auto count = [](const Database& db, const QString& sql) -> qint64 {
+        auto c = db.OpenQuery(sql);
+        return c && !c->Eof() ? c->Value(0).toLongLong() : 0;
+    };
+    for (const QString& name : names) {
+        const QString key = Key(name);
+        if (carriedOld.contains(key) || key == QLatin1String("VERSION") || key == QLatin1String("UPDATESQLFILEHIST"))
+            continue;
+        const qint64 rows = count(old, QStringLiteral("select count(*) from ") + QuotedName(name));
+        if (rows <= 0)
+            continue;
+        const QString head = QStringLiteral("la table %1 de l'ancien fichier (%2) n'est pas reprise : ")
+                                 .arg(name, Lines(int(std::min<qint64>(rows, INT32_MAX))));
+        const bool backPays =
+            key == QLatin1String("BV_SITUATIONS") && old.TableExists(QStringLiteral("bv_personne_traitement")) &&
+            count(old, QStringLiteral("select count(*) from bv_personne_traitement where num_situation = 1")) > 0;
+        if (backPays)
+            lines << head + QStringLiteral("les rappels enregistrés s'ouvriront sans leur ancienne situation");
+        else if (work.TableExists(name))
+            lines << head + QStringLiteral("la base convertie garde celle de la nouvelle version");
+        else
+            lines << head + QStringLiteral("la base convertie n'a pas de table de ce nom");
+    }
+    return lines;
 }
 
 void QuickCheck(const Database& db)
@@ -319,28 +448,39 @@ class ConvertProgress
 /// Fills the working copy from the old database, in one transaction, and checks it.
 void FillWorkingCopy(Database& work, const Database& old, const QString& databaseFile,
                      const TConvertRecordProc& onRecord, const QStringList& tables,
-                     const QString& sourceVersion, const QString& targetVersion,
-                     std::vector<TRefusedRow>& refused)
+                     const QString& sourceVersion, const QString& targetVersion, ConvertNotes& notes)
 {
     ConvertProgress progress(int(tables.size()), Native(databaseFile));
+    // An upgrade says which columns the old tables lacked (a file of the current version
+    // has the same shape; what an office's file lacks is said by its own reading).
+    const bool upgrade = Key(sourceVersion) != Key(targetVersion);
     try {
         Transaction transaction(work);
+        QStringList carriedOld;
         for (const QString& entry : tables) {
-            const QString newName = Key(entry.section(QLatin1Char(';'), 0, 0));
+            const QString spelled = entry.section(QLatin1Char(';'), 0, 0).trimmed();
+            const QString newName = Key(spelled);
             const QString oldName =
                 entry.contains(QLatin1Char(';')) ? Key(entry.section(QLatin1Char(';'), 1)) : newName;
+            carriedOld << oldName;
             // A table missing on either side keeps the template's rows.
             if (!newName.isEmpty() && !oldName.isEmpty() && work.TableExists(newName) &&
                 old.TableExists(oldName)) {
                 const QStringList newFields = work.TableColumns(newName);
                 const QStringList oldFields = old.TableColumns(oldName);
                 work.Execute(QStringLiteral("delete from ") + QuotedName(newName));
-                CopyTable(work, newName, old, oldName, targetVersion, sourceVersion, newFields, oldFields,
-                          onRecord, &refused);
+                const int rows = CopyTable(work, newName, old, oldName, targetVersion, sourceVersion, newFields,
+                                           oldFields, onRecord, &notes.refused);
+                if (upgrade && rows > 0) {
+                    const QString note = AbsentColumnsNote(spelled, ColumnInfos(work, newName), oldFields, rows);
+                    if (!note.isEmpty())
+                        notes.absentColumns << note;
+                }
             }
             ProgressStep(1);
             ProcessPendingMessages();
         }
+        notes.tablesLeft = TablesLeftBehind(old, work, carriedOld);
         transaction.Commit();
     } catch (const DbError& e) {
         throw ConvertFailure{e.message()};
@@ -494,15 +634,20 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
                                     keyProblem, {}});
             continue;
         }
-        // Text in a number column of the old table where a number belongs: the column keeps
-        // its default, the value is listed. (A column that an earlier version kept as text is
-        // carried over as its upgrade leaves it.)
+        // Text where a number belongs: the column keeps its default, the value is listed,
+        // whether the old column held numbers or text (a column that an earlier version kept
+        // as text is read as its upgrade leaves it). Blank text in such a column was never
+        // typed: it too keeps the default, unlisted.
         for (const ColumnInfo& c : columns) {
             const QVariant value = row.Value(c.name);
             const ColumnInfo* old = sourceInfo(c.name);
-            if (c.key || !c.number || !old || !old->number || !row.IsSet(c.name) || !value.isValid() ||
-                value.isNull() || ReadsAsNumber(value))
+            if (c.key || !c.number || !old || !row.IsSet(c.name) || !value.isValid() || value.isNull() ||
+                ReadsAsNumber(value))
                 continue;
+            if (!old->number && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) {
+                row.Unset(c.name);
+                continue;
+            }
             const int from = rows->ColumnIndex(c.name);
             if (refused)
                 refused->push_back({destinationTable, DescribeRow(row, columns),
@@ -557,7 +702,7 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
     for (int n = 1; QFileInfo::exists(workingFile); ++n)
         workingFile = fileInfo.dir().filePath(QStringLiteral("%1.%2.tmp").arg(kWorkingFile).arg(n));
     bool workingMade = false;
-    std::vector<TRefusedRow> refused;
+    ConvertNotes notes;
 
     try {
         if (tables.isEmpty())
@@ -592,12 +737,12 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
             if (Key(VersionMarker(work)) != Key(targetVersion))
                 throw ConvertFailure{QStringLiteral("la base modèle %1 n'est pas de la version %2")
                                          .arg(Native(templateFile), targetVersion)};
-            FillWorkingCopy(work, old, databaseFile, onRecord, tables, sourceVersion, targetVersion, refused);
+            FillWorkingCopy(work, old, databaseFile, onRecord, tables, sourceVersion, targetVersion, notes);
         }
         old.Close();
         const QString backup = ReplaceDatabase(databaseFile, workingFile);
-        if (!refused.empty())
-            TellLeftOutRows(databaseFile, backup, targetVersion, refused);
+        if (!notes.Empty())
+            TellConvertNotes(databaseFile, backup, targetVersion, notes);
         return ConvertStatus::Converted;
     } catch (const ConvertFailure& failure) {
         if (workingMade)
@@ -611,7 +756,7 @@ ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templa
 // Upgrade
 
 void UpgradeRecord(TConvertRecord& destination, const Query&, const QString&, const QStringList&,
-                   const QStringList&, const QString&)
+                   const QStringList& sourceFields, const QString&)
 {
     const QString table = destination.TableName().toUpper();
     if (table == QLatin1String("BV_PERSONNE_TRAITEMENT_DETAIL")) {
@@ -623,12 +768,46 @@ void UpgradeRecord(TConvertRecord& destination, const Query&, const QString&, co
             destination.SetValue(QStringLiteral("periode_bareme"), 7);
         destination.SetValue(QStringLiteral("payeperiode_bareme"), 7);
     } else if (table == QLatin1String("BV_PERSONNE_TRAITEMENT")) {
-        const QVariant note = destination.Value(QStringLiteral("note"));
-        bool ok = false;
-        const double value = note.isValid() ? note.toDouble(&ok) : 0.0; // C locale: "." decimal
-        if (ok)
-            destination.SetValue(QStringLiteral("note"), value);
+        // The note was typed as text: "12,5" and " 12.5 " are 12.5, a blank note is none;
+        // what is no number stays text, which the copy leaves out and lists.
+        const QString field = QStringLiteral("note");
+        const QVariant note = destination.Value(field);
+        if (note.isValid() && !note.isNull()) {
+            QString text = note.toString().trimmed();
+            if (text.isEmpty()) {
+                destination.SetValue(field, QVariant());
+            } else {
+                text.replace(QLatin1Char(','), QLatin1Char('.'));
+                bool ok = false;
+                const double value = text.toDouble(&ok); // C locale
+                if (ok && std::isfinite(value))
+                    destination.SetValue(field, value);
+            }
+        }
+    } else if (table == QLatin1String("BV_GRADES")) {
+        // Grades of a table without the column were all in use: they stay visible.
+        if (!ContainsField(sourceFields, QStringLiteral("visible")))
+            destination.SetValue(QStringLiteral("visible"), 1);
+    } else if (table == QLatin1String("BV_RUB_GRADES")) {
+        // One amount per grade before the second column: the office paid it in every period.
+        if (!ContainsField(sourceFields, QStringLiteral("valeur2008")))
+            destination.SetValue(QStringLiteral("valeur2008"), destination.Value(QStringLiteral("valeur2007")));
     }
+}
+
+QString UpgradedAbsentColumn(const QString& table, const QString& column)
+{
+    const QString t = table.toUpper();
+    const QString c = column.toLower();
+    if (t == QLatin1String("BV_GRADES") && c == QLatin1String("visible"))
+        return QStringLiteral("1");
+    if (t == QLatin1String("BV_RUB_GRADES") && c == QLatin1String("valeur2008"))
+        return QStringLiteral("la valeur de valeur2007 de chaque ligne");
+    if (t == QLatin1String("BV_PERSONNE") &&
+        (c == QLatin1String("paye_trait") || c == QLatin1String("paye_rappel") ||
+         c == QLatin1String("paye_prime") || c == QLatin1String("paye_hs")))
+        return QStringLiteral("recalculée à la connexion d'après les calculs enregistrés");
+    return {};
 }
 
 const std::vector<TUpgradeSource>& UpgradeSources()

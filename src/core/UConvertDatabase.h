@@ -101,11 +101,20 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
 /// The per-row adjustment of an upgrade, by destination table:
 /// BV_PERSONNE_TRAITEMENT_DETAIL: a periode_bareme of 0 becomes 7 (the pay-scale period of
 /// the earlier single grid), payeperiode_bareme (when the table has it) becomes 7;
-/// BV_PERSONNE_TRAITEMENT: note is stored as a floating-point number. A value that cannot
-/// be read stays as copied.
+/// BV_PERSONNE_TRAITEMENT: note is stored as a floating-point number, read with either
+/// decimal separator and blanks around it ignored; a blank note becomes NULL; a note that is
+/// no number stays as copied (the copy then leaves it out and lists it);
+/// BV_GRADES without a visible column: every grade visible; BV_RUB_GRADES without valeur2008:
+/// each row's valeur2007.
 void UpgradeRecord(TConvertRecord& destination, const Query& source, const QString& targetVersion,
                    const QStringList& destinationFields, const QStringList& sourceFields,
                    const QString& sourceVersion);
+
+/// The value that UpgradeRecord gives a column of `table` that the old table lacks, as the
+/// conversion's message says it ("1" for the grades' visible flag, each row's valeur2007 for
+/// valeur2008, rebuilt at connection for the employees' pay flags); empty for a column that
+/// keeps its default.
+QString UpgradedAbsentColumn(const QString& table, const QString& column);
 
 /// One earlier version that can be upgraded and the tables carried over from it.
 struct TUpgradeSource {

@@ -6,10 +6,13 @@
 #include "core/UConnect.h"
 #include "core/UConvertDatabase.h"
 #include "core/UDB.h"
+#include "core/UPayeType.h"
+#include "core/ucalcul.h"
 #include "test_convert_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,7 +64,10 @@ class ConvertTest : public testing::Test
     }
     QStringList Backups() const
     {
-        return QDir(mDir.path()).entryList({QStringLiteral("Paie.mdb.bak.*")}, QDir::Files, QDir::Name);
+        // (the conversion's report beside a backup is not one)
+        return QDir(mDir.path())
+            .entryList({QStringLiteral("Paie.mdb.bak.*")}, QDir::Files, QDir::Name)
+            .filter(QRegularExpression(QStringLiteral("\\.bak\\.[0-9]+$")));
     }
     static void WriteBytes(const QString& path, const QByteArray& bytes)
     {
@@ -94,7 +100,18 @@ TEST_P(ConvertEachVersion, ConvertsWithItsRowsAndPackedDetailsAndConnectsAsCurre
     const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
     SetConvertProgressSink(nullptr);
     ASSERT_TRUE(converted) << mPrompts.prompter.Texts().join("\n").toStdString();
-    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    // One message: the note that is no number, the columns the old tables lacked and the
+    // pay-item definitions of the old file, which the converted file takes from the template.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    const QString told = mPrompts.prompter.entries[0].text;
+    for (const char* part : {"BV_PERSONNE_TRAITEMENT : 1 valeur (matricule=102, num_situation=0 : note=bien)",
+                             "des colonnes manquaient à l'ancien fichier :\n- ",
+                             "bv_personne : colonnes absentes, pour les 3 lignes : ",
+                             "paye_trait (recalculée à la connexion d'après les calculs enregistrés)",
+                             "la table bv_rubriques de l'ancien fichier (1 ligne) n'est pas reprise : la base "
+                             "convertie garde celle de la nouvelle version"})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << "\n" << told.toStdString();
+    mPrompts.prompter.entries.clear();
 
     // The former file is kept whole as the first backup; no working file is left.
     EXPECT_EQ(Backups(), QStringList{"Paie.mdb.bak.1"});
@@ -128,7 +145,7 @@ TEST_P(ConvertEachVersion, ConvertsWithItsRowsAndPackedDetailsAndConnectsAsCurre
     // Notes become numbers where they read as one.
     EXPECT_EQ(Rows("select matricule, num_situation, typeof(note), note, obs from bv_personne_traitement "
                    "order by 1, 2"),
-              (QStringList{"101|0|real|12.5|janvier", "101|1|real|7|rappel", "102|0|text|bien|"}));
+              (QStringList{"101|0|real|12.5|janvier", "101|1|real|7|rappel", "102|0|null||"}));
 
     // Every detail survives with its packed codes and amounts byte for byte.
     Database db;
@@ -159,7 +176,7 @@ TEST_P(ConvertEachVersion, ConvertsWithItsRowsAndPackedDetailsAndConnectsAsCurre
                   (QStringList{"1101|PROFESSEUR (LIBELLE DE 2008)", "9001|GRADE DE 2008"}));
         EXPECT_EQ(
             Rows("select code_rub, code_grade, valeur2007, ifnull(valeur2008, 'null') from bv_rub_grades"),
-            QStringList{"401|1101|1500|null"});
+            QStringList{"401|1101|1500|1500"});
     } else {
         EXPECT_EQ(Value("select count(*) from bv_grades"), templateGrades);
         EXPECT_EQ(Value("select count(*) from bv_grades where code_grade=9001"), "0");
@@ -196,17 +213,23 @@ TEST_F(ConvertTest, EachConversionLeavesTheNextNumberedBackup)
     }
     const QByteArray second = FileBytes(mFile);
     ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
-    EXPECT_EQ(Backups(), (QStringList{"Paie.mdb.bak.1", "Paie.mdb.bak.2", "Paie.mdb.bak.2.lignes-ecartees.txt"}));
+    EXPECT_EQ(Backups(), (QStringList{"Paie.mdb.bak.1", "Paie.mdb.bak.2"}));
     EXPECT_EQ(FileBytes(mDir.filePath("Paie.mdb.bak.1")), first);
     EXPECT_EQ(FileBytes(mDir.filePath("Paie.mdb.bak.2")), second);
     EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
     EXPECT_EQ(Value("select count(*) from bv_personne"), "3");
-    // The text note the first conversion carried over as it was is, in the number column it
-    // then stood in, a value refused by the second.
-    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    // The first conversion lists the note that is no number; the second names the reference
+    // tables of a file in the current shape, which the converted file takes from the template.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u) << mPrompts.prompter.Texts().join("\n").toStdString();
     EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(
         "- BV_PERSONNE_TRAITEMENT : 1 valeur (matricule=102, num_situation=0 : note=bien)"))
         << mPrompts.prompter.entries[0].text.toStdString();
+    const QString secondTold = mPrompts.prompter.entries[1].text;
+    EXPECT_TRUE(secondTold.contains(QRegularExpression(
+        "la table bv_corps de l'ancien fichier \\([0-9]+ lignes?\\) n'est pas reprise : la base convertie garde "
+        "celle de la nouvelle version")))
+        << secondTold.toStdString();
+    EXPECT_FALSE(secondTold.contains("valeur n'est pas un nombre")) << secondTold.toStdString();
 }
 
 TEST_F(ConvertTest, TheConvertedFileKeepsItsModeAndTheBackupGetsTheModeOfANewFile)
@@ -260,7 +283,7 @@ TEST_F(ConvertTest, TheWorkingFilesOfAnInterruptedConversionAreRemovedByTheNext)
     // The next conversion worked under the working name, marked as the program's while it ran.
     EXPECT_EQ(atStart.seen.join(" ").toStdString(), ".velmora-conversion-NEW.MDB NEW.MDB NEW.MDB.txt Paie.mdb");
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString(),
-              "NEW.MDB.txt Paie.mdb Paie.mdb.bak.1");
+              "NEW.MDB.txt Paie.mdb Paie.mdb.bak.1 Paie.mdb.bak.1.lignes-ecartees.txt");
     EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);
 }
 
@@ -289,7 +312,9 @@ TEST_F(ConvertTest, ATableMissingFromTheEarlierFileKeepsTheTemplateRows)
     EXPECT_NE(templateRows, "0");
     EXPECT_EQ(Value("select count(*) from bv_rub_grades"), templateRows);
     EXPECT_EQ(Value("select count(*) from bv_grades"), "2"); // the table beside it was carried over
-    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty());
+    // Nothing is said of the missing table (the old file has no rows in it to leave behind).
+    for (const QString& text : mPrompts.prompter.Texts())
+        EXPECT_FALSE(text.contains("bv_rub_grades", Qt::CaseInsensitive)) << text.toStdString();
 }
 
 /// A file that a conversion must leave exactly as it was.
@@ -419,12 +444,13 @@ TEST_F(ConvertTest, RowsTheNewTablesRefuseAreLeftOutToldAndWrittenBesideTheBacku
             rows << line.section(QStringLiteral(" ; raison : "), 0, 0);
     EXPECT_EQ(rows, (QStringList{
                         "BV_GRADES : code_grade=12A ; corps=12 ; libelle_fr=AGENT ; categorie=5",
+                        "BV_PERSONNE_TRAITEMENT (ligne gardée, matricule=102, num_situation=0) : note=bien",
                         "BV_PERSONNE_TRAITEMENT_DETAIL : matricule=101 ; num_situation=0 ; periode_bareme=7 ; "
                         "nj=31 ; rub1=x ; rub2=y",
                         "BV_ENFANTS : matricule=101 ; num_enfant=1 ; date_naissance=09/09/2009",
                     }))
         << FileBytes(leftOut).toStdString();
-    EXPECT_TRUE(lines.filter("raison : ").size() == 3);
+    EXPECT_EQ(lines.filter("raison : ").size(), 4);
     EXPECT_FALSE(WorkingFileLeft());
 }
 
@@ -455,9 +481,10 @@ TEST_F(ConvertTest, NoRowIsGivenANumberItDidNotHaveAndTextWhereANumberBelongsIsL
     for (const char* part :
          {"la nouvelle base a refusé 4 lignes, qui ont été écartées :\n",
           "- BV_PERSONNE : 3 lignes (MATRICULE= ; MATRICULE=12.5 ; MATRICULE=X7)\n",
-          "2 valeurs ne sont pas des nombres : la colonne garde sa valeur par défaut et la ligne est gardée :\n",
+          "3 valeurs ne sont pas des nombres : la colonne garde sa valeur par défaut et la ligne est gardée :\n",
           "- BV_PERSONNE : 1 valeur (MATRICULE=103 : code_structure=DEUX)\n",
-          "- BV_PERSONNE_TRAITEMENT : 1 valeur (matricule=103, num_situation=0 : nj=trente)\n"})
+          "- BV_PERSONNE_TRAITEMENT : 2 valeurs (matricule=102, num_situation=0 : note=bien ; matricule=103, "
+          "num_situation=0 : nj=trente)\n"})
         EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << "\n" << told.toStdString();
 
     // The list: one line per row, the values as the old file stores them, escaped.
@@ -476,6 +503,8 @@ TEST_F(ConvertTest, NoRowIsGivenANumberItDidNotHaveAndTextWhereANumberBelongsIsL
                   "n'est pas un nombre entier",
                   "BV_PERSONNE : MATRICULE=X7 ; code_structure=1 ; nom_fr=E \\; F\\nG\\\\H ; raison : la clé "
                   "MATRICULE n'est pas un nombre entier",
+                  "BV_PERSONNE_TRAITEMENT (ligne gardée, matricule=102, num_situation=0) : note=bien ; raison : "
+                  "ce n'est pas un nombre, la colonne garde sa valeur par défaut",
                   "BV_PERSONNE_TRAITEMENT (ligne gardée, matricule=103, num_situation=0) : nj=trente ; raison : "
                   "ce n'est pas un nombre, la colonne garde sa valeur par défaut",
                   "BV_PERSONNE_TRAITEMENT_DETAIL : matricule=101 ; num_situation=0 ; periode_bareme=0 ; nj=31 ; "
@@ -483,6 +512,124 @@ TEST_F(ConvertTest, NoRowIsGivenANumberItDidNotHaveAndTextWhereANumberBelongsIsL
                   "bv_personne_traitement_detail.num_situation, bv_personne_traitement_detail.periode_bareme",
               }))
         << lines.join("\n").toStdString();
+}
+
+// A note typed with a decimal comma or blanks is read as the number typed; a blank note is
+// none; a word keeps the column empty and is listed; a bonus reopens with its note.
+TEST_F(ConvertTest, NotesTypedAsTextAreReadAsTheirNumbersAndAWordIsListedNeverKept)
+{
+    MakeOldDatabase(mFile, OldStructures()[0], {},
+                    "delete from bv_personne_traitement;"
+                    "insert into bv_personne_traitement values "
+                    "(101, 3, 90, '01/01/2008', '31/03/2008', '12,5', 'prime'),"
+                    "(102, 3, 90, '01/01/2008', '31/03/2008', ' 7 ', ''),"
+                    "(103, 3, 90, '01/01/2008', '31/03/2008', 'bien', ''),"
+                    "(101, 0, 30, '01/01/2008', '31/01/2008', '  ', ''),"
+                    "(102, 0, 30, '01/01/2008', '31/01/2008', NULL, '')");
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath())) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_EQ(Rows("select matricule, num_situation, typeof(note), ifnull(note, '') from bv_personne_traitement "
+                   "order by 1, 2"),
+              (QStringList{"101|0|null|", "101|3|real|12.5", "102|0|null|", "102|3|real|7", "103|3|null|"}));
+
+    // Only the word is listed, with its key and reason, in the message and the list.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const QString told = mPrompts.prompter.entries[0].text;
+    EXPECT_TRUE(told.contains("1 valeur n'est pas un nombre")) << told.toStdString();
+    EXPECT_TRUE(told.contains("BV_PERSONNE_TRAITEMENT : 1 valeur (matricule=103, num_situation=3 : note=bien)"))
+        << told.toStdString();
+    const QString list = QString::fromUtf8(FileBytes(mFile + ".bak.1.lignes-ecartees.txt"));
+    EXPECT_TRUE(list.contains("BV_PERSONNE_TRAITEMENT (ligne gardée, matricule=103, num_situation=3) : note=bien ; "
+                              "raison : ce n'est pas un nombre, la colonne garde sa valeur par défaut"))
+        << list.toStdString();
+    EXPECT_FALSE(list.contains("matricule=101, num_situation=0)")) << list.toStdString();
+
+    // The bonus whose note was "12,5" reopens with 12.5.
+    fdb = &mModule;
+    mPrompts.prompter.entries.clear();
+    ASSERT_EQ(ConnectDatabase(&mModule, "DBVELMORA", mFile, DATABASE_VERSION, false, false, {}), CONNECT_OK)
+        << mPrompts.prompter.Texts().join("\n").toStdString();
+    TPayeInf model(mModule);
+    auto prime = CreateTraitement(101, TypePayePrime);
+    ASSERT_NE(prime, nullptr);
+    EXPECT_FALSE(prime->IsNew);
+    EXPECT_EQ(prime->Parametres->Data.note, 12.5);
+}
+
+// The grade table of 2008 had no "visible" column and the per-grade table no second amount:
+// every grade stays visible and each row's later amount is its earlier one, so employees
+// keep their grade and their per-grade items; the message says so.
+TEST_F(ConvertTest, ColumnsTheOldGradeTablesLackedKeepTheOfficePayingAsBefore)
+{
+    MakeOldDatabase(mFile, OldStructures()[0], {},
+                    "insert into bv_rub_grades values (407, 1101, 35), (407, 9001, 30)");
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath())) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_EQ(Rows("select code_grade, visible from bv_grades order by 1"), (QStringList{"1101|1", "9001|1"}));
+    EXPECT_EQ(Rows("select code_rub, code_grade, valeur2007, valeur2008 from bv_rub_grades order by 1, 2"),
+              (QStringList{"401|1101|1500|1500", "407|1101|35|35", "407|9001|30|30"}));
+
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const QString told = mPrompts.prompter.entries[0].text;
+    for (const char* part : {"bv_grades : colonnes absentes, pour les 2 lignes : ", "visible (1)",
+                             "bv_rub_grades : colonne valeur2008 absente, la valeur de valeur2007 de chaque ligne "
+                             "pour les 3 lignes"})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << "\n" << told.toStdString();
+    const QString list = QString::fromUtf8(FileBytes(mFile + ".bak.1.lignes-ecartees.txt"));
+    EXPECT_TRUE(list.contains("Colonnes absentes de l'ancien fichier :")) << list.toStdString();
+    EXPECT_TRUE(list.contains("bv_rub_grades : colonne valeur2008 absente")) << list.toStdString();
+
+    // Employee 101 keeps grade 1101 in the pay.
+    fdb = &mModule;
+    ASSERT_EQ(ConnectDatabase(&mModule, "DBVELMORA", mFile, DATABASE_VERSION, false, false, {}), CONNECT_OK);
+    TPayeInf model(mModule);
+    auto mois = CreateTraitement(101, TypePayeTraitement);
+    ASSERT_NE(mois, nullptr);
+    ASSERT_NE(mois->Situation1->GradeActuel, nullptr);
+    EXPECT_EQ(mois->Situation1->GradeActuel->code_grade, 1101);
+}
+
+// Tables of the old file that the version does not carry are named with their rows: the
+// situations of stored back pays say what it means, the others whether the converted file
+// keeps a table of that name. The tables carried stay as they were; a refused operator's
+// password is never written in the list.
+TEST_F(ConvertTest, NoTableOfTheOldFileIsLeftBehindWithoutAWord)
+{
+    MakeOldDatabase(mFile, OldStructures()[0], {},
+                    "create table notes_bureau (x integer); insert into notes_bureau values (1), (2);"
+                    "create table vide_bureau (x integer);"
+                    "create table UPDATESQLFILEHIST (filename varchar(100)); "
+                    "insert into UPDATESQLFILEHIST values ('a.bv');"
+                    "drop table USERS;"
+                    "create table USERS (username char(30), password char(8), priorite char(1));"
+                    "insert into USERS values ('ADMIN','SECRET','A'), ('admin','AUTRE8','C')");
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath())) << mPrompts.prompter.Texts().join("\n").toStdString();
+    // The 2008-03-19 list does not carry the situations: the converted table is the template's.
+    EXPECT_EQ(Value("select count(*) from bv_situations"), "0");
+    {
+        Database t;
+        ASSERT_TRUE(t.Open(TemplateDatabasePath(), nullptr, true));
+        EXPECT_EQ(Value("select count(*) from UPDATESQLFILEHIST"),
+                  t.OpenQuery("select count(*) from UPDATESQLFILEHIST")->Value(0).toString());
+    }
+
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    const QString told = mPrompts.prompter.entries[0].text;
+    EXPECT_EQ(mPrompts.prompter.entries[0].icon, MsgIcon::Warning);
+    for (const char* part :
+         {"la table bv_situations de l'ancien fichier (2 lignes) n'est pas reprise : les rappels enregistrés "
+          "s'ouvriront sans leur ancienne situation",
+          "la table bv_rubriques de l'ancien fichier (1 ligne) n'est pas reprise : la base convertie garde celle de "
+          "la nouvelle version",
+          "la table notes_bureau de l'ancien fichier (2 lignes) n'est pas reprise : la base convertie n'a pas de "
+          "table de ce nom"})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << "\n" << told.toStdString();
+    for (const char* absent : {"vide_bureau", "UPDATESQLFILEHIST", "la table version"})
+        EXPECT_FALSE(told.contains(QString::fromUtf8(absent), Qt::CaseInsensitive)) << absent;
+
+    const QString list = QString::fromUtf8(FileBytes(mFile + ".bak.1.lignes-ecartees.txt"));
+    EXPECT_TRUE(list.contains("la table notes_bureau de l'ancien fichier (2 lignes)")) << list.toStdString();
+    EXPECT_TRUE(list.contains("USERS : username=admin ; priorite=C ; raison : ")) << list.toStdString();
+    EXPECT_FALSE(list.contains("AUTRE8")) << list.toStdString();
+    EXPECT_FALSE(list.contains("SECRET")) << list.toStdString();
 }
 
 TEST(ConvertUpgradeRecord, PeriodsOfDetailsAndNotesOfComputations)
@@ -500,9 +647,14 @@ TEST(ConvertUpgradeRecord, PeriodsOfDetailsAndNotesOfComputations)
         {"BV_PERSONNE_TRAITEMENT_DETAIL", {"periode_bareme", "payeperiode_bareme"}, {3, 1}, {3, 7}},
         {"BV_PERSONNE_TRAITEMENT_DETAIL", {"periode_bareme"}, {QString("x")}, {QString("x")}},
         {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString("12.5")}, {12.5}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString("12,5")}, {12.5}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString(" 12.5 ")}, {12.5}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString(" 7 ")}, {7.0}},
         {"BV_PERSONNE_TRAITEMENT", {"note"}, {qint64(7)}, {7.0}},
         {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString("bien")}, {QString("bien")}},
+        {"BV_PERSONNE_TRAITEMENT", {"note"}, {QString("  ")}, {QVariant()}},
         {"BV_PERSONNE_TRAITEMENT", {"note"}, {QVariant()}, {QVariant()}},
+        {"BV_GRADES", {"code_grade", "visible"}, {1101, 0}, {1101, 0}},  // the old table had it
         {"BV_PERSONNE", {"note", "periode_bareme"}, {QString("3"), 0}, {QString("3"), 0}},
     };
     for (const Case& c : cases) {

@@ -89,13 +89,20 @@ class ConvertAccessTest : public testing::Test
     /// `absentColumns`: the file lacks columns of the template, which the one message lists.
     void ExpectConvertedWithBackup(bool absentColumns = false)
     {
+        QStringList folder{"Paie.mdb", "Paie.mdb.bak.1"};
         if (absentColumns) {
             ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
-            EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("prennent leur valeur par défaut"));
+            const QString text = mPrompts.prompter.entries[0].text;
+            // A file of the current version is told by its reading; an earlier version by its
+            // conversion, whose report lies beside the backup.
+            const bool upgraded = text.contains("des colonnes manquaient à l'ancien fichier");
+            EXPECT_TRUE(upgraded || text.contains("prennent leur valeur par défaut")) << text.toStdString();
+            if (upgraded)
+                folder << "Paie.mdb.bak.1.lignes-ecartees.txt";
         } else {
             EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join("\n").toStdString();
         }
-        EXPECT_EQ(Folder(), (QStringList{"Paie.mdb", "Paie.mdb.bak.1"}));
+        EXPECT_EQ(Folder(), folder);
         EXPECT_EQ(FileBytes(mAccess + ".bak.1"), mOriginal);
         EXPECT_EQ(Rows("select version from version"), QStringList{DATABASE_VERSION});
         fdb = &mModule;
@@ -395,10 +402,16 @@ TEST_F(ConvertAccessTest, KnownColumnsAbsentFromAnEarlierFileKeepTheirDefaultAnd
     MakeOldDatabase(mWorking, OldStructures().back());
     ASSERT_TRUE(ConvertAndInstall()) << mPrompts.prompter.Texts().join("\n").toStdString();
     ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    // Said once, by the conversion of the earlier version, with the value each column took.
     const QString text = mPrompts.prompter.entries[0].text;
-    EXPECT_TRUE(text.contains("- BV_PERSONNE_TRAITEMENT : nj_absence, automatic\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("- BV_PERSONNE_TRAITEMENT_DETAIL : nj_absence\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains(", matricule_cp, paye_trait, paye_rappel, paye_prime, paye_hs\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("- bv_personne_traitement : colonnes absentes, pour les 3 lignes : nj_absence (vide), "
+                              "automatic (vide)\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("- bv_personne_traitement_detail : colonne nj_absence absente, vide pour les 4 lignes\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("- bv_personne : colonnes absentes, pour les 3 lignes : paye_trait (recalculée à la "
+                              "connexion d'après les calculs enregistrés), paye_rappel"))
+        << text.toStdString();
     EXPECT_EQ(Rows("select nj_absence, automatic from bv_personne_traitement where matricule = 101 and "
                    "num_situation = 0"),
               QStringList{"|"}); // the template gives them no default: NULL

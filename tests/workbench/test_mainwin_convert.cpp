@@ -51,7 +51,10 @@ TEST_F(MainWinConvertTest, AnEarlierVersionIsConvertedThenConnectedWithItsUsersA
 
     TVelmoraSession& session = NewSession({old});
     ASSERT_TRUE(session.Connect()) << mPrompts.prompter.Texts().join("\n").toStdString();
-    EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join("\n").toStdString();
+    // The one message is the conversion's (the old file's note that is no number, its
+    // columns the old tables lacked, its pay-item definitions left for the template's).
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("a été convertie à la version"));
     EXPECT_TRUE(session.IsConnected());
     EXPECT_EQ(session.DatabaseFile(), old);
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), old);
@@ -120,10 +123,11 @@ TEST_F(MainWinConvertTest, ARestoredFileOfAnEarlierVersionIsConvertedAsAtConnect
     EXPECT_EQ(ReadValue(restored + ".bak.1", "select version from version"), "PAYE2009-02-20");
     EXPECT_EQ(FileBytes(old), original);
     EXPECT_EQ(mLogin.logins, 1);
-    // The one message: which file is open now.
-    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
-    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("la base de données ouverte est maintenant " + restored))
-        << mPrompts.prompter.entries[0].text.toStdString();
+    // The conversion's report, then which file is open now.
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("a été convertie à la version"));
+    EXPECT_TRUE(mPrompts.prompter.entries[1].text.contains("la base de données ouverte est maintenant " + restored))
+        << mPrompts.prompter.entries[1].text.toStdString();
 }
 
 TEST_F(MainWinConvertTest, AFileOfAnEarlierVersionIsNotRestoredWithoutTheTemplateToConvertIt)
