@@ -334,18 +334,43 @@ TEST_F(PagesOutputTest, APageCountBeyondTheLargestDocumentOrTheFileIsRefusedAsDa
     }
 }
 
+// A page file of the first format holding `count` pictures that draw nothing.
+QByteArray EmptyPicturesFile(qint32 count)
+{
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.end();
+    const QByteArray empty(picture.data(), qsizetype(picture.size()));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(0x56515250) << quint16(1) << QStringLiteral("Pages vides") << QSize(794, 1123) << count;
+    for (qint32 p = 0; p < count; ++p)
+        out << empty;
+    return bytes;
+}
+
 // The largest document's count of pages opens, its memory within a small multiple of the
-// file's bytes even when the pages are empty (each page in the file then 4 bytes).
+// file's bytes even when the pages are empty (each page then a few bytes of the file).
 TEST_F(PagesOutputTest, TheMostPagesOpenWithinASmallMultipleOfTheirFile)
 {
-    const QByteArray bytes = EmptyPagesFile(kMostQRPages, kMostQRPages);
-    WriteWhole(Path("vides.QRP"), bytes);
-    TQRPages pages;
-    QString error;
-    const qint64 growth = PeakMemoryGrowth([&] { ASSERT_TRUE(LoadQRPages(Path("vides.QRP"), pages, &error)); });
-    EXPECT_EQ(pages.PageCount(), kMostQRPages) << error.toStdString();
-    ASSERT_GE(growth, 0) << "the process's peak memory cannot be read here";
-    EXPECT_LT(growth, 16 * bytes.size()) << growth << " bytes for a file of " << bytes.size();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"drawing steps", EmptyPagesFile(kMostQRPages, kMostQRPages)},
+        {"pictures, the first format", EmptyPicturesFile(kMostQRPages)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole(Path("vides.QRP"), c.bytes);
+        TQRPages pages;
+        QString error;
+        const qint64 growth = PeakMemoryGrowth([&] { EXPECT_TRUE(LoadQRPages(Path("vides.QRP"), pages, &error)); });
+        EXPECT_EQ(pages.PageCount(), kMostQRPages) << error.toStdString();
+        ASSERT_GE(growth, 0) << "the process's peak memory cannot be read here";
+        EXPECT_LT(growth, 16 * c.bytes.size()) << growth << " bytes for a file of " << c.bytes.size();
+    }
 }
 
 // A file that is not a page file is refused from its size, its kind or its first bytes,

@@ -102,8 +102,11 @@ void LayOutQRRichText(TQRTextDocument& doc, const QFont& font, const QString& te
 
 void TQRPageDrawing::Paint(QPainter& painter) const
 {
-    if (Picture)
-        painter.drawPicture(0, 0, *Picture);
+    if (!Picture.isEmpty()) {
+        QPicture picture;
+        picture.setData(Picture.constData(), uint(Picture.size()));
+        painter.drawPicture(0, 0, picture);
+    }
     for (const TQRDrawStep& step : Steps) {
         switch (step.Type) {
         case TQRDrawStep::Kind::Text:
@@ -311,13 +314,14 @@ private:
             mIn >> data;
             if (mIn.status() != QDataStream::Ok)
                 return false;
+            // Checked whole here (Qt's check of its picture format), played when painted.
             QBuffer buffer(&data);
             buffer.open(QIODevice::ReadOnly);
-            auto picture = std::make_shared<QPicture>();
-            if (!picture->load(&buffer))
+            if (QPicture picture; !picture.load(&buffer))
                 return false;
+            buffer.close();
             TQRPageDrawing page;
-            page.Picture = std::move(picture);
+            page.Picture = std::move(data);
             pages.append(std::move(page));
         }
         return true;
@@ -343,13 +347,14 @@ bool HoldsPictures(const TQRPages& pages)
 void WritePictures(QDataStream& out, const TQRPages& pages)
 {
     for (const TQRPageDrawing& page : pages.Pages) {
-        QPicture picture = page.Picture ? *page.Picture : QPicture();
-        if (!page.Steps.empty() || picture.isNull()) {
-            picture = QPicture();
-            QPainter painter(&picture);
-            page.Paint(painter);
-            painter.end();
+        if (page.Steps.empty() && page.HoldsPicture()) {
+            out << page.Picture;
+            continue;
         }
+        QPicture picture;
+        QPainter painter(&picture);
+        page.Paint(painter);
+        painter.end();
         out << QByteArray(picture.data(), qsizetype(picture.size()));
     }
 }

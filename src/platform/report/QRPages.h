@@ -13,12 +13,9 @@
 #include <QString>
 #include <QTextDocument>
 
-#include <memory>
 #include <vector>
 
-class QIODevice;
 class QPainter;
-class QPicture;
 class QPrinter;
 
 /// One drawing step of a page.
@@ -43,11 +40,12 @@ struct TQRDrawStep {
 /// What one page draws.
 struct TQRPageDrawing {
     std::vector<TQRDrawStep> Steps;
-    /// A page read from a page file of the first format, which kept pages as pictures; none
-    /// for the pages of this format (so that a page costs no picture it does not draw).
-    std::shared_ptr<const QPicture> Picture;
+    /// A page read from a page file of the first format, which kept pages as pictures: the
+    /// picture's data (Qt's picture format), played when the page is painted; empty for the
+    /// pages of this format. Kept as data, so that a page costs little more than its bytes.
+    QByteArray Picture;
 
-    bool HoldsPicture() const { return Picture != nullptr; }
+    bool HoldsPicture() const { return !Picture.isEmpty(); }
     /// Plays the page on `painter` (coordinates in pixels at 96 dpi).
     void Paint(QPainter& painter) const;
 };
