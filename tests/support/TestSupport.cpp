@@ -111,8 +111,22 @@ qint64 StatusBytes(const char* name)
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 qint64 PeakMemoryGrowth(const std::function<void()>& run)
 {
+#ifdef VELMORA_ADDRESS_SANITIZER
+    // The sanitizer's allocator keeps freed memory resident and adds its own to each block:
+    // the growth would not be the program's.
+    run();
+    return -1;
+#endif
     malloc_trim(0);
     // "5" sets the peak back to what the process holds now.
     QFile clear(QStringLiteral("/proc/self/clear_refs"));

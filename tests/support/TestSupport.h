@@ -101,7 +101,8 @@ private:
 /// How much the resident memory of the process rose at its highest while `run` ran, in
 /// bytes (VmHWM after, less VmRSS before; the free memory of the allocator is given back to
 /// the system first, so that what `run` takes is counted, not found already resident).
-/// -1 when the peak cannot be measured here.
+/// -1 when the peak cannot be measured here, or would not be the program's (under the
+/// address sanitizer).
 qint64 PeakMemoryGrowth(const std::function<void()>& run);
 
 /// Path of the template database of the build.
