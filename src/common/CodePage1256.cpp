@@ -48,6 +48,10 @@ const QHash<QChar, QString>& PlainLetters()
 /// The plain form of one character the code page lacks; empty when it has none.
 QString PlainForm(QChar c)
 {
+    // Arabic-Indic and Eastern Arabic-Indic digits (an Arabic keyboard gives them) are the
+    // code page's 0 to 9.
+    if ((c.unicode() >= 0x0660 && c.unicode() <= 0x0669) || (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9))
+        return QString(QChar(u'0' + c.digitValue()));
     if (const auto it = PlainLetters().constFind(c); it != PlainLetters().constEnd())
         return *it;
     const QString parts = c.decomposition();

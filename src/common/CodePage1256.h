@@ -9,8 +9,9 @@
 
 /// `text` with every character the code page lacks replaced by its plain form: accents and
 /// other marks dropped (É -> E, Ç -> C, ó -> o), compatibility forms taken apart (Arabic
-/// presentation forms, ligatures), and a few letters with a fixed plain form (Ø -> O,
-/// Ł -> L, Æ -> AE, ß -> ss, ...). Characters with no plain form are left as they are.
+/// presentation forms, ligatures), Arabic-Indic digits (U+0660-0669, U+06F0-06F9) as 0-9,
+/// and a few letters with a fixed plain form (Ø -> O, Ł -> L, Æ -> AE, ß -> ss, ...).
+/// Characters with no plain form are left as they are.
 QString FoldToCodePage1256(const QString& text);
 
 /// The distinct characters of `text` that have no form in the code page, even folded, in

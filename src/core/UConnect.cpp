@@ -161,6 +161,19 @@ bool DatabaseFileNameAccepted(const QString& file)
     return !QFileInfo(file).completeBaseName().contains(QLatin1Char('.'));
 }
 
+QString AcceptedDatabaseFileName(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString suffix = info.suffix();
+    const bool database = suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0
+                          || suffix.compare(QLatin1String("accdb"), Qt::CaseInsensitive) == 0;
+    QString base = database ? info.completeBaseName() : info.fileName();
+    base.replace(QLatin1Char('.'), QLatin1Char('-'));
+    // The folder as it was given, whatever its form.
+    return file.left(file.size() - info.fileName().size()) + base + QLatin1Char('.')
+           + (database ? suffix : QStringLiteral("mdb"));
+}
+
 bool CheckDatabaseFileName(const QString& file)
 {
     if (DatabaseFileNameAccepted(file))

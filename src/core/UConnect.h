@@ -34,6 +34,11 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
 /// False when the connection refuses the name of `file`: its base name (without folder and
 /// last extension) holds a ".".
 bool DatabaseFileNameAccepted(const QString& file);
+/// The name the connection accepts for `file`, in its folder: the dots of its base name
+/// become "-"; a name that does not end in a database extension (".mdb", ".accdb", any case),
+/// which may end in a date ("Sauvegarde 13.12.2026"), is a base name whole and gets ".mdb".
+/// "Paie.2010.mdb" gives "Paie-2010.mdb", "Sauvegarde 13.12.2026" "Sauvegarde 13-12-2026.mdb".
+QString AcceptedDatabaseFileName(const QString& file);
 /// DatabaseFileNameAccepted, and when the name is refused, the connection's message
 /// ("Nom du fichier de base de données incorrecte" and the file) is shown.
 bool CheckDatabaseFileName(const QString& file);

@@ -4,12 +4,12 @@
 #include "core/UDB.h"
 
 #include "common/BVLib.h"
+#include "common/CodePage1256.h"
 #include "common/Prompter.h"
 
 #include <QDir>
 #include <QHash>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 #include <utility>
 
@@ -63,10 +63,32 @@ QString ScriptText(const QString& text)
                       .arg(shown, column, table));
 }
 
+/// The file as messages name it.
+QString FileCaption(const QString& fileName)
+{
+    return QStringLiteral("le fichier ") + QDir::toNativeSeparators(fileName);
+}
+
+/// A text as the code-page 1256 file holds it: folded as every writer of such files folds it
+/// (É -> E, Arabic presentation forms -> letters), before it is quoted so that no folded
+/// character can end the quoted text. A character with no form in the code page ends the
+/// export, named with the table, the row's key (its first column) and the column.
+QString WritableText(const QString& text, const QString& table, const QString& key, const QString& column,
+                     const QString& fileName)
+{
+    const QString refused = UnwritableInCodePage1256(text);
+    if (!refused.isEmpty())
+        throw DbError(UnwritableCharactersMessage(refused, FileCaption(fileName))
+                      + QStringLiteral(" Il se trouve dans « %1 », colonne %2 de l'élément %3 de la table %4 ; "
+                                       "corrigez ce libellé puis sauvegardez de nouveau.")
+                            .arg(text, column, key, table));
+    return FoldToCodePage1256(text);
+}
+
 /// The statements that recreate the rows of `table` read by `select`: the table emptied,
 /// then one insert per row in the order of the select. Throws DbError on a value that
-/// cannot be written.
-QStringList TableToSQL(const Tfdb& db, const QString& table, const QString& select)
+/// cannot be written to `fileName`.
+QStringList TableToSQL(const Tfdb& db, const QString& table, const QString& select, const QString& fileName)
 {
     QStringList lines{QStringLiteral("delete from ") + table + QLatin1Char(';')};
     auto q = db.GetQuery(select);
@@ -76,6 +98,7 @@ QStringList TableToSQL(const Tfdb& db, const QString& table, const QString& sele
     const QStringList columns = q->Columns();
     for (q->First(); !q->Eof(); q->Next()) {
         QString values;
+        const QString key = columns.isEmpty() ? QString() : q->Value(columns.first()).toString();
         for (const QString& column : columns) {
             if (!values.isEmpty())
                 values += QLatin1Char(',');
@@ -83,7 +106,7 @@ QStringList TableToSQL(const Tfdb& db, const QString& table, const QString& sele
             case FieldKind::Text: {
                 QString text;
                 q->Read(column, text);  // a NULL text is written empty
-                values += ScriptText(text);
+                values += ScriptText(WritableText(text, table, key, column, fileName));
                 break;
             }
             case FieldKind::Integer: {
@@ -136,20 +159,17 @@ bool Tfdb::ExportConfig(const QString& fileName, const QString& message, QString
         return false;
     };
 
+    if (const QString refused = UnwritableInCodePage1256(message); !refused.isEmpty())
+        return fail(UnwritableCharactersMessage(refused, FileCaption(fileName)));
     QStringList lines{QStringLiteral("MESSAGE=") + message, QStringLiteral("VERSION="), QStringLiteral("<SQL>")};
     try {
         for (const auto& [table, select] : tables)
-            lines << TableToSQL(*this, QLatin1String(table), QLatin1String(select));
+            lines << TableToSQL(*this, QLatin1String(table), QLatin1String(select), fileName);
     } catch (const DbError& e) {
         return fail(e.message());
     }
 
-    QStringEncoder encode("windows-1256");
-    const QByteArray bytes = encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
-    if (encode.hasError())
-        return fail(QStringLiteral("La configuration contient des caractères que le fichier %1 ne peut pas "
-                                   "contenir (code page 1256).")
-                        .arg(QDir::toNativeSeparators(fileName)));
+    const QByteArray bytes = EncodeCodePage1256(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return fail(QStringLiteral("Impossible d'écrire le fichier %1 : %2")

@@ -9,12 +9,14 @@
 #include "reports/UFDLGPrint.h"
 #include "reports/UZoom.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
@@ -31,6 +33,29 @@ constexpr int kZoomStepPercent = 25;
 constexpr int kMinZoom = 1;
 constexpr int kMaxZoom = 300;
 const char* const kPageFileFilter = "Fichiers QuickRep (*.QRP *.qrp);;Tous les Fichiers (*)";
+
+// The page list: "Page:1", "Page:2", ... made when shown, so that a document of many pages
+// costs the list nothing per page.
+class PageListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void SetCount(int count)
+    {
+        beginResetModel();
+        mCount = count;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : mCount; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= mCount || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return QStringLiteral("Page:%1").arg(index.row() + 1);
+    }
+
+private:
+    int mCount = 0;
+};
 
 TPreviewHook& PreviewHook()
 {
@@ -78,7 +103,12 @@ TPrevForm::TPrevForm(QWidget* parent) : QDialog(parent), mZoomTimer(new QTimer(t
     ActPrior = action(QStringLiteral("Page précédente"), QStringLiteral("Page précédente"), QStyle::SP_ArrowBack,
                       &TPrevForm::PriorPage);
     CBPages = new QComboBox;
+    CBPages->setModel(new PageListModel(CBPages));
     CBPages->setMinimumContentsLength(9);
+    // As wide as its longest entry may be, without measuring every page's entry.
+    CBPages->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(CBPages->view()))
+        list->setUniformItemSizes(true);
     bar->addWidget(CBPages);
     ActNext = action(QStringLiteral("Page suivante"), QStringLiteral("Page suivante"), QStyle::SP_ArrowForward,
                      &TPrevForm::NextPage);
@@ -135,9 +165,7 @@ void TPrevForm::SetPages(const TQRPages& pages)
     QRPreview->SetPages(pages);
     {
         const QSignalBlocker block(CBPages);
-        CBPages->clear();
-        for (int p = 1; p <= pages.PageCount(); ++p)
-            CBPages->addItem(QStringLiteral("Page:%1").arg(p));
+        static_cast<PageListModel*>(CBPages->model())->SetCount(pages.PageCount());
         CBPages->setCurrentIndex(pages.PageCount() > 0 ? 0 : -1);
     }
     RepaintReport();

@@ -467,6 +467,31 @@ bool TVelmoraSession::IsEnabled(MainAction action, bool connected, bool windowAv
     }
 }
 
+QString TVelmoraSession::RestorableBackupName(const QString& chosen)
+{
+    // A name typed without extension is a database's; a name the restore would refuse (a dot
+    // before its extension, as in a date) is changed only with the operator's consent.
+    QString target = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".mdb") : chosen;
+    if (!DatabaseFileNameAccepted(target)) {
+        const QString accepted = AcceptedDatabaseFileName(target);
+        QString question = QStringLiteral("Le nom du fichier (%1) contient un point avant son extension : une "
+                                          "sauvegarde sous ce nom ne pourrait pas être restaurée.\nVoulez-vous "
+                                          "sauvegarder la base de données sous le nom %2 ?")
+                               .arg(QFileInfo(target).fileName(), QFileInfo(accepted).fileName());
+        if (QFileInfo::exists(accepted))
+            question += QStringLiteral("\nLe fichier %1 existe déjà : il sera remplacé.")
+                            .arg(QDir::toNativeSeparators(accepted));
+        return AskYesNo(kSaveTitle, question, MsgAnswer::Yes) ? accepted : QString();
+    }
+    if (target != chosen && QFileInfo::exists(target)
+        && !AskYesNo(kSaveTitle,
+                     QStringLiteral("Le fichier %1 existe déjà.\nVoulez-vous le remplacer par la sauvegarde ?")
+                         .arg(QDir::toNativeSeparators(target)),
+                     MsgAnswer::No))
+        return {};
+    return target;
+}
+
 bool TVelmoraSession::SaveDatabase()
 {
     if (mBusy || !IsConnected())
@@ -475,7 +500,10 @@ bool TVelmoraSession::SaveDatabase()
     if (!MayRun(MainAction::SaveDatabase))
         return false;
     const QString current = DatabaseFile();
-    const QString target = ChooseBackupFile ? ChooseBackupFile(QFileInfo(current).path(), current) : QString();
+    const QString chosen = ChooseBackupFile ? ChooseBackupFile(QFileInfo(current).path(), current) : QString();
+    if (chosen.isEmpty())
+        return false;
+    const QString target = RestorableBackupName(chosen);
     if (target.isEmpty())
         return false;
     if (SameFile(target, current)) {
@@ -530,8 +558,7 @@ bool TVelmoraSession::RestoreDatabase()
                                      "sans point, par exemple %3, et restaurez cette copie.\nLa base de données "
                                      "ouverte reste connectée.")
                           .arg(nativeSource, QFileInfo(source).fileName(),
-                               QFileInfo(source).completeBaseName().replace(QLatin1Char('.'), QLatin1Char('-'))
-                                   + QLatin1Char('.') + QFileInfo(source).suffix()));
+                               QFileInfo(AcceptedDatabaseFileName(source)).fileName()));
     const bool fromAccess = IsAccessDatabase(source);
     QString problem = fromAccess ? QString() : CheckPayrollDatabase(source, true);
     // A file of an earlier version is converted at its connection, from the template.

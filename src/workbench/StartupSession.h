@@ -119,8 +119,14 @@ public:
     static bool IsEnabled(MainAction action, bool connected, bool windowAvailable = true);
 
     /// Backup of the connected database into a file chosen by the operator (priority A or
-    /// B). True when a checked copy was written; the operator is told either way.
+    /// B), under a name the restore accepts (RestorableBackupName). True when a checked copy
+    /// was written; the operator is told either way.
     bool SaveDatabase();
+    /// The backup's file for the name the operator chose: ".mdb" added to a name without
+    /// extension; for a name the restore refuses (a dot before its extension), the accepted
+    /// name (AcceptedDatabaseFileName) when the operator agrees to it. A file the added
+    /// extension would replace is replaced only when the operator agrees. Empty: no backup.
+    QString RestorableBackupName(const QString& chosen);
     /// Restore of a payroll database file chosen by the operator (priority A or B) into the
     /// databases folder, then connection to it (a file of an earlier version is converted
     /// there, as at every connection). Everything that can refuse the file (its name, its

@@ -321,6 +321,7 @@ QString TFVelmora::ChooseBackupFile(const QString& folder, const QString& curren
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("MDB (*.mdb *.MDB)"), QStringLiteral("Tous les fichiers (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("mdb"));  // a name typed without extension is a database's
     dialog.selectFile(QFileInfo(current).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

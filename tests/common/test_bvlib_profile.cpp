@@ -1,5 +1,7 @@
 #include "common/BVLibProfile.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -182,17 +184,18 @@ TEST(BVLibProfile, FailedSaveInReadOnlyFolderKeepsTheFile)
     ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
     const QString path = sub + "/Profile.txt";
     WriteBytes(path, "SS_AGENCE=ancien\r\n");
-    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(sub).isWritable()) {
-        QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
+    // A folder that takes no new file, for every user (root too, as under CI).
+    bool saved = true;
     {
+        ScopedImmutable locked(sub);
+        if (!locked.IsSet())
+            SKIP_UNLESS_UNDER_CI("the folder cannot be made unmodifiable here");
         TBVProfile p(path);
         p.WriteString("SS_AGENCE", "nouveau");
-        EXPECT_FALSE(p.Save());
+        saved = p.Save();
+        p.WriteString("SS_AGENCE", "ancien");  // what the destructor saves
     }
-    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ReadBytes(path), "SS_AGENCE=ancien\r\n");
     EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{"Profile.txt"});
 }

@@ -17,10 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -531,37 +527,6 @@ TEST_F(ConnectTest, TheUserDataSourceFileIsReadAsOtherToolsWriteIt)
     }
 }
 
-namespace {
-
-/// Makes a file unmodifiable even for root (as on a read-only medium) for one test.
-class ScopedImmutable {
-public:
-    explicit ScopedImmutable(const QString& path) : mPath(QFile::encodeName(path)) { mSet = Flag(true); }
-    ~ScopedImmutable()
-    {
-        if (mSet)
-            Flag(false);
-    }
-    bool IsSet() const { return mSet; }
-
-private:
-    bool Flag(bool on)
-    {
-        const int fd = ::open(mPath.constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
-    QByteArray mPath;
-    bool mSet = false;
-};
-
-} // namespace
 
 TEST_F(ConnectTest, ADatabaseThatCannotBeWrittenIsAnnouncedOnce)
 {

@@ -4,6 +4,7 @@
 #include "test_udb_fixture.h"
 
 #include "common/BVLibFiles.h"
+#include "common/BVLibFormat.h"
 #include "common/ScriptRunner.h"
 
 #include <QFile>
@@ -13,6 +14,14 @@ namespace {
 class ExportConfigTest : public TemplateDbTest {
 protected:
     QString ScriptPath() const { return mDir.filePath(QStringLiteral("export.conf")); }
+
+    /// An export made before, which a refused export leaves whole.
+    void WritePreviousExport()
+    {
+        QFile previous(ScriptPath());
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("MESSAGE=ancienne\r\n");
+    }
 
     QStringList Export(const QString& message = QString())
     {
@@ -81,10 +90,7 @@ TEST_F(ExportConfigTest, ScriptLayoutAndEmptyTables)
 TEST_F(ExportConfigTest, UnreadableValueWritesNothing)
 {
     // A previous export stays whole when a number cannot be written.
-    QFile previous(ScriptPath());
-    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
-    previous.write("MESSAGE=ancienne\r\n");
-    previous.close();
+    WritePreviousExport();
 
     Exec(QStringLiteral("update bv_grades set categorie=null where code_grade=1203"));
     QString error;
@@ -104,6 +110,57 @@ TEST_F(ExportConfigTest, UnreadableValueWritesNothing)
               QStringLiteral("insert into tauxfixe values(1,'Retenue de sécurité sociale (part salariale)',9.00,);"));
     EXPECT_EQ(mPrompts.prompter.Texts(),
               QStringList(3, QStringLiteral("Qr.Fields[i].DataType Error of image")));
+}
+
+// Labels are written as the other code-page 1256 files write them: a letter the code page
+// lacks as its plain letter, an Arabic presentation form as its letter; the script puts the
+// plain labels back.
+TEST_F(ExportConfigTest, LabelsAreFoldedToTheCodePageAsEveryWriterFoldsThem)
+{
+    const struct {
+        const char* what;
+        const char* table;
+        const char* column;
+        const char* key;
+        QString stored;
+        QString written;
+    } cases[] = {
+        {"an accented capital", "bv_rubriques1", "libelle_fr", "code_rub=408", QStringLiteral("INDEMNITÉ DE ZONE"),
+         QStringLiteral("INDEMNITE DE ZONE")},
+        {"Arabic presentation forms", "bv_grades", "libelle_ar", "code_grade=1102",
+         QStringLiteral("\uFEE3\uFEE8\uFEA4\uFE94"), QStringLiteral("منحة")},
+        {"a fullwidth apostrophe, folded before it is quoted", "bv_grades", "libelle_fr", "code_grade=1101",
+         QStringLiteral("Agent d\uFF07entretien"), QStringLiteral("Agent d'entretien")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(QStringLiteral("update %1 set %2=%3 where %4")
+                 .arg(QLatin1String(c.table), QLatin1String(c.column), SQLQuote(c.stored), QLatin1String(c.key)));
+        Export();
+        QTemporaryDir otherDir;
+        Database other;
+        ASSERT_TRUE(other.Open(CopyTemplateDatabase(otherDir)));
+        ASSERT_TRUE(RunSQLScript(other, ScriptPath()));
+        auto q = other.OpenQuery(
+            QStringLiteral("select %1 from %2 where %3").arg(QLatin1String(c.column), QLatin1String(c.table), QLatin1String(c.key)));
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->Str(QLatin1String(c.column)), c.written);
+    }
+}
+
+// A character with no form in the code page is named with where it lies, and nothing is
+// written: the previous file stays whole.
+TEST_F(ExportConfigTest, ACharacterWithNoFormIsNamedWithItsTableItemAndLabel)
+{
+    WritePreviousExport();
+    Exec(QStringLiteral("update bv_rubriques set libelle_fr='PRIME \u4E2D' where code_rub=502"));
+    QString error;
+    EXPECT_FALSE(mDb.ExportConfig(ScriptPath(), QString(), &error));
+    for (const QString& part : {QStringLiteral("« \u4E2D » (U+4E2D)"), QStringLiteral("« PRIME \u4E2D »"),
+                                QStringLiteral("colonne libelle_fr"), QStringLiteral("élément 502"),
+                                QStringLiteral("table bv_rubriques ")})
+        EXPECT_TRUE(error.contains(part)) << part.toStdString() << " in " << error.toStdString();
+    EXPECT_EQ(ReadCp1256Lines(ScriptPath()), QStringList{QStringLiteral("MESSAGE=ancienne")});
 }
 
 TEST_F(ExportConfigTest, FileThatCannotBeWrittenIsReported)

@@ -26,7 +26,7 @@ constexpr int kImageSide = 160;
 bool HoldsPictures(const TQRPages& pages)
 {
     return std::any_of(pages.Pages.begin(), pages.Pages.end(),
-                       [](const TQRPageDrawing& page) { return !page.Picture.isNull(); });
+                       [](const TQRPageDrawing& page) { return page.HoldsPicture(); });
 }
 
 // Each page drawn twice: scaled to fit the image, and at full size from its top-left corner.

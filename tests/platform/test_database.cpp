@@ -1,4 +1,5 @@
 #include "DbTestFixture.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,17 +222,15 @@ TEST_F(DatabaseTest, WriteProtectedFileOpensReadOnly)
     EXPECT_FALSE(writable.IsReadOnly());
     writable.Close();
 
-    QFile::setPermissions(mPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    if (QFileInfo(mPath).isWritable()) {
-        QFile::setPermissions(mPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
+    // Unmodifiable for every user (root too, as under CI).
+    ScopedImmutable locked(mPath);
+    if (!locked.IsSet())
+        SKIP_UNLESS_UNDER_CI("the file cannot be made unmodifiable here");
     Database db;
     ASSERT_TRUE(db.Open(mPath));
     EXPECT_TRUE(db.IsReadOnly());
     EXPECT_NE(db.OpenQuery(QStringLiteral("select count(*) from a")), nullptr);
     db.Close();
-    QFile::setPermissions(mPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(DatabaseTest, DatePartsInSql)

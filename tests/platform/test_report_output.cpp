@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPicture>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -270,6 +273,152 @@ TEST_F(PagesOutputTest, PageFileWithAPageSizeNoPageCanHaveIsRefused)
     }
 }
 
+// The memory the tests below measure: what a step takes shows, where it can be measured.
+TEST(PeakMemory, WhatAStepTakesShows)
+{
+    const qint64 growth = PeakMemoryGrowth([] {
+        QByteArray block(64 << 20, 'x');
+        EXPECT_EQ(block.count('x'), 64 << 20);
+    });
+    if (growth < 0)
+        GTEST_SKIP() << "the peak memory is not measured here (a sanitizer, or no /proc/self/clear_refs)";
+    EXPECT_GE(growth, 60 << 20);
+    EXPECT_LT(growth, 72 << 20);
+}
+
+// A page file of the current format holding `written` empty pages and announcing `count`.
+QByteArray EmptyPagesFile(qint32 count, qint32 written)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(0x56515250) << quint16(2) << QStringLiteral("Pages vides") << QSize(794, 1123) << count
+        << quint32(0);  // no font
+    for (qint32 p = 0; p < written; ++p)
+        out << quint32(0);  // no step
+    return bytes;
+}
+
+void WriteWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The most pages a page file may hold are those of the largest document printed, the slips
+// of 100 000 employees; a count beyond them, or one the file's size cannot hold, is a
+// damaged file, refused before anything is made for the pages it announces.
+TEST_F(PagesOutputTest, APageCountBeyondTheLargestDocumentOrTheFileIsRefusedAsDamaged)
+{
+    QByteArray oneStep = EmptyPagesFile(1, 0);
+    {
+        // A page announcing a billion steps, with the bytes of one.
+        QDataStream out(&oneStep, QIODevice::Append);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << quint32(1000000000) << quint8(1) << QRectF(0, 0, 10, 10) << QColor(Qt::black) << double(1)
+            << QColor(Qt::transparent) << qint32(0) << quint32(0) << quint8(0) << QString();
+    }
+    QByteArray manyFonts = EmptyPagesFile(0, 0);
+    manyFonts.replace(manyFonts.size() - 4, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"a million empty pages", EmptyPagesFile(1000000, 1000000), "annonce 1000000 pages"},
+        {"one page more than the largest document", EmptyPagesFile(200001, 200001), "annonce 200001 pages"},
+        {"more pages than the file holds", EmptyPagesFile(150000, 10), "ses pages ne peuvent pas être lues"},
+        {"a negative page count", EmptyPagesFile(-1, 0), "ses pages ne peuvent pas être lues"},
+        {"more steps than the file holds", oneStep, "ses pages ne peuvent pas être lues"},
+        {"more fonts than the file holds", manyFonts, "ses pages ne peuvent pas être lues"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole(Path("forge.QRP"), c.bytes);
+        TQRPages pages = mReport.Pages();
+        QString error;
+        const qint64 growth = PeakMemoryGrowth([&] { EXPECT_FALSE(LoadQRPages(Path("forge.QRP"), pages, &error)); });
+        EXPECT_TRUE(error.contains(QStringLiteral("Le fichier de pages « %1 » est endommagé").arg(Path("forge.QRP"))))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        EXPECT_EQ(pages.PageCount(), 5);
+        EXPECT_LT(growth, 8 << 20);
+    }
+}
+
+// A page file of the first format holding `count` pictures that draw nothing.
+QByteArray EmptyPicturesFile(qint32 count)
+{
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.end();
+    const QByteArray empty(picture.data(), qsizetype(picture.size()));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(0x56515250) << quint16(1) << QStringLiteral("Pages vides") << QSize(794, 1123) << count;
+    for (qint32 p = 0; p < count; ++p)
+        out << empty;
+    return bytes;
+}
+
+// The largest document's count of pages opens, its memory within a small multiple of the
+// file's bytes even when the pages are empty (each page then a few bytes of the file).
+TEST_F(PagesOutputTest, TheMostPagesOpenWithinASmallMultipleOfTheirFile)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"drawing steps", EmptyPagesFile(kMostQRPages, kMostQRPages)},
+        {"pictures, the first format", EmptyPicturesFile(kMostQRPages)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole(Path("vides.QRP"), c.bytes);
+        TQRPages pages;
+        QString error;
+        const qint64 growth = PeakMemoryGrowth([&] { EXPECT_TRUE(LoadQRPages(Path("vides.QRP"), pages, &error)); });
+        EXPECT_EQ(pages.PageCount(), kMostQRPages) << error.toStdString();
+        EXPECT_LT(growth, 16 * c.bytes.size()) << growth << " bytes for a file of " << c.bytes.size();
+    }
+}
+
+// A file that is not a page file is refused from its size, its kind or its first bytes,
+// before the rest is read: its size does not come into memory.
+TEST_F(PagesOutputTest, AFileThatIsNotAPageFileIsRefusedBeforeItIsRead)
+{
+    const qint64 large = qint64(1) << 30;
+    {
+        QFile zeros(Path("gros.QRP"));  // sparse: takes no room on the disk
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zeros.resize(large));
+        QFile header(Path("immense.QRP"));
+        ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+        header.write(EmptyPagesFile(1, 1));
+        ASSERT_TRUE(header.resize(kLargestQRPageFile + 1));
+    }
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"a large file of another kind", Path("gros.QRP")},
+        {"a page file's header on a file larger than any page file", Path("immense.QRP")},
+        {"a device that never ends", QStringLiteral("/dev/zero")},
+        {"a folder", mDir.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQRPages pages = mReport.Pages();
+        QString error;
+        const qint64 growth = PeakMemoryGrowth([&] { EXPECT_FALSE(LoadQRPages(c.path, pages, &error)); });
+        EXPECT_EQ(error, QStringLiteral("Le fichier « %1 » n'est pas un fichier de pages.").arg(c.path));
+        EXPECT_EQ(pages.PageCount(), 5);
+        EXPECT_LT(growth, 8 << 20);
+    }
+}
+
 TEST_F(PagesOutputTest, PrintsTheRangeOnceForEachCopy)
 {
     const struct {
@@ -299,6 +448,37 @@ TEST_F(PagesOutputTest, PrintsTheRangeOnceForEachCopy)
         else
             EXPECT_EQ(error, QStringLiteral("Aucune page à imprimer."));
     }
+}
+
+// A PDF printed to a place that takes no file is told with the reason, as a page file is.
+TEST_F(PagesOutputTest, APdfThatCannotBeCreatedIsToldWithItsReason)
+{
+    ASSERT_TRUE(QDir(mDir.path()).mkdir(QStringLiteral("ferme")));
+    ScopedImmutable closed(Path("ferme"));
+    const struct {
+        const char* what;
+        QString file;
+        bool runs;
+    } cases[] = {
+        {"a missing folder", Path("absent/liste.pdf"), true},
+        {"a folder that takes no file", Path("ferme/liste.pdf"), closed.IsSet()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.runs)
+            continue;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.file);
+        QString error;
+        EXPECT_FALSE(PrintQRPages(mReport.Pages(), printer, 1, 5, 1, &error));
+        QFile probe(c.file);
+        EXPECT_FALSE(probe.open(QIODevice::WriteOnly));
+        EXPECT_EQ(error, QStringLiteral("L'impression sur « %1 » n'a pas pu commencer : %2.").arg(c.file, probe.errorString()));
+        EXPECT_FALSE(QFile::exists(c.file));
+    }
+    if (!closed.IsSet())
+        SKIP_UNLESS_UNDER_CI("the folder cannot be made unmodifiable here");
 }
 
 TEST_F(PagesOutputTest, CopiesAskedOfThePrinterDoNotMultiplyTheCopiesPrinted)

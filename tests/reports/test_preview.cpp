@@ -97,6 +97,21 @@ TEST(Preview, ZoomStepsStayWithinOneToThreeHundredPercent)
     EXPECT_EQ(PageFileName(QStringLiteral("/tmp/v1.2/liste")), QStringLiteral("/tmp/v1.2/liste.QRP"));
 }
 
+// The preview of the largest document holds its pages and little more: its page list makes
+// nothing per page until an entry is shown.
+TEST(Preview, TheLargestDocumentsPagesCostThePreviewLittleMore)
+{
+    TQRPages pages;
+    pages.Pages.resize(kMostQRPages);
+    TPrevForm form;
+    const qint64 growth = PeakMemoryGrowth([&] { form.SetPages(pages); });
+    EXPECT_LT(growth, 4 << 20) << growth;
+    EXPECT_EQ(form.CBPages->count(), kMostQRPages);
+    EXPECT_EQ(form.CBPages->itemText(kMostQRPages - 1), QStringLiteral("Page:%1").arg(kMostQRPages));
+    form.GotoPage(kMostQRPages);
+    EXPECT_EQ(form.CBPages->currentText(), QStringLiteral("Page:%1").arg(kMostQRPages));
+}
+
 TEST(Preview, PagingZoomAndStatus)
 {
     WithPreview(5, [](TPrevForm& form) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 
 class QWidget;
 
@@ -71,6 +72,38 @@ QString AccessFixturesDir();
             FAIL() << "the Access test files (../shared/fixtures/access beside the project) are missing";    \
         GTEST_SKIP() << "the Access test files (../shared/fixtures/access beside the project) are not here"; \
     }
+
+/// In a test body: skips the test, saying why, or fails it under the continuous integration
+/// (CI=true), which must run it.
+#define SKIP_UNLESS_UNDER_CI(why)                                 \
+    do {                                                          \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))  \
+            FAIL() << "cannot run under CI: " << (why);           \
+        GTEST_SKIP() << (why);                                    \
+    } while (false)
+
+/// Makes a file or a folder unmodifiable even for root (as on a read-only medium) while it
+/// lives: a folder then takes no new file. IsSet() is false where the flag cannot be set.
+class ScopedImmutable {
+public:
+    explicit ScopedImmutable(const QString& path);
+    ~ScopedImmutable();
+    ScopedImmutable(const ScopedImmutable&) = delete;
+    ScopedImmutable& operator=(const ScopedImmutable&) = delete;
+    bool IsSet() const { return mSet; }
+
+private:
+    bool Flag(bool on);
+    QByteArray mPath;
+    bool mSet = false;
+};
+
+/// How much the resident memory of the process rose at its highest while `run` ran, in
+/// bytes (VmHWM after, less VmRSS before; the free memory of the allocator is given back to
+/// the system first, so that what `run` takes is counted, not found already resident).
+/// -1 when the peak cannot be measured here, or would not be the program's (under the
+/// address sanitizer).
+qint64 PeakMemoryGrowth(const std::function<void()>& run);
 
 /// Path of the template database of the build.
 QString TemplateDatabasePath();

@@ -114,6 +114,8 @@ TEST_F(MainWinBackupTest, AFileThatIsNotAPayrollDatabaseIsRefusedAndTheCurrentOn
         {mOther.filePath("Absente.mdb"), "n'existe pas"},
         // The connection refuses such a name: found out before the open database is let go.
         {CopyTemplate("Paie.2010.mdb"), "Paie.2010.mdb"},
+        // ... with the advice of a name it accepts, a database's.
+        {CopyTemplate("Sauvegarde 13.12.2026"), "par exemple Sauvegarde 13-12-2026.mdb,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -129,6 +131,75 @@ TEST_F(MainWinBackupTest, AFileThatIsNotAPayrollDatabaseIsRefusedAndTheCurrentOn
     }
     EXPECT_EQ(mProfile->ReadString(ProfileKey::DATABASENAME), FirstDatabase());
     EXPECT_EQ(Marque(FirstDatabase()), "avant sauvegarde");
+}
+
+// A backup is saved under a name its restore accepts: ".mdb" is added to a name without
+// extension, and a name with a dot before its extension (a date as clerks write it) is
+// changed to the accepted name when the operator agrees. Every backup told as saved and
+// checked restores as it is.
+TEST_F(MainWinBackupTest, EveryBackupToldAsSavedRestoresAsItIs)
+{
+    const struct {
+        const char* typed;
+        const char* question;  // empty: none asked
+        MsgAnswer answer;
+        const char* saved;     // empty: no backup
+    } cases[] = {
+        {"Sauvegarde 13.12.2026.mdb", "Sauvegarde 13-12-2026.mdb", MsgAnswer::Yes, "Sauvegarde 13-12-2026.mdb"},
+        {"Sauvegarde 14.12.2026", "Sauvegarde 14-12-2026.mdb", MsgAnswer::Yes, "Sauvegarde 14-12-2026.mdb"},
+        {"Sauvegarde 15.12.2026.mdb", "Sauvegarde 15-12-2026.mdb", MsgAnswer::No, ""},
+        {"Sauvegarde", "", MsgAnswer::Yes, "Sauvegarde.mdb"},
+        {"Copie.MDB", "", MsgAnswer::Yes, "Copie.MDB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PrompterGuard prompts;
+        prompts.prompter.Answer(c.answer);
+        mBackupAnswer = mOther.filePath(QString::fromUtf8(c.typed));
+        const QString saved = mOther.filePath(QString::fromUtf8(c.saved));
+        EXPECT_EQ(mSession->SaveDatabase(), *c.saved != 0);
+        const QStringList texts = prompts.prompter.Texts();
+        if (*c.question) {
+            ASSERT_FALSE(texts.isEmpty());
+            EXPECT_TRUE(texts[0].contains(QStringLiteral("contient un point avant son extension"))) << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].endsWith(QStringLiteral("sous le nom %1 ?").arg(QString::fromUtf8(c.question))))
+                << texts[0].toStdString();
+        }
+        if (!*c.saved) {
+            EXPECT_EQ(texts.size(), 1);
+            EXPECT_EQ(QDir(mOther.path()).entryList(QDir::Files).filter(QStringLiteral("15")), QStringList());
+            continue;
+        }
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.last(), QStringLiteral("La base de données a été sauvegardée dans %1 et la copie a été vérifiée.")
+                                    .arg(saved));
+        EXPECT_TRUE(QFileInfo(saved).isFile());
+
+        mDialogAnswer = saved;
+        ASSERT_TRUE(mSession->RestoreDatabase()) << prompts.prompter.Texts().join('\n').toStdString();
+        EXPECT_EQ(mSession->DatabaseFile(), DatabasesFolder() + "/" + QString::fromUtf8(c.saved));
+        EXPECT_EQ(Marque(mSession->DatabaseFile()), "avant sauvegarde");
+    }
+}
+
+// A name the restore refuses is given with the name it accepts, a database's.
+TEST(DatabaseFileNames, TheAcceptedNameOfADatabaseFile)
+{
+    const struct {
+        const char* name;
+        const char* accepted;
+    } cases[] = {
+        {"/b/Paie.2010.mdb", "/b/Paie-2010.mdb"},
+        {"/b/Sauvegarde 13.12.2026.mdb", "/b/Sauvegarde 13-12-2026.mdb"},
+        {"/b/Sauvegarde 13.12.2026", "/b/Sauvegarde 13-12-2026.mdb"},
+        {"/v1.2/Paie.2010.MDB", "/v1.2/Paie-2010.MDB"},
+        {"Ancien.2009.accdb", "Ancien-2009.accdb"},
+        {"Paie.mdb", "Paie.mdb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AcceptedDatabaseFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.accepted)) << c.name;
+        EXPECT_TRUE(DatabaseFileNameAccepted(QString::fromUtf8(c.accepted))) << c.accepted;
+    }
 }
 
 TEST_F(MainWinBackupTest, RestoreConnectsTheCopyAndTheNextConnectionOpensItToo)

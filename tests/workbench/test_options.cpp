@@ -103,6 +103,8 @@ TEST_F(OptionsTest, TypedTextsAreKeptAsTheSettingsFileHoldsThemAndUnwritableChar
         {form.EditFaitA, QStringLiteral("Médéa"), QStringLiteral("Médéa"), QString()},
         {form.EditEmployeur, QStringLiteral("ØRSTED 中 ŁÓDŹ"), QStringLiteral("ORSTED  LODZ"), QStringLiteral("« 中 » (U+4E2D)")},
         {form.EditNomAr, QStringLiteral("ڤالمة"), QStringLiteral("المة"), QStringLiteral("« ڤ » (U+06A4)")},
+        // The digits an Arabic keyboard gives, of either series, are the digits 0 to 9.
+        {form.EditNomAr, QStringLiteral(" \u0663\u0661 \u06F2\u06F4"), QStringLiteral("المة 31 24"), QString()},
         {form.MemoComptable, QStringLiteral("L'ÉCONOME 😀"), QStringLiteral("L'ECONOME "), QStringLiteral("« 😀 » (U+1F600)")},
     };
     for (const Case& c : cases) {
@@ -127,7 +129,7 @@ TEST_F(OptionsTest, TypedTextsAreKeptAsTheSettingsFileHoldsThemAndUnwritableChar
     EXPECT_EQ(saved.ReadString(QStringLiteral("EMPLOYEUR_ADRESSE")), QStringLiteral("CITE MEDEA"));
     EXPECT_EQ(saved.ReadString(QStringLiteral("USER_FAIT_A")), QStringLiteral("Médéa"));
     EXPECT_EQ(saved.ReadString(QStringLiteral("EMPLOYEUR_NOM")), QStringLiteral("ORSTED  LODZ"));
-    EXPECT_EQ(saved.ReadString(QStringLiteral("EMPLOYEUR_NOM_AR")), QStringLiteral("المة"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("EMPLOYEUR_NOM_AR")), QStringLiteral("المة 31 24"));
     EXPECT_EQ(saved.ReadString(QStringLiteral("COMPTABLE_ASSIGNATAIRE")), QStringLiteral("L'ECONOME"));
 }
 

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
@@ -52,6 +54,20 @@ bool ClampRange(const TQRPages& pages, int& first, int& last)
     return first <= last;
 }
 
+// Why `fileName` cannot be created or written (a missing folder, a place that takes no
+// file); empty when it can. An existing file is left as it is.
+QString FileCreationProblem(const QString& fileName)
+{
+    const bool existed = QFileInfo::exists(fileName);
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        return probe.errorString();
+    probe.close();
+    if (!existed)
+        probe.remove();
+    return {};
+}
+
 // Page size in points for the PDF, matched to a standard size when it is one (A4).
 QPageSize PageSizeOf(const TQRPages& pages)
 {
@@ -86,8 +102,11 @@ void LayOutQRRichText(TQRTextDocument& doc, const QFont& font, const QString& te
 
 void TQRPageDrawing::Paint(QPainter& painter) const
 {
-    if (!Picture.isNull())
-        painter.drawPicture(0, 0, Picture);
+    if (!Picture.isEmpty()) {
+        QPicture picture;
+        picture.setData(Picture.constData(), uint(Picture.size()));
+        painter.drawPicture(0, 0, picture);
+    }
     for (const TQRDrawStep& step : Steps) {
         switch (step.Type) {
         case TQRDrawStep::Kind::Text:
@@ -184,61 +203,134 @@ bool SoundRect(const QRectF& r)
     return true;
 }
 
-// Reads the drawing steps of `count` pages; false when the data is damaged.
-bool ReadSteps(QDataStream& in, qint32 count, QList<TQRPageDrawing>& pages)
-{
-    quint32 fontCount = 0;
-    in >> fontCount;
-    QList<QFont> fonts;
-    for (quint32 i = 0; i < fontCount && in.status() == QDataStream::Ok; ++i) {
-        QFont f;
-        if (!ReadFont(in, f))
-            return false;
-        fonts.append(f);
-    }
-    for (qint32 p = 0; p < count && in.status() == QDataStream::Ok; ++p) {
-        TQRPageDrawing page;
-        quint32 steps = 0;
-        in >> steps;
-        for (quint32 i = 0; i < steps && in.status() == QDataStream::Ok; ++i) {
-            TQRDrawStep step;
-            quint8 type = 0;
-            double penWidth = 0;
-            qint32 flags = 0;
-            quint32 font = 0;
-            quint8 rightToLeft = 0;
-            in >> type >> step.Box >> step.Pen >> penWidth >> step.Brush >> flags >> font >> rightToLeft >> step.Text;
-            if (in.status() != QDataStream::Ok || type < quint8(TQRDrawStep::Kind::Text) ||
-                type > quint8(TQRDrawStep::Kind::RichText) || font >= quint32(fonts.size()) || rightToLeft > 1 ||
-                !SoundRect(step.Box) || !std::isfinite(penWidth) || penWidth < 0 || penWidth > 100)
-                return false;
-            step.Type = TQRDrawStep::Kind(type);
-            step.PenWidth = penWidth;
-            step.Flags = step.Type == TQRDrawStep::Kind::Text ? flags & kTextFlags : flags;
-            step.Font = fonts[qsizetype(font)];
-            step.Direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-            page.Steps.push_back(std::move(step));
-        }
-        pages.append(std::move(page));
-    }
-    return in.status() == QDataStream::Ok;
-}
+// The fewest bytes a page file gives to each thing it counts, so that a count the rest of the
+// file cannot hold is known as damage before anything is made for it: a page of drawing
+// steps (its step count), a step (type, box, pen, pen width, brush, flags, font number,
+// direction, text length), a font (name length, size, weight, three styles), a page of the
+// first format (its picture's length).
+constexpr qint64 kLeastPageBytes = 4;
+constexpr qint64 kLeastStepBytes = 1 + 4 * 8 + 11 + 8 + 11 + 4 + 4 + 1 + 4;
+constexpr qint64 kLeastFontBytes = 4 + 4 + 4 + 3;
+constexpr qint64 kLeastPictureBytes = 4;
 
-// Pages of the first format: each one a picture.
-bool ReadPictures(QDataStream& in, qint32 count, QList<TQRPageDrawing>& pages)
-{
-    for (qint32 i = 0; i < count; ++i) {
-        QByteArray data;
-        in >> data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        TQRPageDrawing page;
-        if (in.status() != QDataStream::Ok || !page.Picture.load(&buffer))
-            return false;
-        pages.append(std::move(page));
+// Reads the pages of a page file from a device, the header first. Each count the file gives
+// is checked against the bytes left before anything is allocated for it.
+class PageFileReader {
+public:
+    enum class Outcome { Read, NotPageFile, Damaged, TooManyPages };
+
+    explicit PageFileReader(QIODevice& device) : mDevice(device), mIn(&device)
+    {
+        mIn.setVersion(QDataStream::Qt_6_4);
     }
-    return true;
-}
+
+    Outcome Read(TQRPages& pages)
+    {
+        quint32 magic = 0;
+        quint16 version = 0;
+        mIn >> magic >> version;
+        if (mIn.status() != QDataStream::Ok || magic != kPageFileMagic ||
+            (version != kPictureVersion && version != kPageFileVersion))
+            return Outcome::NotPageFile;
+        TQRPages loaded;
+        mIn >> loaded.Title >> loaded.PageSize >> mCount;
+        if (mIn.status() != QDataStream::Ok || loaded.PageSize.isEmpty() ||
+            loaded.PageSize.width() > kLargestPageSide || loaded.PageSize.height() > kLargestPageSide)
+            return Outcome::NotPageFile;
+        if (mCount < 0 || !Backed(mCount, version == kPictureVersion ? kLeastPictureBytes : kLeastPageBytes))
+            return Outcome::Damaged;
+        if (mCount > kMostQRPages)
+            return Outcome::TooManyPages;
+        loaded.Pages.reserve(mCount);
+        const bool read = version == kPictureVersion ? ReadPictures(loaded.Pages) : ReadSteps(loaded.Pages);
+        if (!read || !mDevice.atEnd())
+            return Outcome::Damaged;
+        pages = std::move(loaded);
+        return Outcome::Read;
+    }
+
+    qint32 Count() const { return mCount; }
+
+private:
+    // Whether the bytes left can hold `count` things of at least `least` bytes each.
+    bool Backed(qint64 count, qint64 least) const
+    {
+        return count >= 0 && count <= (mDevice.size() - mDevice.pos()) / least;
+    }
+
+    // The drawing steps of the pages; fonts are written once per file, each step naming its
+    // font by number.
+    bool ReadSteps(QList<TQRPageDrawing>& pages)
+    {
+        quint32 fontCount = 0;
+        mIn >> fontCount;
+        if (mIn.status() != QDataStream::Ok || !Backed(fontCount, kLeastFontBytes))
+            return false;
+        std::vector<QFont> fonts;
+        fonts.reserve(fontCount);
+        for (quint32 i = 0; i < fontCount; ++i) {
+            QFont f;
+            if (!ReadFont(mIn, f))
+                return false;
+            fonts.push_back(f);
+        }
+        for (qint32 p = 0; p < mCount; ++p) {
+            TQRPageDrawing page;
+            quint32 steps = 0;
+            mIn >> steps;
+            if (mIn.status() != QDataStream::Ok || !Backed(steps, kLeastStepBytes))
+                return false;
+            page.Steps.reserve(steps);
+            for (quint32 i = 0; i < steps; ++i) {
+                TQRDrawStep step;
+                quint8 type = 0;
+                double penWidth = 0;
+                qint32 flags = 0;
+                quint32 font = 0;
+                quint8 rightToLeft = 0;
+                mIn >> type >> step.Box >> step.Pen >> penWidth >> step.Brush >> flags >> font >> rightToLeft >>
+                    step.Text;
+                if (mIn.status() != QDataStream::Ok || type < quint8(TQRDrawStep::Kind::Text) ||
+                    type > quint8(TQRDrawStep::Kind::RichText) || font >= fonts.size() || rightToLeft > 1 ||
+                    !SoundRect(step.Box) || !std::isfinite(penWidth) || penWidth < 0 || penWidth > 100)
+                    return false;
+                step.Type = TQRDrawStep::Kind(type);
+                step.PenWidth = penWidth;
+                step.Flags = step.Type == TQRDrawStep::Kind::Text ? flags & kTextFlags : flags;
+                step.Font = fonts[font];
+                step.Direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+                page.Steps.push_back(std::move(step));
+            }
+            pages.append(std::move(page));
+        }
+        return mIn.status() == QDataStream::Ok;
+    }
+
+    // Pages of the first format: each one a picture.
+    bool ReadPictures(QList<TQRPageDrawing>& pages)
+    {
+        for (qint32 i = 0; i < mCount; ++i) {
+            QByteArray data;
+            mIn >> data;
+            if (mIn.status() != QDataStream::Ok)
+                return false;
+            // Checked whole here (Qt's check of its picture format), played when painted.
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            if (QPicture picture; !picture.load(&buffer))
+                return false;
+            buffer.close();
+            TQRPageDrawing page;
+            page.Picture = std::move(data);
+            pages.append(std::move(page));
+        }
+        return true;
+    }
+
+    QIODevice& mDevice;
+    QDataStream mIn;
+    qint32 mCount = 0;
+};
 
 }  // namespace
 
@@ -247,7 +339,7 @@ namespace {
 bool HoldsPictures(const TQRPages& pages)
 {
     return std::any_of(pages.Pages.begin(), pages.Pages.end(),
-                       [](const TQRPageDrawing& page) { return !page.Picture.isNull(); });
+                       [](const TQRPageDrawing& page) { return page.HoldsPicture(); });
 }
 
 // Pages opened from a file of the first format are saved in it again, each as the picture it
@@ -255,13 +347,14 @@ bool HoldsPictures(const TQRPages& pages)
 void WritePictures(QDataStream& out, const TQRPages& pages)
 {
     for (const TQRPageDrawing& page : pages.Pages) {
-        QPicture picture = page.Picture;
-        if (!page.Steps.empty() || picture.isNull()) {
-            picture = QPicture();
-            QPainter painter(&picture);
-            page.Paint(painter);
-            painter.end();
+        if (page.Steps.empty() && page.HoldsPicture()) {
+            out << page.Picture;
+            continue;
         }
+        QPicture picture;
+        QPainter painter(&picture);
+        page.Paint(painter);
+        painter.end();
         out << QByteArray(picture.data(), qsizetype(picture.size()));
     }
 }
@@ -293,39 +386,49 @@ bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error)
 
 bool ReadQRPages(const QByteArray& bytes, TQRPages& pages)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0;
-    quint16 version = 0;
-    TQRPages loaded;
-    qint32 count = 0;
-    in >> magic >> version;
-    if (magic != kPageFileMagic || (version != kPictureVersion && version != kPageFileVersion))
-        return false;
-    in >> loaded.Title >> loaded.PageSize >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || loaded.PageSize.isEmpty() ||
-        loaded.PageSize.width() > kLargestPageSide || loaded.PageSize.height() > kLargestPageSide)
-        return false;
-    const bool read = version == kPictureVersion ? ReadPictures(in, count, loaded.Pages)
-                                                 : ReadSteps(in, count, loaded.Pages);
-    if (!read || !in.atEnd())
-        return false;
-    pages = std::move(loaded);
-    return true;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return PageFileReader(buffer).Read(pages) == PageFileReader::Outcome::Read;
 }
 
 bool LoadQRPages(const QString& fileName, TQRPages& pages, QString* error)
 {
+    const QString notPageFile = QStringLiteral("Le fichier « %1 » n'est pas un fichier de pages.").arg(fileName);
+    // A device or a folder is no page file, and may never end: it is not read.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        SetError(error, notPageFile);
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         SetError(error, QStringLiteral("Impossible d'ouvrir le fichier « %1 » : %2").arg(fileName, file.errorString()));
         return false;
     }
-    if (!ReadQRPages(file.readAll(), pages)) {
-        SetError(error, QStringLiteral("Le fichier « %1 » n'est pas un fichier de pages.").arg(fileName));
+    if (file.isSequential() || file.size() > kLargestQRPageFile) {
+        SetError(error, notPageFile);
         return false;
     }
-    return true;
+    PageFileReader reader(file);
+    switch (reader.Read(pages)) {
+    case PageFileReader::Outcome::Read:
+        return true;
+    case PageFileReader::Outcome::NotPageFile:
+        SetError(error, notPageFile);
+        break;
+    case PageFileReader::Outcome::Damaged:
+        SetError(error, QStringLiteral("Le fichier de pages « %1 » est endommagé : ses pages ne peuvent pas être "
+                                       "lues.")
+                            .arg(fileName));
+        break;
+    case PageFileReader::Outcome::TooManyPages:
+        SetError(error, QStringLiteral("Le fichier de pages « %1 » est endommagé : il annonce %2 pages, plus "
+                                       "qu'aucun document imprimé par le programme (%3 pages au plus).")
+                            .arg(fileName, QString::number(reader.Count()), QString::number(kMostQRPages)));
+        break;
+    }
+    return false;
 }
 
 void PaintQRPage(QPainter& painter, const TQRPages& pages, int index)
@@ -396,8 +499,11 @@ bool PrintQRPages(const TQRPages& pages, QPrinter& printer, int firstPage, int l
     printer.setResolution(kPageResolution);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        SetError(error, QStringLiteral("L'impression sur « %1 » n'a pas pu commencer.")
-                            .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
+        const QString file = printer.outputFileName();
+        const QString reason = file.isEmpty() ? QString() : FileCreationProblem(file);
+        SetError(error, QStringLiteral("L'impression sur « %1 » n'a pas pu commencer%2.")
+                            .arg(file.isEmpty() ? printer.printerName() : file,
+                                 reason.isEmpty() ? QString() : QStringLiteral(" : ") + reason));
         return false;
     }
     painter.scale(painter.device()->logicalDpiX() / qreal(kPageResolution),

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
-#include <QPicture>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -41,9 +40,12 @@ struct TQRDrawStep {
 /// What one page draws.
 struct TQRPageDrawing {
     std::vector<TQRDrawStep> Steps;
-    /// A page read from a page file of the first format, which kept pages as pictures.
-    QPicture Picture;
+    /// A page read from a page file of the first format, which kept pages as pictures: the
+    /// picture's data (Qt's picture format), played when the page is painted; empty for the
+    /// pages of this format. Kept as data, so that a page costs little more than its bytes.
+    QByteArray Picture;
 
+    bool HoldsPicture() const { return !Picture.isEmpty(); }
     /// Plays the page on `painter` (coordinates in pixels at 96 dpi).
     void Paint(QPainter& painter) const;
 };
@@ -72,11 +74,24 @@ struct TQRPages {
     int PageCount() const { return int(Pages.size()); }
 };
 
+/// The most pages a page file holds: the largest document the program prints, the pay slips
+/// of the largest payroll it serves (100 000 employees, a slip running to 2 pages at most).
+/// A file announcing more is damaged.
+inline constexpr qint32 kMostQRPages = 200000;
+/// The largest page file: far above what the most pages, each full of text, take. A larger
+/// file is refused before it is read.
+inline constexpr qint64 kLargestQRPageFile = qint64(kMostQRPages) * 256 * 1024;
+
 /// Page files: a small header and the pages' drawing steps (pages opened from a file of the
 /// first format, which hold pictures, are written in that format). Written atomically.
 bool SaveQRPages(const TQRPages& pages, const QString& fileName, QString* error = nullptr);
 /// Loads a page file, of this format or of the first one (pages kept as pictures); false
-/// (and `pages` untouched) when it is missing or not a page file.
+/// (and `pages` untouched) when it is missing or not a page file, or damaged, with the
+/// reason in French. The header is read and checked first: a file that is not a page file
+/// (a device, a file larger than kLargestQRPageFile, another header) is refused before the
+/// rest is read, and a page file whose page or step counts its size cannot hold, or which
+/// announces more than kMostQRPages pages, is refused as damaged before anything is kept of
+/// it. What the pages take in memory stays within a small multiple of what they hold.
 bool LoadQRPages(const QString& fileName, TQRPages& pages, QString* error = nullptr);
 /// The pages held in the bytes of a page file; false, with `pages` untouched, when they are
 /// not a whole and sound page file.
