@@ -408,6 +408,10 @@ bool TVelmoraSession::DoConnect()
     const QString file = ResolveDatabaseFile();
     if (file.isEmpty())
         return false;
+    // A name the connection refuses is refused before anything is marked or converted (an
+    // Access file's conversion and its backup would be left behind).
+    if (!CheckDatabaseFileName(file))
+        return false;
     // Held before anything is converted or opened: a file another workbench has open is
     // neither replaced by a conversion nor worked on by two operators at once.
     if (!HoldDatabase(file))
@@ -423,11 +427,8 @@ bool TVelmoraSession::DoConnect()
         }
     } release{mHold, connected};
     // An office's Access file is converted in place first, then opened without the progress
-    // window, as after any conversion. A name the connection refuses is refused before, or the
-    // converted file and its backup would be left behind.
+    // window, as after any conversion.
     const bool fromAccess = IsAccessDatabase(file);
-    if (fromAccess && !CheckDatabaseFileName(file))
-        return false;
     if (fromAccess && !ConvertAccessDatabase(file, TemplateFile()))
         return false;  // the conversion told the operator why
     int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, !fromAccess, UpdateMask());

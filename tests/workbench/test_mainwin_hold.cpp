@@ -369,3 +369,26 @@ TEST_F(MainWinHoldTest, AFileReplacedUnderAConnectedWorkbenchIsToldInFrenchAtIts
         }
     }
 }
+
+TEST_F(MainWinHoldTest, ADatabaseNameHoldingALineBreakIsRefusedAtConnectionAndRestoreAndNeverRegistered)
+{
+    const QString broken = CopyTemplate("Paie\n[AUTRE]\n.mdb");
+    NewSession({broken});
+    EXPECT_FALSE(mSession->Connect());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("caractère de contrôle"));
+    EXPECT_FALSE(QFileInfo::exists(MarkOf(broken)));
+
+    mPrompts.prompter.entries.clear();
+    NewSession();
+    ASSERT_TRUE(mSession->Connect());
+    CurrentUserPriority = "B";
+    mDialogAnswer = broken;
+    EXPECT_FALSE(mSession->RestoreDatabase());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("caractère de contrôle"));
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains("La base de données ouverte reste connectée."));
+    EXPECT_EQ(QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"DBBVPaye.mdb", "DBBVPaye.mdb.verrou"}));
+    EXPECT_FALSE(ReadTextFile(mExe.filePath("odbc.ini")).contains("[AUTRE]"));
+}
