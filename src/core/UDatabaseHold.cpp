@@ -97,7 +97,7 @@ Holder ProbeLocalHolder(const QByteArray& path, qint64 pid)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Holder::Vanished;
+        return errno == ENOENT ? Holder::Vanished : Holder::Runs;  // unreadable: not ours to take
     Holder answer = Holder::Gone;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         if (StillAt(fd, path))
@@ -169,6 +169,8 @@ std::unique_ptr<TDatabaseHold> TDatabaseHold::Take(const QString& databaseFile, 
             // Locked before it says anything: a workbench of this machine reading it meanwhile
             // sees its holder running.
             ::flock(fd, LOCK_EX | LOCK_NB);
+            // Every operator of the office may read who holds the database, whatever the mask.
+            ::fchmod(fd, 0644);
             const QByteArray content = MarkContent(me);
             if (!WriteAll(fd, content)) {
                 // A full disk: no mark, as in a folder where none can be made.
@@ -200,7 +202,7 @@ std::unique_ptr<TDatabaseHold> TDatabaseHold::Take(const QString& databaseFile, 
             if (state != Holder::Runs)
                 continue;  // gone: its mark was removed; vanished: look again
             if (!readable)
-                holder.Host = me.Host;
+                holder.Host = QStringLiteral("?");  // a mark that cannot be read names nobody
             ShowMessageBox(title,
                            QStringLiteral("%1 :\n%2.\n%3").arg(Native(databaseFile), HolderText(holder), refusal),
                            MsgIcon::Warning);

@@ -243,8 +243,15 @@ TEST_F(MainWinHoldTest, AMarkFromAnotherMachineIsShownAndTakenOverOnlyWhenTheOpe
 TEST_F(MainWinHoldTest, ARestoreKeepsTheMarkThroughItsDisconnectionAndReconnection)
 {
     NewSession();
-    ASSERT_TRUE(mSession->Connect());
+    const mode_t mask = ::umask(077);
+    const bool connected = mSession->Connect();
+    ::umask(mask);
+    ASSERT_TRUE(connected);
     EXPECT_TRUE(MarkNamesThisWorkbench(FirstDatabase()));
+    // Whoever opens the database next may read who holds it, whatever this operator's mask.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(MarkOf(FirstDatabase())).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
     const QString backup = CopyTemplate("DBBVPaye.mdb");
     CurrentUserPriority = "B";
     mDialogAnswer = backup;
