@@ -28,9 +28,14 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +60,47 @@ void RegisterWindows(TVelmoraWindows& windows)
     PosteHooks.Print = [] {
         ShowEditionsMenu(FPoste_Liste ? FPoste_Liste->SelectedMatricules() : QStringList{});
     };
+}
+
+int gStopPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char stop = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gStopPipe[1], &stop, 1);
+}
+
+/// A stop asked by the system (logout, shutdown, a terminal closed) ends the program as
+/// "Quitter" does: the database is disconnected and its mark removed, so that it is not left
+/// marked as held.
+std::unique_ptr<QSocketNotifier> StopOnSignals(QWidget& window)
+{
+    if (::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(gStopPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
+        char stop = 0;
+        while (::read(gStopPipe[0], &stop, 1) > 0) {
+        }
+        // Each turn closes the window open over the others (a message, a screen) until the
+        // main window disconnects and closes; the session, going at the end, removes the mark.
+        auto* turns = new QTimer(&window);
+        QObject::connect(turns, &QTimer::timeout, &window, [&window] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            else if (window.isVisible())
+                window.close();
+            QApplication::quit();
+        });
+        turns->start(100);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+    return notifier;
 }
 
 } // namespace
@@ -96,6 +142,7 @@ int main(int argc, char** argv)
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     QApplication::processEvents();
+    const std::unique_ptr<QSocketNotifier> stopNotifier = StopOnSignals(window);
     window.StartConnectTimer();
     return app.exec();
 }

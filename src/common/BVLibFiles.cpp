@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -19,17 +20,56 @@ void ClearFileAttributes(const QString& path)
         QFile::setPermissions(path, perms | QFileDevice::WriteOwner);
 }
 
-bool GiveNewFileMode(const QString& path)
+mode_t CurrentUmask()
 {
     // The mask can only be read by setting it; it is set back at once (one thread here).
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask) == 0;
+    return mask;
+}
+
+bool GiveNewFileMode(const QString& path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~CurrentUmask()) == 0;
+}
+
+namespace {
+bool PermissionBits(const QString& path, mode_t& bits)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    bits = st.st_mode & 07777;
+    return true;
+}
+} // namespace
+
+bool GiveSourceMode(const QString& copy, const QString& source)
+{
+    mode_t bits = 0;
+    return PermissionBits(source, bits) &&
+           ::chmod(QFile::encodeName(copy).constData(), bits & 0777 & ~CurrentUmask()) == 0;
+}
+
+bool GiveModeOf(const QString& file, const QString& replaced)
+{
+    mode_t bits = 0;
+    return PermissionBits(replaced, bits) && ::chmod(QFile::encodeName(file).constData(), bits & 0777) == 0;
+}
+
+QString DesignatedFile(const QString& path)
+{
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    // A loop of links ends somewhere: the system gives up after 40 of them as well.
+    for (int links = 0; info.isSymLink() && links < 40; ++links)
+        info = QFileInfo(QDir::cleanPath(info.symLinkTarget()));
+    return info.absoluteFilePath();
 }
 
 bool CopyFileOver(const QString& source, const QString& target)
 {
     ClearFileAttributes(target);
+    const bool replacing = QFileInfo::exists(target);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -46,7 +86,11 @@ bool CopyFileOver(const QString& source, const QString& target)
         if (n == 0)
             break;
     }
-    return out.commit();
+    if (!out.commit())
+        return false;
+    if (!replacing)
+        GiveSourceMode(target, source);
+    return true;
 }
 
 QString NumberedBackupName(const QString& path)

@@ -156,9 +156,23 @@ private:
 };
 } // namespace
 
+bool HoldsControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString ControlCharactersShown(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return text;
+}
+
 bool DatabaseFileNameAccepted(const QString& file)
 {
-    return !QFileInfo(file).completeBaseName().contains(QLatin1Char('.'));
+    return !QFileInfo(file).completeBaseName().contains(QLatin1Char('.')) &&
+           !HoldsControlCharacter(QFileInfo(file).absoluteFilePath());
 }
 
 QString AcceptedDatabaseFileName(const QString& file)
@@ -178,7 +192,12 @@ bool CheckDatabaseFileName(const QString& file)
 {
     if (DatabaseFileNameAccepted(file))
         return true;
-    ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte\r\n") + file);
+    if (HoldsControlCharacter(QFileInfo(file).absoluteFilePath()))
+        ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte : il contient un caractère de "
+                                   "contrôle (un saut de ligne, par exemple), remplacé ici par « ? ».\r\n")
+                    + ControlCharactersShown(file));
+    else
+        ShowMessage(QStringLiteral("Nom du fichier de base de données incorrecte\r\n") + file);
     return false;
 }
 
@@ -202,6 +221,9 @@ bool RegisterAccessDSN(const QString& dsn, const QString& file)
         content = in.readAll();
         in.close();
     }
+    // A line break in a value would open lines, even sections, of its own.
+    if (HoldsControlCharacter(dsn) || HoldsControlCharacter(QFileInfo(file).absoluteFilePath()))
+        return false;
     const QByteArray name = dsn.toUtf8();
     IniBytes ini(content);
     ini.Set(kDataSources, name, QByteArrayLiteral("SQLite3"));

@@ -32,13 +32,18 @@ int ConnectDatabase(DataModule* owner, const QString& alias, const QString& file
                     bool withLogin, bool withProgress, const QString& updateMask);
 
 /// False when the connection refuses the name of `file`: its base name (without folder and
-/// last extension) holds a ".".
+/// last extension) holds a ".", or its path a control character (a line break would reach
+/// the data-source file as lines of its own).
 bool DatabaseFileNameAccepted(const QString& file);
 /// The name the connection accepts for `file`, in its folder: the dots of its base name
 /// become "-"; a name that does not end in a database extension (".mdb", ".accdb", any case),
 /// which may end in a date ("Sauvegarde 13.12.2026"), is a base name whole and gets ".mdb".
 /// "Paie.2010.mdb" gives "Paie-2010.mdb", "Sauvegarde 13.12.2026" "Sauvegarde 13-12-2026.mdb".
 QString AcceptedDatabaseFileName(const QString& file);
+/// Whether `text` holds a control character (line break, tab, ...).
+bool HoldsControlCharacter(const QString& text);
+/// `text` with each control character shown as "?".
+QString ControlCharactersShown(QString text);
 /// DatabaseFileNameAccepted, and when the name is refused, the connection's message
 /// ("Nom du fichier de base de données incorrecte" and the file) is shown.
 bool CheckDatabaseFileName(const QString& file);
@@ -51,7 +56,8 @@ QString CurrentDatabaseFile();
 QString UserDsnFile();
 /// Registers `file` as the user data source `dsn` (section [dsn] with Driver=SQLite3 and
 /// Database=<file>, listed under [ODBC Data Sources]); the rest of the file is kept and it
-/// is written atomically. False when it cannot be written.
+/// is written atomically. False when it cannot be written, or when the name or the file
+/// holds a control character (nothing is written then).
 bool RegisterAccessDSN(const QString& dsn, const QString& file);
 
 /// Applies the update files matching `updateMask` ("<folder>/updatevelmorabv.????.??.??.bv",

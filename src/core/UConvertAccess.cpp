@@ -647,7 +647,8 @@ void RemoveStaleAccessConversions(const QString& folder)
 
 bool ConvertAccessDatabase(const QString& accessFile, const QString& templateFile)
 {
-    TAccessConversion conversion(accessFile);
-    return conversion.ReadAndConvert(QFileInfo(accessFile).absolutePath(), templateFile) &&
-           conversion.Install(accessFile);
+    // Reached through a symbolic link: converted where it lies, the link left as it is.
+    const QString file = DesignatedFile(accessFile);
+    TAccessConversion conversion(file);
+    return conversion.ReadAndConvert(QFileInfo(file).absolutePath(), templateFile) && conversion.Install(file);
 }

@@ -689,10 +689,13 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
     return copied;
 }
 
-ConvertStatus ConvertDatabase(const QString& databaseFile, const QString& templateFile,
+ConvertStatus ConvertDatabase(const QString& reachedFile, const QString& templateFile,
                               const TConvertRecordProc& onRecord, const QStringList& tables,
                               const QString& sourceVersion, const QString& targetVersion)
 {
+    // A database reached through a symbolic link is converted where it lies: the link stays a
+    // link, and the backup goes beside the file it designates.
+    const QString databaseFile = DesignatedFile(reachedFile);
     const QFileInfo fileInfo(databaseFile);
     RemoveStaleConversionFiles(fileInfo.path());
     // The working copy lies beside the database, so that it takes its place by a rename.

@@ -8,6 +8,7 @@
 #include "core/UConvertAccess.h"
 #include "core/UConvertDatabase.h"
 #include "core/UDB.h"
+#include "core/UDatabaseHold.h"
 #include "core/UPayeType.h"
 #include "core/UUsers.h"
 #include "platform/db/Database.h"
@@ -104,11 +105,17 @@ public:
         return ok;
     }
 
-    /// Puts the checked copy in place, replacing the target.
-    bool Commit(QString* error)
+    /// Puts the checked copy in place, replacing the target. The temporary file was made
+    /// private to the program; the copy takes the permissions of `modeFrom`: masked by the
+    /// file-creation mask when it is the copy's source (`masked`), as they are when the copy
+    /// takes the place of that file. Never more readable than what it copies or replaces.
+    bool Commit(QString* error, const QString& modeFrom, bool masked)
     {
-        // The temporary file was made private to the program; the copy is the operator's.
-        GiveNewFileMode(mTemp.fileName());
+        // When neither can be read, the copy stays private.
+        if (masked)
+            GiveSourceMode(mTemp.fileName(), modeFrom);
+        else
+            GiveModeOf(mTemp.fileName(), modeFrom);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(mTemp.fileName()).toStdString(),
                                 QFile::encodeName(mTarget).toStdString(), ec);
@@ -184,7 +191,8 @@ bool BackupDatabase(sqlite3* source, const QString& target, QString* error)
         reason = QStringLiteral("aucune base de données n'est ouverte");
     } else {
         DatabaseCopy copy(target);
-        if (copy.Fill(source, &reason) && copy.Commit(&reason))
+        const char* sourceFile = sqlite3_db_filename(source, "main");
+        if (copy.Fill(source, &reason) && copy.Commit(&reason, QFile::decodeName(sourceFile ? sourceFile : ""), true))
             return true;
     }
     if (error)
@@ -232,7 +240,47 @@ TVelmoraSession::TVelmoraSession(const QString& exeDir, TBVProfile& profile, con
     }
 }
 
-TVelmoraSession::~TVelmoraSession() = default;
+TVelmoraSession::~TVelmoraSession()
+{
+    if (fdb)
+        fdb->Db().SetFileReplacedHandler(nullptr);
+}
+
+QString TVelmoraSession::HoldMarkFile() const { return mHold && mHold->Marked() ? mHold->MarkFile() : QString(); }
+
+bool TVelmoraSession::HoldDatabase(const QString& file)
+{
+    if (mHold && mHold->Covers(file))
+        return true;
+    auto hold = TDatabaseHold::Take(file, QStringLiteral("Connexion"),
+                                    QStringLiteral("Elle n'a pas été ouverte sur ce poste."));
+    if (!hold)
+        return false;
+    mHold = std::move(hold);
+    return true;
+}
+
+void TVelmoraSession::DatabaseReplaced()
+{
+    if (!mReplacedTold) {
+        mReplacedTold = true;
+        ShowMessageBox(QStringLiteral("Connexion"),
+                       QStringLiteral("%1 :\n%2.").arg(QDir::toNativeSeparators(DatabaseFile()),
+                                                       Database::FileReplacedText()),
+                       MsgIcon::Error);
+    }
+    mDisconnectPending = true;
+}
+
+bool TVelmoraSession::DatabaseStillInPlace()
+{
+    if (!IsConnected() || fdb->Db().FileStillInPlace())
+        return true;
+    DatabaseReplaced();
+    mDisconnectPending = false;
+    DoDisconnect();
+    return false;
+}
 
 QString TVelmoraSession::TemplateFile() const { return QDir(mExeDir).filePath(QStringLiteral("DBModele.new")); }
 QString TVelmoraSession::DatabasesFolder() const { return QDir(mExeDir).filePath(QStringLiteral("databases")); }
@@ -302,8 +350,10 @@ QString TVelmoraSession::ResolveDatabaseFile()
     ApplySettingDefaults(mProfile);
 
     // A first start: the databases folder is empty, the first database is made from the template.
-    const bool folderEmpty =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+    // (A mark a stopped workbench left beside a database since removed is no database.)
+    QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    present.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".verrou")); });
+    const bool folderEmpty = present.isEmpty();
     if (!QFileInfo(file).isFile() && QFileInfo(TemplateFile()).isFile() && folderEmpty) {
         file = QDir(folder).filePath(kFirstDatabase);
         if (!CopyFileOver(TemplateFile(), file) && writable)
@@ -358,12 +408,27 @@ bool TVelmoraSession::DoConnect()
     const QString file = ResolveDatabaseFile();
     if (file.isEmpty())
         return false;
-    // An office's Access file is converted in place first, then opened without the progress
-    // window, as after any conversion. A name the connection refuses is refused before, or the
-    // converted file and its backup would be left behind.
-    const bool fromAccess = IsAccessDatabase(file);
-    if (fromAccess && !CheckDatabaseFileName(file))
+    // A name the connection refuses is refused before anything is marked or converted (an
+    // Access file's conversion and its backup would be left behind).
+    if (!CheckDatabaseFileName(file))
         return false;
+    // Held before anything is converted or opened: a file another workbench has open is
+    // neither replaced by a conversion nor worked on by two operators at once.
+    if (!HoldDatabase(file))
+        return false;
+    bool connected = false;
+    struct ReleaseUnlessConnected {
+        std::unique_ptr<TDatabaseHold>& hold;
+        const bool& connected;
+        ~ReleaseUnlessConnected()
+        {
+            if (!connected)
+                hold.reset();
+        }
+    } release{mHold, connected};
+    // An office's Access file is converted in place first, then opened without the progress
+    // window, as after any conversion.
+    const bool fromAccess = IsAccessDatabase(file);
     if (fromAccess && !ConvertAccessDatabase(file, TemplateFile()))
         return false;  // the conversion told the operator why
     int status = ConnectDatabase(fdb, kAlias, file, DATABASE_VERSION, true, !fromAccess, UpdateMask());
@@ -377,6 +442,10 @@ bool TVelmoraSession::DoConnect()
     if (!AcceptConnectStatus(status, file, fdb->Db().LastError()))
         return false;
 
+    connected = true;
+    mReplacedTold = false;
+    mDisconnectPending = false;
+    fdb->Db().SetFileReplacedHandler([this] { DatabaseReplaced(); });
     mProfile.WriteString(ProfileKey::DATABASENAME, QFileInfo(file).absoluteFilePath());
     fdb->Actualise_paye();
     mPayeInf.reset();
@@ -394,7 +463,7 @@ void TVelmoraSession::Disconnect()
     DoDisconnect();
 }
 
-void TVelmoraSession::DoDisconnect()
+void TVelmoraSession::DoDisconnect(bool keepHold)
 {
     if (!mProfile.Save() && !mSettingsWarned) {
         mSettingsWarned = true;
@@ -410,6 +479,9 @@ void TVelmoraSession::DoDisconnect()
             table->Close();
         fdb->Db().Close();
     }
+    if (!keepHold)
+        mHold.reset();
+    mDisconnectPending = false;
     NotifyStateChanged();
     ProcessPendingMessages();
 }
@@ -497,7 +569,7 @@ bool TVelmoraSession::SaveDatabase()
     if (mBusy || !IsConnected())
         return false;
     BusyScope busy(mBusy);
-    if (!MayRun(MainAction::SaveDatabase))
+    if (!DatabaseStillInPlace() || !MayRun(MainAction::SaveDatabase))
         return false;
     const QString current = DatabaseFile();
     const QString chosen = ChooseBackupFile ? ChooseBackupFile(QFileInfo(current).path(), current) : QString();
@@ -533,7 +605,7 @@ bool TVelmoraSession::RestoreDatabase()
     if (mBusy || !IsConnected())
         return false;
     BusyScope busy(mBusy);
-    if (!MayRun(MainAction::RestoreDatabase))
+    if (!DatabaseStillInPlace() || !MayRun(MainAction::RestoreDatabase))
         return false;
     const QString current = DatabaseFile();
     const QString source = ChooseDatabaseFile ? ChooseDatabaseFile(QFileInfo(current).path()) : QString();
@@ -552,6 +624,12 @@ bool TVelmoraSession::RestoreDatabase()
         return refuse(QStringLiteral("%1 est déjà dans le dossier des bases de données : un fichier ne peut "
                                      "pas être restauré sur lui-même. Ouvrez-le par « Connect ».")
                           .arg(nativeSource));
+    if (HoldsControlCharacter(QFileInfo(target).absoluteFilePath()))
+        return refuse(QStringLiteral("%1 ne peut pas être restauré : le nom du fichier contient un caractère de "
+                                     "contrôle (un saut de ligne, par exemple, remplacé ici par « ? »), ce que la "
+                                     "connexion refuse ; copiez-le sous un autre nom et restaurez cette copie.\nLa "
+                                     "base de données ouverte reste connectée.")
+                          .arg(ControlCharactersShown(nativeSource)));
     if (!DatabaseFileNameAccepted(target))
         return refuse(QStringLiteral("%1 ne peut pas être restauré : le nom du fichier (%2) contient un point "
                                      "avant son extension, ce que la connexion refuse ; copiez-le sous un nom "
@@ -571,6 +649,17 @@ bool TVelmoraSession::RestoreDatabase()
         return refuse(QStringLiteral("%1 ne peut pas être restauré : %2.\nLa base de données ouverte reste "
                                      "connectée.")
                           .arg(nativeSource, problem));
+    // No restore over a file another workbench has open: it would go on with the former file.
+    std::unique_ptr<TDatabaseHold> targetHold;
+    if (!(mHold && mHold->Covers(target))) {
+        targetHold = TDatabaseHold::Take(
+            target, kRestoreTitle,
+            QStringLiteral("La restauration de %1, qui la remplacerait, est refusée.\nLa base de données ouverte "
+                           "reste connectée.")
+                .arg(nativeSource));
+        if (!targetHold)
+            return false;
+    }
     if (QFileInfo::exists(target)) {
         const QString question =
             SameFile(target, current)
@@ -592,8 +681,10 @@ bool TVelmoraSession::RestoreDatabase()
 
     // The copy is made and checked while the current database is still connected, so that a
     // failed copy changes nothing.
-    RemoveStaleCopies(DatabasesFolder());
-    DatabaseCopy copy(target);
+    // A database reached through a symbolic link is replaced where it lies; the link stays.
+    const QString replaced = DesignatedFile(target);
+    RemoveStaleCopies(QFileInfo(replaced).absolutePath());
+    DatabaseCopy copy(replaced);
     QString error;
     {
         Database in;
@@ -604,13 +695,16 @@ bool TVelmoraSession::RestoreDatabase()
                           MsgIcon::Error);
     }
     // The Access file stays beside its restored conversion as its next ".bak." copy.
-    const QString accessBackup = fromAccess ? access.KeepAccessFile(target) : QString();
+    const QString accessBackup = fromAccess ? access.KeepAccessFile(replaced) : QString();
     if (fromAccess && accessBackup.isEmpty())
         return false;  // told
 
-    DoDisconnect();
+    DoDisconnect(true);
     ProcessPendingMessages();
-    if (!copy.Commit(&error)) {
+    // A copy replacing a database keeps that database's permissions; a new one takes its
+    // source's, as any copy.
+    const bool replacing = QFileInfo::exists(replaced);
+    if (!copy.Commit(&error, replacing ? replaced : source, !replacing)) {
         if (!accessBackup.isEmpty())
             QFile::remove(accessBackup);
         refuse(QStringLiteral("La copie restaurée n'a pas pu remplacer %1 : %2.\nLa base de données %3 va être "
@@ -622,6 +716,8 @@ bool TVelmoraSession::RestoreDatabase()
         DoConnect();
         return false;
     }
+    if (targetHold)
+        mHold = std::move(targetHold);
     mProfile.WriteString(ProfileKey::DATABASENAME, target);
     mConnectCount = 0;
     const bool connected = DoConnect() && SameFile(DatabaseFile(), target);
@@ -695,7 +791,14 @@ bool TVelmoraSession::RunExclusive(const std::function<void()>& action)
 {
     if (mBusy)
         return false;
-    BusyScope busy(mBusy);
-    action();
+    if (!DatabaseStillInPlace())
+        return false;
+    {
+        BusyScope busy(mBusy);
+        action();
+    }
+    if (mDisconnectPending && IsConnected())
+        DoDisconnect();
+    mDisconnectPending = false;
     return true;
 }

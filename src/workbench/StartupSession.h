@@ -11,6 +11,7 @@
 #include <memory>
 
 class TBVProfile;
+class TDatabaseHold;
 class TPayeInf;
 struct sqlite3;
 
@@ -149,12 +150,27 @@ public:
     /// computation tables refreshed.
     void AfterPresetLoaded();
 
-    /// Runs `action` as the one running action; false (nothing run) while another runs.
+    /// Runs `action` as the one running action; false (nothing run) while another runs, or
+    /// when the connected database file was replaced or moved (then told and disconnected).
+    /// A database found replaced while the action runs is disconnected when it ends.
     bool RunExclusive(const std::function<void()>& action);
+
+    /// Whether the connected database is still the file at its path (true while
+    /// disconnected); when it is not, the operator is told once and the session disconnects.
+    /// Checked before each action that reads or writes the database; a statement run on a
+    /// replaced file fails and tells the same way (Database::SetFileReplacedHandler).
+    bool DatabaseStillInPlace();
+    /// The mark of the held database (empty when none is held or none could be made).
+    QString HoldMarkFile() const;
 
 private:
     bool DoConnect();
-    void DoDisconnect();
+    /// `keepHold`: the database stays marked as held (a restore connects again at once).
+    void DoDisconnect(bool keepHold = false);
+    /// Holds `file` for this workbench (already held: nothing to do). False when another
+    /// workbench holds it and the operator was told.
+    bool HoldDatabase(const QString& file);
+    void DatabaseReplaced();
     void NotifyStateChanged();
     bool CheckFolderWritable(const QString& folder);
 
@@ -167,4 +183,7 @@ private:
     bool mFolderWarned = false;    // an unwritable program folder is told once per run
     bool mSettingsWarned = false;  // so is a settings file that cannot be saved
     std::unique_ptr<TPayeInf> mPayeInf;
+    std::unique_ptr<TDatabaseHold> mHold;  // the mark of the connected database
+    bool mReplacedTold = false;            // a replaced file is told once per connection
+    bool mDisconnectPending = false;       // found replaced while an action runs
 };

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -35,6 +37,31 @@ TEST(BVLibFiles, CopyOverAReadOnlyTarget)
     // A missing source leaves the target as it was.
     EXPECT_FALSE(CopyFileOver(dir.filePath("absent"), target));
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
+}
+
+TEST(BVLibFiles, ANewCopyIsNeverMoreReadableThanItsSource)
+{
+    // As a file copy does: the source's permissions, masked by the file-creation mask.
+    struct Case {
+        mode_t source, umask, copy;
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : {Case{0600, 022, 0600}, Case{0640, 022, 0640}, Case{0664, 022, 0644}, Case{0644, 077, 0600},
+                          Case{0400, 022, 0400}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.source << " umask " << c.umask);
+        const QString source = dir.filePath(QStringLiteral("source%1.mdb").arg(n));
+        const QString copy = dir.filePath(QStringLiteral("copie%1.mdb").arg(n++));
+        WriteBytes(source, "base");
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.source), 0);
+        const mode_t old = ::umask(c.umask);
+        const bool copied = CopyFileOver(source, copy);
+        ::umask(old);
+        ASSERT_TRUE(copied);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.copy);
+    }
 }
 
 TEST(BVLibFiles, ReadsArabicCodePageLinesWhateverTheirBreaks)

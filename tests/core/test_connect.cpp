@@ -570,3 +570,28 @@ TEST_F(ConnectTest, APayScalePeriodAddedWithoutItsGridIsToldAtEachConnection)
             << message.text.toStdString();
     }
 }
+
+TEST_F(ConnectTest, ANameHoldingAControlCharacterNeverReachesTheDataSourceFile)
+{
+    const QString ini = mDir.filePath("odbc.ini");
+    WriteFile(ini, "[ODBC Data Sources]\n");
+    const QByteArray before = ReadFile(ini);
+    // A line break could open a section of its own; a tab or an escape is refused the same way.
+    for (const QString& name : {QStringLiteral("Paie\n[AUTRE]\nDriver=x.mdb"), QStringLiteral("Paie\r2024.mdb"),
+                                QStringLiteral("Paie\t2024.mdb"), QStringLiteral("Paie\x1b" "2024.mdb")}) {
+        SCOPED_TRACE(name.toStdString());
+        mPrompts.prompter.entries.clear();
+        const QString file = mDir.filePath(name);
+        ASSERT_TRUE(QFile::copy(mFile, file));
+        TestModule module({});
+        EXPECT_EQ(Connect(module, file), CONNECT_BAD_FILE_NAME);
+        EXPECT_FALSE(module.Db().IsOpen());
+        EXPECT_EQ(ReadFile(ini), before);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith("Nom du fichier de base de données incorrecte"));
+        EXPECT_FALSE(DatabaseFileNameAccepted(file));
+        EXPECT_FALSE(RegisterAccessDSN("DBVELMORA", file));
+        EXPECT_EQ(ReadFile(ini), before);
+        QFile::remove(file);
+    }
+}

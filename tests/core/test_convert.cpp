@@ -232,19 +232,45 @@ TEST_F(ConvertTest, EachConversionLeavesTheNextNumberedBackup)
     EXPECT_FALSE(secondTold.contains("valeur n'est pas un nombre")) << secondTold.toStdString();
 }
 
-TEST_F(ConvertTest, TheConvertedFileKeepsItsModeAndTheBackupGetsTheModeOfANewFile)
+TEST_F(ConvertTest, TheConvertedFileKeepsItsModeAndTheBackupIsNeverMoreReadableThanTheDatabase)
 {
-    MakeOldDatabase(mFile, OldStructures()[3]);
-    ASSERT_EQ(::chmod(QFile::encodeName(mFile).constData(), 0660), 0);  // shared with the office's group
-    const mode_t old = ::umask(027);
-    const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
-    ::umask(old);
-    ASSERT_TRUE(converted);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(mFile).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0660u);
-    ASSERT_EQ(::stat(QFile::encodeName(mFile + ".bak.1").constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // The backup holds the whole former database: salaries, accounts, the operators' passwords.
+    struct Case {
+        mode_t database, umask, backup;
+    };
+    for (const Case& c : {Case{0600, 022, 0600}, Case{0660, 027, 0640}, Case{0640, 022, 0640}, Case{0644, 077, 0600}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.database << " umask " << c.umask);
+        for (const QString& name : QDir(mDir.path()).entryList({"Paie.mdb*"}, QDir::Files))
+            QFile::remove(mDir.filePath(name));
+        MakeOldDatabase(mFile, OldStructures()[3]);
+        ASSERT_EQ(::chmod(QFile::encodeName(mFile).constData(), c.database), 0);
+        const mode_t old = ::umask(c.umask);
+        const bool converted = UpgradeDatabase(mFile, TemplateDatabasePath());
+        ::umask(old);
+        ASSERT_TRUE(converted);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(mFile).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.database);
+        ASSERT_EQ(::stat(QFile::encodeName(mFile + ".bak.1").constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.backup);
+    }
+}
+
+TEST_F(ConvertTest, ALinkedDatabaseIsConvertedWhereItLiesAndTheLinkStaysALink)
+{
+    // As a shared drive may be reached: the database lies in another folder, named otherwise.
+    QTemporaryDir shared;
+    const QString real = shared.filePath("Reelle.mdb");
+    MakeOldDatabase(real, OldStructures()[3]);
+    const QByteArray former = FileBytes(real);
+    ASSERT_TRUE(QFile::link(real, mFile));
+    ASSERT_TRUE(UpgradeDatabase(mFile, TemplateDatabasePath()));
+
+    EXPECT_TRUE(QFileInfo(mFile).isSymLink());
+    EXPECT_EQ(QFileInfo(mFile).symLinkTarget(), real);
+    EXPECT_EQ(Value("select version from version"), DATABASE_VERSION);  // read through the link
+    EXPECT_EQ(FileBytes(real + ".bak.1"), former);
+    EXPECT_EQ(Backups(), QStringList{});  // nothing beside the link
 }
 
 /// Lists the folder's files (hidden ones too) when the conversion starts its progress.

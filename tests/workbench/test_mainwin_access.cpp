@@ -179,7 +179,8 @@ TEST_F(MainWinAccessTest, RestoringAnUnreadableAccessFileKeepsTheOpenDatabase)
     ExpectToldAndUntouched(prompts.prompter, access, CutAccessFile(), "le fichier est tronqué");
     EXPECT_TRUE(session.IsConnected());
     EXPECT_EQ(session.DatabaseFile(), FirstDatabase());
-    EXPECT_EQ(Entries(DatabasesFolder()), QStringList{"DBBVPaye.mdb"});
+    // (beside the open database, its mark)
+    EXPECT_EQ(Entries(DatabasesFolder()), (QStringList{"DBBVPaye.mdb", "DBBVPaye.mdb.verrou"}));
 }
 
 TEST_F(MainWinAccessTest, TheConversionWindowShowsTheTablesAndRowsBeingRead)

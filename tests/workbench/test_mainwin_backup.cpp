@@ -42,7 +42,10 @@ protected:
     QString Marque(const QString& file) { return ReadValue(file, "select texte from marque"); }
     QStringList DatabasesFiles() const
     {
-        return QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        // (Without the mark of the open database, which goes with the connection.)
+        QStringList files = QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        files.removeIf([](const QString& name) { return name.endsWith(".verrou"); });
+        return files;
     }
 };
 
@@ -294,23 +297,87 @@ TEST_F(MainWinBackupTest, AFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees)
     EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
 }
 
-TEST_F(MainWinBackupTest, BackupsAndRestoredCopiesGetTheModeOfTheUsersNewFiles)
+TEST_F(MainWinBackupTest, CopiesAreNeverMoreReadableThanWhatTheyCopyAndARestoreKeepsTheModeOfWhatItReplaces)
 {
-    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
-        SCOPED_TRACE(mask);
-        ScopedUmask umask(mask);
-        const int expected = 0666 & ~int(mask);
-        mBackupAnswer = mOther.filePath(QStringLiteral("Sauvegarde%1.mdb").arg(mask));
+    // The database holds salaries, bank accounts and the operators' passwords.
+    struct Case {
+        mode_t database, umask, backup;
+    };
+    for (const Case& c : {Case{0600, 022, 0600}, Case{0660, 027, 0640}, Case{0664, 002, 0664}, Case{0644, 077, 0600}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.database << " umask " << c.umask);
+        ScopedUmask umask(c.umask);
+        ASSERT_EQ(::chmod(QFile::encodeName(FirstDatabase()).constData(), c.database), 0);
+        mBackupAnswer = mOther.filePath(QStringLiteral("Sauvegarde%1.mdb").arg(c.database, 0, 8));
         ASSERT_TRUE(mSession->SaveDatabase());
-        EXPECT_EQ(FileMode(mBackupAnswer), expected);
+        EXPECT_EQ(FileMode(mBackupAnswer), int(c.backup));
 
-        ::chmod(QFile::encodeName(mBackupAnswer).constData(), 0400);  // a copy from a read-only medium
+        // A restore over the database keeps the database's mode, whatever the copy's.
+        const QString copy = QDir(QDir(mOther.path()).filePath(QStringLiteral("m%1").arg(c.database, 0, 8)))
+                                 .filePath("DBBVPaye.mdb");
+        QDir().mkpath(QFileInfo(copy).path());
+        ASSERT_TRUE(QFile::copy(mBackupAnswer, copy));
+        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0644), 0);
+        mDialogAnswer = copy;
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        ASSERT_TRUE(mSession->RestoreDatabase());
+        EXPECT_EQ(mSession->DatabaseFile(), FirstDatabase());
+        EXPECT_EQ(FileMode(FirstDatabase()), int(c.database));
+        CurrentUserPriority = "B";
+
+        // One that replaces nothing takes its source's mode, masked.
         mDialogAnswer = mBackupAnswer;
         ASSERT_TRUE(mSession->RestoreDatabase());
-        EXPECT_EQ(FileMode(mSession->DatabaseFile()), expected);
         EXPECT_EQ(mSession->DatabaseFile(), DatabasesFolder() + "/" + QFileInfo(mBackupAnswer).fileName());
+        EXPECT_EQ(FileMode(mSession->DatabaseFile()), int(c.backup));
+        CurrentUserPriority = "B";
+        mDialogAnswer = FirstDatabase();
+        mSession->Disconnect();
+        ASSERT_TRUE(mSession->Connect());
         CurrentUserPriority = "B";
     }
+}
+
+TEST_F(MainWinBackupTest, ALinkedDatabaseIsRestoredWhereItLiesAndTheLinkStaysALink)
+{
+    // A database of the databases folder reached through a link, as a shared drive may be.
+    const QString real = CopyTemplate("Reelle.mdb");
+    const QString link = QDir(DatabasesFolder()).filePath("Paie.mdb");
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString source = QDir(mOther.filePath("cle")).filePath("Paie.mdb");
+    QDir().mkpath(QFileInfo(source).path());
+    ASSERT_TRUE(QFile::copy(TemplateFile(), source));
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(source));
+        db.Execute("create table marque (texte text)");
+        db.Execute("insert into marque values('restaurée')");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+
+    mDialogAnswer = source;
+    mPrompts.prompter.Answer(MsgAnswer::Yes);  // a file of that name is there: replace it
+    ASSERT_TRUE(mSession->RestoreDatabase());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(Marque(real), "restaurée");
+    EXPECT_EQ(FileMode(real), 0600);
+    EXPECT_EQ(mSession->DatabaseFile(), link);
+    EXPECT_EQ(QDir(DatabasesFolder()).entryList({".velmora-copie-*"}, QDir::Files | QDir::Hidden), QStringList{});
+
+    // Restored onto the open linked database itself: the file it designates is replaced, and
+    // the message says so only then.
+    {
+        Database db;
+        ASSERT_TRUE(db.Open(source));
+        db.Execute("update marque set texte='encore'");
+    }
+    CurrentUserPriority = "B";
+    mPrompts.prompter.Answer(MsgAnswer::Yes);
+    ASSERT_TRUE(mSession->RestoreDatabase());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Marque(real), "encore");
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("L'ancienne base de données du même nom a été "
+                                                               "remplacée par la copie."));
 }
 
 TEST_F(MainWinBackupTest, CopiesLeftByAnInterruptedBackupOrRestoreAreRemovedAndNothingElse)
@@ -325,6 +392,7 @@ TEST_F(MainWinBackupTest, CopiesLeftByAnInterruptedBackupOrRestoreAreRemovedAndN
     auto left = [](const QString& folder) {
         QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         names.removeAll("DBBVPaye.mdb");
+        names.removeIf([](const QString& name) { return name.endsWith(".verrou"); });
         return names.join(" ").toStdString();
     };
     auto sorted = [](QStringList names) {

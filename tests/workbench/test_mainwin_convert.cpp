@@ -190,3 +190,21 @@ TEST_F(MainWinConvertTest, TheConversionWindowShowsTheFileAndOneStepPerTable)
 }
 
 } // namespace
+
+TEST_F(MainWinConvertTest, AFileOfAnEarlierVersionThatAnotherWorkbenchHoldsIsNotConverted)
+{
+    const QString old = mOther.filePath("Ancienne.mdb");
+    MakeOldDatabase(old, OldStructures()[4]);
+    const QByteArray original = FileBytes(old);
+    // Held by a workbench of another machine; the operator here gives up.
+    WriteTextFile(QFileInfo(old).canonicalFilePath() + ".verrou",
+                  "poste=POSTE-PAIE\nutilisateur=dupont\nprocessus=77\ndepuis=2026-01-05T09:30:00\n");
+    mPrompts.prompter.Answer(MsgAnswer::No);
+    TVelmoraSession& session = NewSession({old});
+    EXPECT_FALSE(session.Connect());
+    EXPECT_EQ(FileBytes(old), original);
+    EXPECT_FALSE(QFileInfo::exists(old + ".bak.1"));
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u) << mPrompts.prompter.Texts().join("\n").toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(
+        "la base est ouverte sur le poste POSTE-PAIE par dupont depuis le 05/01/2026 à 09:30"));
+}

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 using namespace dbdetail;
@@ -186,6 +188,12 @@ bool Database::Open(const QString& fileName, QString* error, bool readOnly)
                     db);
     mDb = db;
     mFileName = fileName;
+    mPath = QFile::encodeName(fileName);
+    struct stat st {};
+    mIdentityKnown = ::stat(mPath.constData(), &st) == 0;
+    mDevice = quint64(st.st_dev);
+    mInode = quint64(st.st_ino);
+    mReplaced = false;
     // A write-protected file is opened for reading only, whatever was asked: say so, so that
     // callers refuse edits up front instead of failing at the first write.
     mReadOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
@@ -302,15 +310,54 @@ void Database::Close()
     sqlite3_close_v2(mDb);
     mDb = nullptr;
     mFileName.clear();
+    mPath.clear();
+    mIdentityKnown = false;
+    mReplaced = false;
+    mOnReplaced = nullptr;
     mReadOnly = false;
     mSavepointDepth = 0;
 }
 
 int Database::Execute(const QString& sql) { return Execute(sql, QVariantList()); }
 
+QString Database::FileReplacedText()
+{
+    return QStringLiteral("le fichier de la base de données a été remplacé ou déplacé depuis la connexion : "
+                          "reconnectez-vous");
+}
+
+bool Database::FileStillInPlace() const
+{
+    if (!mDb || !mIdentityKnown)
+        return true;
+    struct stat st {};
+    if (::stat(mPath.constData(), &st) != 0)
+        return errno != ENOENT && errno != ENOTDIR;  // a passing failure of a shared drive is no move
+    return quint64(st.st_dev) == mDevice && quint64(st.st_ino) == mInode;
+}
+
+void Database::FileReplaced() const
+{
+    const bool first = !mReplaced;
+    mReplaced = true;
+    mLastError = FileReplacedText();
+    if (first && mOnReplaced)
+        mOnReplaced();
+    throw DbError(FileReplacedText());
+}
+
+void Database::CheckFileInPlace() const
+{
+    // The engine would go on reading the file it opened, wherever it went, and would only say
+    // "readonly database" at the first write.
+    if (mDb && (mReplaced || !FileStillInPlace()))
+        FileReplaced();
+}
+
 int Database::Execute(const QString& sql, const QVariantList& params)
 {
     try {
+        CheckFileInPlace();
         CheckTransactionAlive();
         const QByteArray utf8 = sql.toUtf8();
         if (!params.isEmpty() && mDb) {
@@ -336,6 +383,8 @@ int Database::Execute(const QString& sql, const QVariantList& params)
         }
         return changed;
     } catch (const DbError& e) {
+        if (mDb && !mReplaced && sqlite3_extended_errcode(mDb) == SQLITE_READONLY_DBMOVED)
+            FileReplaced();
         mLastError = e.message();
         throw;
     }
@@ -366,6 +415,7 @@ std::unique_ptr<Query> Database::OpenQuery(const QString& sql, QString* error) c
 std::unique_ptr<Query> Database::OpenQuery(const QString& sql, const QVariantList& params, QString* error) const
 {
     try {
+        CheckFileInPlace();
         const QByteArray utf8 = sql.toUtf8();
         auto read = [this](sqlite3_stmt* stmt, const QVariantList& values) {
             if (!stmt || sqlite3_column_count(stmt) == 0)

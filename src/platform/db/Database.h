@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -51,6 +52,18 @@ public:
     QString FileName() const { return mFileName; }
     sqlite3* Handle() const { return mDb; }
 
+    /// What a statement says once the file opened is no longer the file at its path.
+    static QString FileReplacedText();
+    /// Whether the file opened is still the file at its path (same device and file number):
+    /// another program may have replaced it, moved it or removed it since. Always true while
+    /// closed.
+    bool FileStillInPlace() const;
+    /// Called once, at the first statement that finds the file replaced or moved (each
+    /// statement checks it first); from then on every statement fails with FileReplacedText,
+    /// so nothing is read from or written into a file that is no longer the database. Cleared
+    /// by Close.
+    void SetFileReplacedHandler(std::function<void()> handler) { mOnReplaced = std::move(handler); }
+
     /// Runs one statement (several separated by ";" run in turn); returns the rows it changed.
     /// Throws DbError on failure, and when the enclosing transaction was already cancelled.
     int Execute(const QString& sql);
@@ -87,7 +100,15 @@ private:
     bool Fail(const QString& message, sqlite3* db, QString* error);
     void CheckTransactionAlive() const;
     void RunControl(const QString& sql);
+    void CheckFileInPlace() const;
+    void FileReplaced() const;
     sqlite3* mDb = nullptr;
+    QByteArray mPath;        // the file name as the system takes it
+    bool mIdentityKnown = false;
+    quint64 mDevice = 0;     // the file opened: device and file number
+    quint64 mInode = 0;
+    mutable bool mReplaced = false;
+    std::function<void()> mOnReplaced;
     QString mFileName;
     bool mReadOnly = false;
     mutable QString mLastError;
