@@ -2,6 +2,7 @@
 // that runs the script ending with the same configuration tables.
 #include "test_exportconfig_fixture.h"
 #include "test_udb_fixture.h"
+#include "LockedDatabase.h"
 
 #include "common/BVLibFiles.h"
 #include "common/ScriptRunner.h"
@@ -104,6 +105,31 @@ TEST_F(ExportConfigTest, UnreadableValueWritesNothing)
               QStringLiteral("insert into tauxfixe values(1,'Retenue de sécurité sociale (part salariale)',9.00,);"));
     EXPECT_EQ(mPrompts.prompter.Texts(),
               QStringList(3, QStringLiteral("Qr.Fields[i].DataType Error of image")));
+}
+
+TEST_F(ExportConfigTest, TableThatCannotBeReadWritesNothing)
+{
+    // Its delete line alone would empty the table of whoever loads the preset: a database
+    // held by another workbench longer than the engine waits, a table gone.
+    for (const bool tenue : {true, false}) {
+        SCOPED_TRACE(tenue);
+        QFile previous(ScriptPath());
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("MESSAGE=ancienne\r\n");
+        previous.close();
+        QString error;
+        if (tenue) {
+            fixture::LockedByAnother lock(mDb.Db());
+            EXPECT_FALSE(mDb.ExportConfig(ScriptPath(), QString(), &error));
+        } else {
+            Exec(QStringLiteral("alter table tauxfixe rename to tauxfixe_x"));
+            EXPECT_FALSE(mDb.ExportConfig(ScriptPath(), QString(), &error));
+            Exec(QStringLiteral("alter table tauxfixe_x rename to tauxfixe"));
+        }
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Impossible de lire "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral(" dans la base de données : "))) << error.toStdString();
+        EXPECT_EQ(ReadCp1256Lines(ScriptPath()), QStringList{QStringLiteral("MESSAGE=ancienne")});
+    }
 }
 
 TEST_F(ExportConfigTest, FileThatCannotBeWrittenIsReported)

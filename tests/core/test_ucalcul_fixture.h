@@ -9,6 +9,7 @@
 // 7000.00 and 120.00 x e in period 6.
 // Employee 100: married, spouse not working, 4 children (2 counted for 602, 3 at school),
 // full-rate family allowance, mutual 1.5 %, grade 9001 everywhere, echelon 5.
+#include "LockedDatabase.h"
 #include "TestSupport.h"
 #include "common/Clock.h"
 #include "core/UDB.h"
@@ -19,35 +20,10 @@
 
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <memory>
 
 namespace fixture {
 
-/// Another workbench's long save: while this lives, a connection of its own holds the
-/// database file under an exclusive lock, and `ours` waits for it a moment only (not the
-/// engine's 5 s), so that every read of `ours` fails as it does once the wait is over.
-class LockedByAnother {
-public:
-    explicit LockedByAnother(Database& ours) : mOurs(ours)
-    {
-        EXPECT_TRUE(mOther.Open(ours.FileName()));
-        mOther.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        sqlite3_busy_timeout(ours.Handle(), 20);
-    }
-    ~LockedByAnother()
-    {
-        mOther.TryExecute(QStringLiteral("ROLLBACK"));
-        sqlite3_busy_timeout(mOurs.Handle(), 5000);
-    }
-    LockedByAnother(const LockedByAnother&) = delete;
-    LockedByAnother& operator=(const LockedByAnother&) = delete;
-
-private:
-    Database& mOurs;
-    Database mOther;
-};
 
 inline const char* kSeed = R"SQL(
 delete from bv_periode_bareme;
