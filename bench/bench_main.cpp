@@ -1,4 +1,6 @@
 // Benchmark entry point: an application object (reports need fonts) on the offscreen platform.
+#include "BenchFailure.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -10,5 +12,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return BenchmarkTargetMissed() ? 1 : 0;
 }

@@ -116,6 +116,16 @@ bool Tfdb::SaveDataSet(KeyedTable& dataSet, bool doPost)
     return result;
 }
 
+void Tfdb::CheckEmployeeExists(int matricule) const
+{
+    const auto q = ReadQuery(QStringLiteral("select 1 from bv_personne where matricule=") + QString::number(matricule),
+                             QStringLiteral("le poste %1").arg(matricule));
+    if (q->IsEmpty())
+        throw DbError(QStringLiteral("Le poste %1 n'existe plus dans la base de données : il a été supprimé depuis "
+                                     "qu'il a été lu.")
+                          .arg(matricule));
+}
+
 void Tfdb::Actualise_paye()
 {
     // A flag per kind of stored computation: monthly salary (situation 0), back pay

@@ -31,6 +31,11 @@ public:
     /// without touching the data set.
     bool SaveDataSet(KeyedTable& dataSet, bool doPost);
 
+    /// Run inside the transaction of a save for employee `matricule`, before it writes: throws
+    /// DbError, with a French text, when the employee row is no longer in the database
+    /// (deleted since it was read) or cannot be read. The rows held in memory are not asked.
+    void CheckEmployeeExists(int matricule) const;
+
     /// Rebuilds the flags paye_trait, paye_rappel, paye_prime, paye_hs of every employee
     /// from the stored computations (situations 0, 1 and 3). Errors are ignored.
     void Actualise_paye();
@@ -39,8 +44,8 @@ public:
     /// and per-category amounts, the fixed rates) to `fileName` as a script that restores
     /// it: header lines "MESSAGE=" + `message`, "VERSION=", "<SQL>", then per table a
     /// delete and one insert per row in key order; code page 1256, replaced atomically.
-    /// False, with the reason in `error` and the file untouched, when a number or date
-    /// cannot be read (a NULL) or the file cannot be written.
+    /// False, with the reason in `error` and the file untouched, when a table or a number or
+    /// date cannot be read (a NULL) or the file cannot be written.
     bool ExportConfig(const QString& fileName, const QString& message = QString(), QString* error = nullptr);
 
     /// Display text of a calculated column of the employee table (lnom_fr, RIB, blocage,

@@ -38,7 +38,8 @@ FieldKind KindOfDeclaredType(const QString& declared)
 QHash<QString, FieldKind> ColumnKinds(const Tfdb& db, const QString& table)
 {
     QHash<QString, FieldKind> kinds;
-    if (auto q = db.GetQuery(QStringLiteral("PRAGMA table_info(%1)").arg(SQLQuote(table)))) {
+    if (auto q = db.ReadQuery(QStringLiteral("PRAGMA table_info(%1)").arg(SQLQuote(table)),
+                              QStringLiteral("les colonnes de la table %1").arg(table))) {
         for (q->First(); !q->Eof(); q->Next())
             kinds.insert(q->Str(QStringLiteral("name")).toLower(), KindOfDeclaredType(q->Str(QStringLiteral("type"))));
     }
@@ -87,13 +88,12 @@ QString WritableText(const QString& text, const QString& table, const QString& k
 
 /// The statements that recreate the rows of `table` read by `select`: the table emptied,
 /// then one insert per row in the order of the select. Throws DbError on a value that
-/// cannot be written to `fileName`.
+/// cannot be written to `fileName`, and on a table that cannot be read.
 QStringList TableToSQL(const Tfdb& db, const QString& table, const QString& select, const QString& fileName)
 {
     QStringList lines{QStringLiteral("delete from ") + table + QLatin1Char(';')};
-    auto q = db.GetQuery(select);
-    if (!q)
-        return lines;  // a table that cannot be read is only emptied
+    // A table that cannot be read ends the export: its delete line alone would empty it.
+    auto q = db.ReadQuery(select, QStringLiteral("la table %1").arg(table));
     const QHash<QString, FieldKind> kinds = ColumnKinds(db, table);
     const QStringList columns = q->Columns();
     for (q->First(); !q->Eof(); q->Next()) {

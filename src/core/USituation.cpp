@@ -131,7 +131,11 @@ bool TSituationInf::LoadNum(qint32 n)
         const QString sql = QStringLiteral(" select * from bv_situations where matricule=%1 and num_situation=%2")
                                 .arg(matricule)
                                 .arg(n);
-        std::unique_ptr<Query> query = mEmployees.GetDatabase().OpenQuery(sql);
+        QString error;
+        std::unique_ptr<Query> query = mEmployees.GetDatabase().OpenQuery(sql, &error);
+        if (!query)
+            ErreurLecture = DbReadFailure(QStringLiteral("la situation %1 du poste %2").arg(n).arg(matricule), error)
+                                .message();
         if (query && query->RecordCount() == 1) {
             query->First();
             Loaded = true;
@@ -149,6 +153,8 @@ bool TSituationInf::LoadNum(qint32 n)
 
 void TSituationInf::Save()
 {
+    if (!ErreurLecture.isEmpty())
+        throw DbError(ErreurLecture);
     if (!Loaded || !IsModified())
         return;
     Transaction transaction(mEmployees.GetDatabase());

@@ -94,6 +94,10 @@ public:
     const TGradeinfo* GradeFonction = nullptr;
     bool Loaded = false;       ///< a row was found and read
     bool FromDefault = false;  ///< not found under its own number: filled from situation 0
+    /// Why the stored situation could not be read (in French, with the engine's reason);
+    /// empty when it was read, or found missing. A situation that could not be read is not
+    /// the stored one and is never saved.
+    QString ErreurLecture;
     /// Raised after every normalisation, with the situation.
     std::function<void(TSituationInf&)> OnChange;
     qint32 matricule = 0;

@@ -83,6 +83,9 @@ TTraitement::TTraitement(qint32 aMatricule, qint32 typePaye)
         return;
     BuildLignes(Lignes, PayeInf ? PayeInf->Rubriques[size_t(DefinitionSet())].get() : nullptr);
     IsNew = true;
+    for (const TSituationInf* s : {Situation1.get(), Situation2.get()})
+        if (s && ErreurLecture.isEmpty())
+            ErreurLecture = s->ErreurLecture;
     Charger();
     TRecalage recalage;
     const bool recale = RecalerPeriodes(recalage);
@@ -453,5 +456,7 @@ std::unique_ptr<TTraitement> CreateTraitement(qint32 matricule, qint32 typePaye)
     auto t = std::make_unique<TTraitement>(matricule, typePaye);
     if (!t->Found)
         return nullptr;
+    if (!t->ErreurLecture.isEmpty())
+        throw DbError(t->ErreurLecture);
     return t;
 }

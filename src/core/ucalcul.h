@@ -207,6 +207,10 @@ public:
     /// moved from which period to which, with the stored and the recomputed net. Empty when
     /// the stored split is the present one; cleared once the calculation is saved.
     QString AvisPeriodes;
+    /// Why the stored computation or a stored situation could not be read (in French, with
+    /// the engine's reason): the calculation is then not the stored one, and is never saved
+    /// (Enregistrer refuses it). Empty when everything stored was read.
+    QString ErreurLecture;
 
     /// Situation 1 or 2; nullptr for any other number or a missing situation.
     TSituationInf* GetSituation(int i) const;
@@ -273,6 +277,7 @@ public:
 private:
     bool ChercherEmploye();
     void Charger();
+    void ChargerLignes();
     void RafraichirTables();
     void TrierDetails();
     std::vector<TPartPeriode> PartagerPeriodes() const;
@@ -302,5 +307,7 @@ private:
     QString TexteAvisPeriodes(const TRecalage& recalage) const;
 };
 
-/// Builds the calculation of an employee; nullptr when the employee does not exist.
+/// Builds the calculation of an employee; nullptr when the employee does not exist. Throws
+/// DbError (its ErreurLecture) when what is stored for it could not be read: a document is
+/// never made from a fresh run in place of the stored one.
 std::unique_ptr<TTraitement> CreateTraitement(qint32 matricule, qint32 typePaye);

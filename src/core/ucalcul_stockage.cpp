@@ -124,10 +124,23 @@ void TTraitement::Charger()
 {
     if (!fdb)
         return;
+    try {
+        ChargerLignes();
+    } catch (const DbError& e) {
+        // What was read so far is not the stored computation either.
+        if (ErreurLecture.isEmpty())
+            ErreurLecture = e.message();
+    }
+}
+
+void TTraitement::ChargerLignes()
+{
     const int numero1 = NumeroSituation(1);
-    if (auto q = fdb->GetQuery(QStringLiteral("select * from bv_personne_traitement where") +
-                               CleSituation(matricule, numero1));
-        q && !q->IsEmpty()) {
+    const QString stocke = QStringLiteral("le calcul « %1 » enregistré du poste %2").arg(NomPaye(TypePaye)).arg(matricule);
+    if (auto q = fdb->ReadQuery(QStringLiteral("select * from bv_personne_traitement where") +
+                                    CleSituation(matricule, numero1),
+                                stocke);
+        !q->IsEmpty()) {
         q->First();
         IsNew = false;
         TParametresData d = Parametres->Data;
@@ -143,12 +156,10 @@ void TTraitement::Charger()
 
     // Detail rows are read whether or not the computation row exists.
     for (int k = 1; k <= NbSituations; ++k) {
-        auto q = fdb->GetQuery(
-            QStringLiteral(" select * from bv_personne_traitement_detail where") +
-            CleSituation(matricule, NumeroSituation(k)) +
-            QStringLiteral(" order by matricule,num_situation,periode_bareme"));
-        if (!q)
-            continue;
+        auto q = fdb->ReadQuery(QStringLiteral(" select * from bv_personne_traitement_detail where") +
+                                    CleSituation(matricule, NumeroSituation(k)) +
+                                    QStringLiteral(" order by matricule,num_situation,periode_bareme"),
+                                stocke);
         for (q->First(); !q->Eof(); q->Next()) {
             int periode = 0;
             if (!q->Read(QStringLiteral("periode_bareme"), periode))
@@ -523,6 +534,15 @@ bool TTraitement::Enregistrer()
 {
     if (!Found || !fdb || TypePaye == TypePayeCompare || !Modified())
         return false;
+    // A calculation that could not read what is stored would replace it with a fresh run.
+    if (!ErreurLecture.isEmpty()) {
+        ShowMessage(EngineFailureText(QStringLiteral("Le calcul « %1 » du poste %2 n'est pas enregistré : il n'a pas "
+                                                     "pu être lu tel qu'il est enregistré.")
+                                          .arg(NomPaye(TypePaye))
+                                          .arg(matricule),
+                                      ErreurLecture));
+        return false;
+    }
     // Refuse before anything is written when an amount cannot be packed.
     for (const auto& d : Details) {
         QString refus;
@@ -540,6 +560,8 @@ bool TTraitement::Enregistrer()
                             Situation2 && Situation2->FromDefault};
     try {
         Transaction transaction(db);
+        // Nothing is written for an employee deleted since the calculation was read.
+        fdb->CheckEmployeeExists(matricule);
         for (int k = NbSituations; k >= 1; --k)
             GetSituation(k)->Save();
 

@@ -29,9 +29,8 @@ void PrintEtatVirement(int kind)
 {
     if (!fdb)
         return;
-    std::unique_ptr<Query> query = fdb->GetQuery(QStringLiteral("select * from bv_personne order by nom_fr collate FRANCAIS"));
-    if (!query)
-        return;
+    std::unique_ptr<Query> query = fdb->ReadQuery(QStringLiteral("select * from bv_personne order by nom_fr collate FRANCAIS"),
+                                                  QStringLiteral("la liste des postes"));
 
     TFPrn1 form;
     form.QPrint = std::move(query);

@@ -76,8 +76,9 @@ std::unique_ptr<Query> EmployesQuery(const QString& condition)
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     sql += QStringLiteral(" order by matricule");
-    std::unique_ptr<Query> query = fdb ? fdb->GetQuery(sql) : nullptr;
-    return query ? std::move(query) : std::make_unique<Query>(QStringList{}, std::vector<std::vector<QVariant>>{});
+    if (!fdb)
+        return std::make_unique<Query>(QStringList{}, std::vector<std::vector<QVariant>>{});
+    return fdb->ReadQuery(sql, QStringLiteral("la liste des postes"));
 }
 
 const TGradeinfo* GradeOf(int code)

@@ -51,7 +51,7 @@ public:
 
 /// The employees of `condition`, in matricule order (" select * from bv_personne where "
 /// + condition + " order by matricule"); an empty condition takes every employee. Never
-/// null: a query that cannot be opened gives no rows.
+/// null; a read that fails throws its DbError (DbReadFailure), which stops the export.
 std::unique_ptr<Query> EmployesQuery(const QString& condition);
 
 /// The pay model's grade of that code; nullptr when unknown.

@@ -1,7 +1,9 @@
 #include "reports/DocumentInfo.h"
 
 #include "common/BVLibFormat.h"
+#include "common/Prompter.h"
 #include "core/UDB.h"
+#include "reports/DocCatalogue.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -38,7 +40,15 @@ bool RunDocumentRoutine(int numero, const TDocumentExtras& extras)
         return false;
     // A copy: the routine may register routines itself.
     const TDocumentRoutine routine = it->second;
-    routine(DocumentInfo, extras);
+    try {
+        routine(DocumentInfo, extras);
+    } catch (const DbError& e) {
+        QString titre = QString::number(numero);
+        for (const TCatalogueEntry& entry : EditionsCatalogue())
+            if (entry.Numero == numero)
+                titre = Trimmed(entry.Caption);
+        ShowMessage(QStringLiteral("Le document « %1 » n'a pas pu être préparé :\n%2").arg(titre, e.message()));
+    }
     return true;
 }
 

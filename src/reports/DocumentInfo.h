@@ -44,7 +44,9 @@ void RegisterDocumentRoutine(int numero, TDocumentRoutine routine);
 /// True when a routine is registered for the number.
 bool HasDocumentRoutine(int numero);
 /// Runs the routine of the number with the global DocumentInfo; false (nothing run) when
-/// none is registered. Errors of the routine reach the caller.
+/// none is registered. A database error that stops the routine (a read that failed: the
+/// document is then neither shown nor printed) is told to the operator: "Le document « »
+/// n'a pas pu être préparé :" and the error's text. Other errors reach the caller.
 bool RunDocumentRoutine(int numero, const TDocumentExtras& extras);
 /// The registered routines by number (tests save and restore it).
 std::map<int, TDocumentRoutine>& DocumentRoutines();

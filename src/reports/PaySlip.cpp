@@ -146,8 +146,8 @@ void PrintFichePaye(int matricule, int annee, int mois, const QDate& faitLe, con
         return;
     const QString sql = QStringLiteral("select * from bv_personne where ") +
                         SelectedMatriculesCondition(matricule) + QStringLiteral(" order by matricule");
-    std::unique_ptr<Query> query = fdb->GetQuery(sql);
-    if (!query || query->IsEmpty())
+    std::unique_ptr<Query> query = fdb->ReadQuery(sql, QStringLiteral("la liste des postes"));
+    if (query->IsEmpty())
         return;
 
     TFPrn1 form;

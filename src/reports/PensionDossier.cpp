@@ -9,6 +9,7 @@
 #include "core/UPayeTypeGrades.h"
 #include "core/UPayeTypeRubriques.h"
 #include "core/ucalcul.h"
+#include "reports/CertificatsClasseur.h"
 #include "reports/ScaleReportsKit.h"
 
 #include <algorithm>
@@ -85,6 +86,11 @@ void EcrireInstitution()
     Texte("AG27", adherent);
 }
 
+QString LePoste(qint32 matricule)
+{
+    return QStringLiteral("le poste %1").arg(matricule);
+}
+
 QString EmployeSql(qint32 matricule)
 {
     return QStringLiteral(" select * from bv_personne ") + QStringLiteral(" where ") + QStringLiteral("matricule=") +
@@ -134,17 +140,12 @@ void EcrireEmploye(const Query& q)
 
 void EcrireIdentite(qint32 matricule)
 {
-    std::unique_ptr<Query> q = fdb->GetQuery(EmployeSql(matricule));
-    if (!q)
-        return;
-    ProgressCreate();
-    ProgressStart(q->RecordCount(), QStringLiteral("Préparation de la PAGE1 en cours ..."));
+    std::unique_ptr<Query> q = fdb->ReadQuery(EmployeSql(matricule), LePoste(matricule));
+    TProgressScope progress(q->RecordCount(), QStringLiteral("Préparation de la PAGE1 en cours ..."));
     for (q->First(); !q->Eof(); q->Next()) {
         EcrireEmploye(*q);
-        ProgressStep(1);
+        progress.Step();
     }
-    ProgressClose();
-    Tfdb::FreeQuery(q);
 }
 
 /// What one month of the walk gives: the amounts of the items 401 to 599 that have a line.
@@ -167,8 +168,7 @@ std::vector<MoisDossier> ParcourirMois(qint32 matricule, int typePaye, bool mode
     int total = 0;
     for (const auto& p : periodes)
         total += int(MoisTouches(p->du, p->au).size());
-    ProgressCreate();
-    ProgressStart(std::min(total, RetraiteMoisMax), QStringLiteral("Préparation de la PAGE2 en cours ..."));
+    TProgressScope progress(std::min(total, RetraiteMoisMax), QStringLiteral("Préparation de la PAGE2 en cours ..."));
     for (const auto& p : periodes) {
         if (int(walk.size()) >= RetraiteMoisMax)
             break;
@@ -195,10 +195,9 @@ std::vector<MoisDossier> ParcourirMois(qint32 matricule, int typePaye, bool mode
             if (modePrime)
                 t->SetModePrime(garde);
             walk.push_back(std::move(mois));
-            ProgressStep(1);
+            progress.Step();
         }
     }
-    ProgressClose();
     return walk;
 }
 
@@ -274,7 +273,7 @@ void Remplir(qint32 matricule, const TRetraitePeriodes& periodes, const QString&
                      fait_le.toString(kFormatDate));
 
     ExcelSelectSheet(MSExcel, QStringLiteral("PAGE2"));
-    if (std::unique_ptr<Query> q = fdb->GetQuery(EmployeSql(matricule)); q && !q->IsEmpty()) {
+    if (std::unique_ptr<Query> q = fdb->ReadQuery(EmployeSql(matricule), LePoste(matricule)); !q->IsEmpty()) {
         q->First();
         QString nom;
         if (!q->Read(QStringLiteral("nom_ar"), nom) || nom.isEmpty())
@@ -340,11 +339,20 @@ void ExportEtatRetraiteExcel(qint32 matricule, const TRetraitePeriodes& periodes
         return;
     if (!ExcelOpenWorkbook(MSExcel, ExeDir + QStringLiteral("/ATS_EMPL.XLT")))
         return;  // the operator was told why
+    // A read that fails stops the dossier as a workbook error does: nothing is saved or opened.
+    QString raison;
     try {
         Remplir(matricule, periodes, fait_a, nature, fait_le);
-        ExcelShow(MSExcel);
     } catch (const SheetError& e) {
-        ShowMessage(QStringLiteral("Le dossier de retraite n'a pas pu être préparé :\n") + e.message());
+        raison = e.message();
+    } catch (const DbError& e) {
+        raison = e.message();
+    } catch (const std::exception& e) {
+        raison = QString::fromLocal8Bit(e.what());
     }
+    if (raison.isEmpty())
+        ExcelShow(MSExcel);
+    else
+        ShowMessage(QStringLiteral("Le dossier de retraite n'a pas pu être préparé :\n") + raison);
     ExcelRelease(MSExcel);
 }

@@ -51,9 +51,7 @@ void PrintDiversListes(int kind)
     if (kind < 0 || kind > 4 || !fdb)
         return;
     std::unique_ptr<Query> query =
-        fdb->GetQuery(QStringLiteral(" select * from bv_personne order by matricule"));
-    if (!query)
-        return;
+        fdb->ReadQuery(QStringLiteral(" select * from bv_personne order by matricule"), QStringLiteral("la liste des postes"));
 
     TFPrn2 form;
     form.QPrint = std::move(query);
@@ -101,8 +99,9 @@ void PrintGrilleIndiciaire(int periode)
         return;
     TFPrn2 form;
     // The categories are always those of the 2007 grid.
-    if (auto q = fdb->GetQuery(QStringLiteral(" select categorie from bv_bareme_rp where periode_bareme=7 "
-                                              "group by categorie order by categorie"))) {
+    if (auto q = fdb->ReadQuery(QStringLiteral(" select categorie from bv_bareme_rp where periode_bareme=7 "
+                                               "group by categorie order by categorie"),
+                                QStringLiteral("les catégories de la grille des salaires"))) {
         for (q->First(); !q->Eof(); q->Next())
             form.Categories.append(q->Int(QStringLiteral("categorie")));
     }

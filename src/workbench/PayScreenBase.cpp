@@ -1079,6 +1079,14 @@ void TPayScreenBase::ChangeEmploye()
     mTraitement = CreateTraitementEx(matricule, mTypePaye);
     if (!mTraitement)
         return;  // not found: the grid stays empty, the inputs as they were
+    if (!mTraitement->ErreurLecture.isEmpty()) {
+        // A fresh run shown in place of the stored one would be stored over it: the grid
+        // stays empty, as for an employee not found.
+        const QString raison = mTraitement->ErreurLecture;
+        mTraitement.reset();
+        ShowEngineFailure(QStringLiteral("Le calcul du poste %1 ne peut pas être affiché.").arg(matricule), raison);
+        return;
+    }
     PrepareTraitement(*mTraitement);
     mTraitement->OnSetValeur = [this](TLigneRubrique& l, const QString& s) { SetValeur(l, s); };
     mTraitement->OnAffiche = [this](TTraitementEx& x) { Affiche(x); };

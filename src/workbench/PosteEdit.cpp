@@ -28,6 +28,10 @@ bool IsChildrenCount(const QString& column) { return Is(column, kChildrenCounts[
 
 void Refuse(const QString& text) { ShowMessageBox(QStringLiteral("Poste"), text, MsgIcon::Warning); }
 
+// The matricule of the employee row as the database holds it (a new employee's typed
+// matricule is not stored before the row is posted).
+int StoredMatricule(const KeyedTable& personne) { return personne.CurrentKey().value(0).toInt(); }
+
 const QString kPosteNotSaved = QStringLiteral("Le poste n'a pas pu être enregistré.");
 
 } // namespace
@@ -100,6 +104,10 @@ bool TPosteEdit::Finish(bool saved)
         saved = false;
     KeyedTable& p = Personne();
     IgnoreErrors([&] { Enfants().Cancel(); });
+    // What was written while the editor was open is kept only while the employee is still
+    // in the database.
+    if (saved && !IsReadOnly())
+        saved = ShowErrors(kPosteNotSaved, [&] { mDb.CheckEmployeeExists(StoredMatricule(p)); });
     bool result = mDb.SaveDataSet(p, saved);
     if (result)
         result = ShowErrors(kPosteNotSaved, [&] { mTransaction->Commit(); });
@@ -377,7 +385,10 @@ bool TPosteEdit::PostChild()
                               "Saisissez sa date de naissance sous la forme jj/mm/aaaa, ou annulez la ligne."));
         return false;
     }
-    return ShowErrors(QStringLiteral("L'enfant n'a pas pu être enregistré."), [&] { e.Post(); });
+    return ShowErrors(QStringLiteral("L'enfant n'a pas pu être enregistré."), [&] {
+        mDb.CheckEmployeeExists(StoredMatricule(Personne()));
+        e.Post();
+    });
 }
 
 void TPosteEdit::CancelChild() { IgnoreErrors([&] { Enfants().Cancel(); }); }

@@ -99,6 +99,12 @@ bool TPosteListe::Add(int gradeItem, const std::function<bool(int)>& editor)
     bool kept = false;
     try {
         Transaction tr(mDb.Database1());
+        // Rows left under this matricule by an earlier holder of it (the deletion of older
+        // programs removed only the employee row) are not the new employee's.
+        for (const QString& table : PosteTables)
+            if (table != QLatin1String("bv_personne"))
+                mDb.Database1().Execute(QStringLiteral("delete from %1 where matricule=%2").arg(table).arg(*matricule));
+        RefreshTables(*matricule);
         t.Append();
         t.SetValue(QStringLiteral("matricule"), *matricule);
         if (const auto grade = GradeCode(gradeItem)) {

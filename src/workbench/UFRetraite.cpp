@@ -1,6 +1,7 @@
 #include "workbench/UFRetraite.h"
 
 #include "common/BVLibFormat.h"
+#include "common/EngineFailure.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "common/ui/BVLibUi.h"
@@ -336,15 +337,31 @@ void TFRetraite::ListChanged()
     Rafraichir();
 }
 
+namespace {
+
+// The periods are computed from the stored computations: one that cannot be read stops
+// the step with a message rather than counting a fresh run.
+template <class F>
+void CalculerPeriodes(F&& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowEngineFailure(QStringLiteral("Les montants du relevé n'ont pas pu être calculés."), e.message());
+    }
+}
+
+} // namespace
+
 void TFRetraite::DefautClick()
 {
-    mRetraite->Defaut();
+    CalculerPeriodes([&] { mRetraite->Defaut(); });
     ListChanged();
 }
 
 void TFRetraite::AjouterClick()
 {
-    mRetraite->Ajouter();
+    CalculerPeriodes([&] { mRetraite->Ajouter(); });
     ListChanged();
 }
 
@@ -356,7 +373,7 @@ void TFRetraite::ModifierClick()
     TRetraitePeriode* p = mRetraite->Periode(row);
     if (!EditRetraitePeriode(*p, &mRetraite->Periodes()))
         return;
-    mRetraite->Recalculer(*p);
+    CalculerPeriodes([&] { mRetraite->Recalculer(*p); });
     mModel->Repaint();
     Rafraichir();
 }

@@ -2,6 +2,7 @@
 // that runs the script ending with the same configuration tables.
 #include "test_exportconfig_fixture.h"
 #include "test_udb_fixture.h"
+#include "LockedDatabase.h"
 
 #include "common/BVLibFiles.h"
 #include "common/BVLibFormat.h"
@@ -153,14 +154,39 @@ TEST_F(ExportConfigTest, LabelsAreFoldedToTheCodePageAsEveryWriterFoldsThem)
 TEST_F(ExportConfigTest, ACharacterWithNoFormIsNamedWithItsTableItemAndLabel)
 {
     WritePreviousExport();
-    Exec(QStringLiteral("update bv_rubriques set libelle_fr='PRIME \u4E2D' where code_rub=502"));
+    Exec(QStringLiteral("update bv_rubriques set libelle_fr='PRIME \u4E2D' where code_rub=511"));
     QString error;
     EXPECT_FALSE(mDb.ExportConfig(ScriptPath(), QString(), &error));
     for (const QString& part : {QStringLiteral("« \u4E2D » (U+4E2D)"), QStringLiteral("« PRIME \u4E2D »"),
-                                QStringLiteral("colonne libelle_fr"), QStringLiteral("élément 502"),
+                                QStringLiteral("colonne libelle_fr"), QStringLiteral("élément 511"),
                                 QStringLiteral("table bv_rubriques ")})
         EXPECT_TRUE(error.contains(part)) << part.toStdString() << " in " << error.toStdString();
     EXPECT_EQ(ReadCp1256Lines(ScriptPath()), QStringList{QStringLiteral("MESSAGE=ancienne")});
+}
+
+TEST_F(ExportConfigTest, TableThatCannotBeReadWritesNothing)
+{
+    // Its delete line alone would empty the table of whoever loads the preset: a database
+    // held by another workbench longer than the engine waits, a table gone.
+    for (const bool tenue : {true, false}) {
+        SCOPED_TRACE(tenue);
+        QFile previous(ScriptPath());
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("MESSAGE=ancienne\r\n");
+        previous.close();
+        QString error;
+        if (tenue) {
+            fixture::LockedByAnother lock(mDb.Db());
+            EXPECT_FALSE(mDb.ExportConfig(ScriptPath(), QString(), &error));
+        } else {
+            Exec(QStringLiteral("alter table tauxfixe rename to tauxfixe_x"));
+            EXPECT_FALSE(mDb.ExportConfig(ScriptPath(), QString(), &error));
+            Exec(QStringLiteral("alter table tauxfixe_x rename to tauxfixe"));
+        }
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Impossible de lire "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral(" dans la base de données : "))) << error.toStdString();
+        EXPECT_EQ(ReadCp1256Lines(ScriptPath()), QStringList{QStringLiteral("MESSAGE=ancienne")});
+    }
 }
 
 TEST_F(ExportConfigTest, FileThatCannotBeWrittenIsReported)

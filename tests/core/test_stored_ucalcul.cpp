@@ -458,6 +458,72 @@ TEST_F(StoredTest, FailedSaveLeavesEverythingAsItWas)
     EXPECT_EQ(Indicateur("paye_rappel"), 1);
 }
 
+TEST_F(StoredTest, NothingIsSavedForAnEmployeeDeletedByAnotherWorkbench)
+{
+    for (int typePaye : {TypePayeTraitement, TypePayeRappel, TypePayePrime}) {
+        SCOPED_TRACE(typePaye);
+        mPrompter.prompter.entries.clear();
+        auto t = Calcul(typePaye);
+        ASSERT_NE(t, nullptr);
+        SetPeriode(*t, t->Parametres->Data.periode_du, t->Parametres->Data.nj, 4);
+        {
+            // Another workbench deletes the employee after this one read it.
+            Database other;
+            ASSERT_TRUE(other.Open(mDb->Db().FileName()));
+            other.Execute(QStringLiteral("delete from bv_personne where matricule=100"));
+        }
+        const QStringList avant = Contenu(*mDb);
+        EXPECT_FALSE(Enregistrer(*t));
+        EXPECT_EQ(Contenu(*mDb), avant);
+        for (const char* table : {"bv_situations", "bv_personne_traitement", "bv_personne_traitement_detail"})
+            EXPECT_EQ(Lignes(QLatin1String(table)), 0) << table;
+        EXPECT_TRUE(t->IsNew);
+        ASSERT_EQ(Messages(), 1);
+        const QString message = mPrompter.prompter.entries.back().text;
+        EXPECT_TRUE(message.contains(QStringLiteral("Le poste 100 n'existe plus dans la base de données")))
+            << message.toStdString();
+        // The employee comes back for the next pay kind.
+        mDb->Db().ExecuteScript(QString::fromUtf8(fixture::kSeed));
+        for (KeyedTable* table : mDb->DataSets())
+            table->Refresh();
+    }
+}
+
+TEST_F(StoredTest, AStoredComputationThatCannotBeReadIsNeverReplacedByAFreshRun)
+{
+    for (int typePaye : {TypePayeTraitement, TypePayeRappel, TypePayePrime}) {
+        SCOPED_TRACE(typePaye);
+        double net = 0;
+        {
+            auto t = Calcul(typePaye);
+            SetPeriode(*t, t->Parametres->Data.periode_du, t->Parametres->Data.nj, 4);
+            ASSERT_TRUE(Enregistrer(*t));
+            net = Total(*t, 1);
+        }
+        const QStringList avant = Contenu(*mDb);
+        mPrompter.prompter.entries.clear();
+        {
+            fixture::LockedByAnother lock(mDb->Db());
+            // A document gets the failure, not a fresh run.
+            EXPECT_THROW(CreateTraitement(100, typePaye), DbError);
+            // A screen's calculation knows it is not the stored one, and will not store it.
+            TTraitement t(100, typePaye);
+            EXPECT_TRUE(t.Found);
+            EXPECT_TRUE(t.ErreurLecture.startsWith(QStringLiteral("Impossible de lire ")))
+                << t.ErreurLecture.toStdString();
+            EXPECT_TRUE(t.ErreurLecture.contains(QStringLiteral("du poste 100 dans la base de données : ")));
+            mPrompter.prompter.Answer(MsgAnswer::Yes);
+            EXPECT_FALSE(t.Enregistrer());
+            ASSERT_EQ(Messages(), 1);
+        }
+        EXPECT_EQ(Contenu(*mDb), avant);
+        // Read again once the file is free: the stored run.
+        auto relu = Calcul(typePaye);
+        EXPECT_FALSE(relu->IsNew);
+        EXPECT_EQ(Total(*relu, 1), net);
+    }
+}
+
 TEST_F(StoredTest, Supprimer)
 {
     auto t = RappelDeuxPeriodes();

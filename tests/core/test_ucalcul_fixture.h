@@ -9,6 +9,7 @@
 // 7000.00 and 120.00 x e in period 6.
 // Employee 100: married, spouse not working, 4 children (2 counted for 602, 3 at school),
 // full-rate family allowance, mutual 1.5 %, grade 9001 everywhere, echelon 5.
+#include "LockedDatabase.h"
 #include "TestSupport.h"
 #include "common/Clock.h"
 #include "core/UDB.h"
@@ -22,6 +23,7 @@
 #include <memory>
 
 namespace fixture {
+
 
 inline const char* kSeed = R"SQL(
 delete from bv_periode_bareme;

@@ -334,3 +334,50 @@ TEST_F(SheetFixture, SharedFormulasAreWrittenOutInFull)
     EXPECT_EQ(saved.Formula(P2, "B13"), "PAGE1!D14*2");
     EXPECT_EQ(saved.Value(P2, "A1"), "");
 }
+
+TEST(SheetWorkbook, CopiedRowsKeepEveryMergedAreaOfTheirSourceAndDropThoseTheyCover)
+{
+    // The plain rule, area by area: an area wholly in the source rows is copied with them;
+    // an area that reaches into the target rows goes.
+    const auto rule = [](QList<CellRange> areas, int first, int last, int target) {
+        const int delta = target - first;
+        const int targetLast = target + last - first;
+        QList<CellRange> copied;
+        for (const CellRange& m : areas)
+            if (m.top >= first && m.bottom <= last)
+                copied.append(CellRange{m.top + delta, m.left, m.bottom + delta, m.right});
+        areas.removeIf([&](const CellRange& m) { return m.bottom >= target && m.top <= targetLast; });
+        return areas + copied;
+    };
+    const auto names = [](const QList<CellRange>& areas) {
+        QStringList out;
+        for (const CellRange& m : areas)
+            out << CellRangeName(m);
+        out.sort();
+        return out;
+    };
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.Open(QDir(BinDir()).filePath(QStringLiteral("ATS_2025.XLT")))) << book.ErrorString().toStdString();
+    XlsxSheet* sheet = book.Sheet(QStringLiteral("PAGE1"));
+    ASSERT_NE(sheet, nullptr);
+    // The sheet's block (rows 1 to 111) holds an area of six rows, A65:AR70.
+    ASSERT_TRUE(names(sheet->MergedRanges()).contains(QStringLiteral("A65:AR70")));
+    const struct {
+        int first, last, target;
+    } copies[] = {
+        {1, 111, 112},  // a whole block below
+        {1, 111, 223},
+        {60, 60, 67},   // one row onto the middle of the tall area: the area goes
+        {66, 66, 300},  // part of a tall area: nothing of it is copied
+        {112, 222, 150},  // over the lower half of a block and beyond it
+        {5, 5, 5},
+    };
+    QList<CellRange> expected = sheet->MergedRanges();
+    for (const auto& c : copies) {
+        SCOPED_TRACE(QStringLiteral("%1:%2 -> %3").arg(c.first).arg(c.last).arg(c.target).toStdString());
+        sheet->CopyRows(c.first, c.last, c.target);
+        if (c.target != c.first)
+            expected = rule(expected, c.first, c.last, c.target);
+        EXPECT_EQ(names(sheet->MergedRanges()), names(expected));
+    }
+}

@@ -410,6 +410,33 @@ TEST_F(DossierRetraiteTest, WhatCannotBeDone)
     EXPECT_TRUE(mDesktop.opened.isEmpty());
 }
 
+TEST_F(DossierRetraiteTest, AReadThatFailsStopsTheDossierWithNothingSavedOrOpened)
+{
+    auto r = Statement();
+    RecordingProgress progress;
+    {
+        // Another workbench's save holds the file longer than the engine waits.
+        fixture::LockedByAnother lock(mDb->Db());
+        ScopedProgressSink sink(progress);
+        ExportEtatRetraiteExcel(100, r->Periodes(), QStringLiteral("وهران"), RetraiteTraitement, QDate(2025, 3, 20));
+    }
+    ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
+    const QString message = mPrompter.prompter.entries[0].text;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Le dossier de retraite n'a pas pu être préparé :\nImpossible de lire ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral(" dans la base de données : "))) << message.toStdString();
+    EXPECT_TRUE(MSExcel.SavedPath.isEmpty());
+    EXPECT_FALSE(MSExcel.Workbook);
+    EXPECT_TRUE(mDesktop.opened.isEmpty());
+    EXPECT_TRUE(QDir(QDir(ExeDir).filePath(QStringLiteral("exports"))).entryList(QDir::Files).isEmpty());
+    int created = 0, closed = 0;
+    for (const QString& e : progress.events) {
+        created += e.startsWith(QStringLiteral("create"));
+        closed += e.startsWith(QStringLiteral("close"));
+    }
+    EXPECT_EQ(created, closed);
+}
+
 TEST(DossierCaptions, ArabicCaptionsOfTheNamedAllowances)
 {
     const std::pair<const char*, const char*> cases[] = {

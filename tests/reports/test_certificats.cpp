@@ -2,6 +2,11 @@
 
 #include "reports/Certificats.h"
 #include "reports/DocumentInfo.h"
+#include "reports/PaySlip.h"
+#include "reports/ReleveTrimestriel.h"
+#include "reports/UFPrn1.h"
+
+#include <functional>
 
 using namespace fixture;
 
@@ -299,4 +304,86 @@ TEST_F(CertificatTest, AnEmptyEmployeeTableProducesNothing)
     EXPECT_TRUE(mDesktop.opened.isEmpty());
     EXPECT_TRUE(mPrompter.prompter.entries.empty());
     EXPECT_FALSE(QFileInfo::exists(ProgramFile(QStringLiteral("exports"))));
+}
+
+TEST_F(CertificatTest, AReadThatFailsStopsEveryExportWithNothingSavedOrOpened)
+{
+    mDb->SelectedMatricules = QStringList{QStringLiteral("100")};
+    const struct {
+        const char* classeur;
+        std::function<void()> exporter;
+    } cases[] = {
+        {"Attestation du Travail et de Salaire",
+         [] { ExportAttestationTravailSalaire(100, 2024, 6, QStringLiteral("Oran"), QDate(2025, 3, 15)); }},
+        {"Attestation du Travail CNR",
+         [] { ExportAttestationTravailCNR(100, 2024, 6, QStringLiteral("Oran"), QDate(2025, 3, 15)); }},
+        {"Attestation de Non Perception des Allocations Familiales",
+         [] { ExportAttestationNonPerceptionAF(100, QStringLiteral("Oran"), QDate(2025, 3, 15)); }},
+        {"Relevé de Paye Trimestriel",
+         [] { ExportRelevePayeTrimestriel(100, 2024, 2, QStringLiteral("Oran"), QDate(2025, 3, 15)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classeur);
+        mPrompter.prompter.entries.clear();
+        RecordingProgress progress;
+        {
+            // Another workbench's save holds the file longer than the engine waits.
+            LockedByAnother lock(mDb->Db());
+            ScopedProgressSink sink(progress);
+            c.exporter();
+        }
+        ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
+        const QString message = mPrompter.prompter.entries[0].text;
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("Le classeur « %1 » n'a pas pu être préparé :").arg(QString::fromUtf8(c.classeur))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Impossible de lire la liste des postes dans la base de données : ")))
+            << message.toStdString();
+        EXPECT_TRUE(mDesktop.opened.isEmpty());
+        EXPECT_TRUE(QDir(ProgramFile(QStringLiteral("exports"))).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(MSExcel.Workbook);
+        ExpectProgressClosed(progress);
+    }
+    // Once the file is free again the same export is made.
+    ExportRelevePayeTrimestriel(100, 2024, 2, QStringLiteral("Oran"), QDate(2025, 3, 15));
+    EXPECT_EQ(mDesktop.opened.size(), 1);
+}
+
+TEST_F(CertificatTest, APrintedDocumentWhoseReadFailsIsToldAndNeitherShownNorWritten)
+{
+    auto saved = DocumentRoutines();
+    RegisterPaySlipDocuments();
+    DocumentInfo.Matricule = 100;
+    DocumentInfo.Annee = 2024;
+    DocumentInfo.Mois = 6;
+    mDb->SelectedMatricules = QStringList{QStringLiteral("100")};
+    const QString pdf = mProgramDir.filePath(QStringLiteral("fiches.pdf"));
+    const struct {
+        int numero;
+        const char* titre;
+    } cases[] = {{1, "Fiche de Paie"}, {2, "Fiche de Paie Mensuelle-Annuelle"}};
+    for (const auto& [numero, titre] : cases) {
+        SCOPED_TRACE(numero);
+        mPrompter.prompter.entries.clear();
+        TDocumentPdfOutput out(pdf);
+        {
+            LockedByAnother lock(mDb->Db());
+            EXPECT_TRUE(RunDocumentRoutine(numero, TDocumentExtras{}));
+        }
+        EXPECT_EQ(out.Count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        ASSERT_EQ(mPrompter.prompter.entries.size(), 1u);
+        const QString message = mPrompter.prompter.entries[0].text;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Le document « %1 » n'a pas pu être préparé :\nImpossible de lire ")
+                                           .arg(QString::fromUtf8(titre))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral(" dans la base de données : "))) << message.toStdString();
+    }
+    // The file free again, the same document is made.
+    {
+        TDocumentPdfOutput out(pdf);
+        EXPECT_TRUE(RunDocumentRoutine(1, TDocumentExtras{}));
+        EXPECT_EQ(out.Count(), 1);
+    }
+    DocumentRoutines() = saved;
 }

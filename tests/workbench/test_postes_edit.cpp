@@ -88,6 +88,32 @@ TEST_F(PosteEditTest, EmployeeNotInTheTableIsNotEdited)
     EXPECT_TRUE(mPrompts.prompter.entries.empty());
 }
 
+TEST_F(PosteEditTest, NothingIsKeptForAnEmployeeDeletedByAnotherWorkbench)
+{
+    // Another workbench deletes employee 8 after this one read it.
+    Database other;
+    ASSERT_TRUE(other.Open(mDb.Db().FileName()));
+    other.Execute(QStringLiteral("delete from bv_personne where matricule=8"));
+    other.Close();
+
+    TPosteEdit edit(mDb, 8, false);
+    ASSERT_TRUE(edit.Begin());  // the row read before the deletion
+    ASSERT_TRUE(edit.AppendChild());
+    mDb.db_bv_enfants.SetValue(QStringLiteral("date_naissance"), QStringLiteral("03/03/2020"));
+    EXPECT_FALSE(edit.PostChild());
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.startsWith(QStringLiteral("L'enfant n'a pas pu être enregistré.")));
+    EXPECT_TRUE(mPrompts.prompter.entries[0].text.contains(QStringLiteral("Le poste 8 n'existe plus")))
+        << mPrompts.prompter.entries[0].text.toStdString();
+    edit.CancelChild();
+    EXPECT_FALSE(edit.Finish(true));
+    ASSERT_EQ(mPrompts.prompter.entries.size(), 2u);
+    EXPECT_TRUE(mPrompts.prompter.entries[1].text.startsWith(QStringLiteral("Le poste n'a pas pu être enregistré.")));
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 8), 1);  // the child stored before the deletion only
+    EXPECT_EQ(Rows(QStringLiteral("bv_personne"), 8), 0);
+    EXPECT_FALSE(mDb.Db().InTransaction());
+}
+
 TEST_F(PosteEditTest, MatriculeIsFixedOnceTheEmployeeExists)
 {
     {

@@ -2,6 +2,7 @@
 // back whole), deleting an employee with everything stored under its matricule.
 #include "test_postes_fixture.h"
 
+#include "core/ucalcul.h"
 #include "workbench/PosteEdit.h"
 #include "workbench/PosteListe.h"
 
@@ -96,6 +97,37 @@ TEST_F(PosteListeTest, NewEmployeeUnderAGradeFilterGetsTheGradeAndTheDefaults)
     EXPECT_EQ(list.Count(), 2);  // still listed under the filter
     EXPECT_EQ(Field(42, "situation_grade_actuel"), 1102);
     EXPECT_FALSE(mDb.Db().InTransaction());
+}
+
+TEST_F(PosteListeTest, NewEmployeeInheritsNothingFromAFormerHolderOfItsMatricule)
+{
+    AddEmployee(18, 1101);
+    // Employee 19 was deleted by an older program, which removed only its employee row.
+    Exec(QStringLiteral("insert into bv_enfants values(19, 1, '01/01/2015')"));
+    Exec(QStringLiteral("insert into bv_situations (matricule, num_situation) values(19, 1)"));
+    Exec(QStringLiteral("insert into bv_personne_traitement (matricule, num_situation, nj, nj_absence) "
+                        "values(19, 0, 30, 4)"));
+    Exec(QStringLiteral("insert into bv_personne_traitement_detail values(19, 0, 11, 30, 4, '', '')"));
+    OpenTables();
+    TPosteListe list(mDb);
+    EXPECT_EQ(list.NewMatricule(), 19);  // still the highest plus one
+    const bool kept = list.Add(0, [&](int matricule) {
+        EXPECT_EQ(matricule, 19);
+        TPosteEdit edit(mDb, matricule, true);
+        EXPECT_TRUE(edit.Begin());
+        EXPECT_EQ(mDb.db_bv_enfants.RecordCount(), 0);
+        EXPECT_TRUE(edit.SetText(QStringLiteral("nom_fr"), QStringLiteral("NOUVEAU")));
+        return edit.Finish(true);
+    });
+    ASSERT_TRUE(kept);
+    for (const char* table : {"bv_enfants", "bv_situations", "bv_personne_traitement", "bv_personne_traitement_detail"})
+        EXPECT_EQ(Rows(QLatin1String(table), 19), 0) << table;
+    EXPECT_EQ(Field(19, "situation_nea"), 0);
+    // The new employee's month opens fresh: no computation stored, no absence.
+    const auto mois = CreateTraitement(19, TypePayeTraitement);
+    ASSERT_NE(mois, nullptr);
+    EXPECT_TRUE(mois->IsNew);
+    EXPECT_EQ(mois->Parametres->Data.nj_absence, 0);
 }
 
 TEST_F(PosteListeTest, CancelledNewEmployeeLeavesNothingBehind)

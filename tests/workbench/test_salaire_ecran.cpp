@@ -2,6 +2,7 @@
 // inputs recompute the pay, typed amounts are saved and read back, deletion, stepping
 // between employees with the save question, and a picture of the screen.
 #include "test_pay_screen_fixture.h"
+#include "LockedDatabase.h"
 
 #include "common/BVLib.h"
 #include "core/UPayeType.h"
@@ -400,6 +401,34 @@ TEST_F(EcranSalaire, TypedAmountIsSavedAndDeletionBringsBackTheDefaults)
     EXPECT_EQ(Montant(*f, 401), base);
     EXPECT_TRUE(f->RGautomaticItems->button(0)->isChecked());
     EXPECT_EQ(f->LNet->text(), netInitial);
+}
+
+TEST_F(EcranSalaire, AStoredSalaryThatCannotBeReadIsNotShownAndNothingIsStoredOverIt)
+{
+    Exec(QStringLiteral("insert into bv_personne_traitement (matricule, num_situation, nj, nj_absence, periode_du, "
+                        "periode_au, automatic, note, obs) values(12, 0, 30, 4, '01/03/2025', '30/03/2025', 0, 0, '')"));
+    Exec(QStringLiteral("update bv_personne set paye_trait=1 where matricule=12"));
+    {
+        // Another workbench's save holds the file longer than the engine waits.
+        fixture::LockedByAnother lock(mDb.Db());
+        auto f = Ouvre(12);
+        EXPECT_EQ(f->Traitement(), nullptr);
+        EXPECT_EQ(f->VST2->model()->rowCount(), 0);
+        ASSERT_EQ(mPrompts.prompter.entries.size(), 1u);
+        const QString message = mPrompts.prompter.entries[0].text;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Le calcul du poste 12 ne peut pas être affiché."))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Impossible de lire le calcul « Traitement » enregistré du poste 12")))
+            << message.toStdString();
+        mPrompts.prompter.Answer(MsgAnswer::Yes);
+        f->BRetourner->click();
+    }
+    EXPECT_EQ(Questions("Enregistrer"), 0);
+    EXPECT_EQ(IntOf("select nj_absence from bv_personne_traitement where matricule=12 and num_situation=0"), 4);
+    // The file free again, the stored salary is shown.
+    auto f = Ouvre(12);
+    ASSERT_TRUE(f->Traitement());
+    EXPECT_FALSE(f->Traitement()->IsNew);
+    EXPECT_EQ(f->Traitement()->Parametres->Data.nj_absence, 4);
 }
 
 TEST_F(EcranSalaire, SteppingBetweenEmployeesAsksToSave)

@@ -24,6 +24,20 @@ public:
             return nullptr;
         return mDatabase.OpenQuery(sql);
     }
+    /// Opens a query whose rows something is made from (a document, a workbook, a stored
+    /// computation), where a read that fails must not pass for one that finds no rows. Never
+    /// null: a statement that fails (locked database, closed connection, bad SQL) throws the
+    /// DbError of DbReadFailure(`what`, the engine's reason); no rows give an empty query.
+    std::unique_ptr<Query> ReadQuery(const QString& sql, const QString& what) const
+    {
+        if (!mDatabase.IsOpen())
+            throw DbReadFailure(what, QStringLiteral("la base de données n'est pas ouverte"));
+        QString error;
+        std::unique_ptr<Query> query = mDatabase.OpenQuery(sql, &error);
+        if (!query)
+            throw DbReadFailure(what, error);
+        return query;
+    }
     /// Closes and frees a query from GetQuery; safe on an empty handle.
     static void FreeQuery(std::unique_ptr<Query>& query) { query.reset(); }
 

@@ -227,6 +227,11 @@ bool Database::Create(const QString& fileName, QString* error)
     return true;
 }
 
+DbError DbReadFailure(const QString& what, const QString& reason)
+{
+    return DbError(QStringLiteral("Impossible de lire %1 dans la base de données : %2").arg(what, reason));
+}
+
 bool Database::Fail(const QString& message, sqlite3* db, QString* error)
 {
     if (db)

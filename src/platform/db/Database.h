@@ -24,6 +24,10 @@ private:
     QString mMessage;
 };
 
+/// The error of a read that failed: "Impossible de lire " + `what` (a French noun phrase,
+/// "la liste des postes") + " dans la base de données : " + `reason` (the engine's text).
+DbError DbReadFailure(const QString& what, const QString& reason);
+
 /// The collation that orders names as a French reader expects (case and accents folded):
 /// "order by nom_fr collate FRANCAIS".
 inline constexpr char NameCollation[] = "FRANCAIS";

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -248,6 +249,61 @@ void CheckRows(int first, int last)
 
 } // namespace
 
+/// The merged areas of a sheet, held by their first row: a copy of rows looks only at the
+/// areas that start near them, so that a sheet filled block after block (one block per
+/// employee) takes a time that grows as its rows do, not as their square.
+class MergedAreas {
+public:
+    void append(const CellRange& m)
+    {
+        mByTop.emplace(m.top, m);
+        mTallest = std::max(mTallest, m.bottom - m.top);
+    }
+    void append(const QList<CellRange>& list)
+    {
+        for (const CellRange& m : list)
+            append(m);
+    }
+    MergedAreas& operator=(const QList<CellRange>& list)
+    {
+        mByTop.clear();
+        mTallest = 0;
+        append(list);
+        return *this;
+    }
+    bool isEmpty() const { return mByTop.empty(); }
+    qsizetype size() const { return qsizetype(mByTop.size()); }
+    /// Every area, by first row (those of one row in the order they came).
+    QList<CellRange> All() const
+    {
+        QList<CellRange> all;
+        all.reserve(size());
+        for (const auto& [top, m] : mByTop)
+            all.append(m);
+        return all;
+    }
+    /// The areas that lie wholly in rows first to last.
+    QList<CellRange> Within(int first, int last) const
+    {
+        QList<CellRange> inside;
+        for (auto it = mByTop.lower_bound(first); it != mByTop.end() && it->first <= last; ++it)
+            if (it->second.bottom <= last)
+                inside.append(it->second);
+        return inside;
+    }
+    /// Removes the areas that reach into rows first to last. An area that does starts at
+    /// most as many rows above them as the tallest area spans.
+    void RemoveTouching(int first, int last)
+    {
+        for (auto it = mByTop.lower_bound(first - mTallest); it != mByTop.end() && it->first <= last;)
+            it = it->second.bottom >= first ? mByTop.erase(it) : std::next(it);
+    }
+
+private:
+    std::multimap<int, CellRange> mByTop;
+    int mTallest = 0;  // the most rows below its first that an area held has spanned
+};
+
 struct XlsxSheetData {
     QString name;
     QString path;
@@ -255,7 +311,7 @@ struct XlsxSheetData {
     pugi::xml_document doc;
     pugi::xml_node sheetData;
     std::map<int, pugi::xml_node> rows;
-    QList<CellRange> merges;
+    MergedAreas merges;
     std::set<int> breaks;  // rows that start a page
     CellAddress active{1, 1};
     std::unique_ptr<XlsxSheet> api;
@@ -683,7 +739,7 @@ void XlsxWorkbookData::WriteSheet(XlsxSheetData& s)
     if (!s.merges.isEmpty()) {
         pugi::xml_node merges = InsertInOrder(ws, "mergeCells", WorksheetOrder);
         SetAttr(merges, "count", int(s.merges.size()));
-        for (const CellRange& m : s.merges)
+        for (const CellRange& m : s.merges.All())
             SetAttr(merges.append_child("mergeCell"), "ref", CellRangeName(m));
     }
     ws.remove_child("rowBreaks");
@@ -873,17 +929,18 @@ void XlsxSheet::CopyRows(int first, int last, int target)
             copies.append_copy(it->second);
             sourceRows.push_back(it->first);
         }
-        QList<CellRange> merges;
-        for (const CellRange& m : s.merges)
-            if (m.top >= first && m.bottom <= last)
-                merges.append(CellRange{m.top + delta, m.left, m.bottom + delta, m.right});
+        QList<CellRange> merges = s.merges.Within(first, last);
+        for (CellRange& m : merges) {
+            m.top += delta;
+            m.bottom += delta;
+        }
 
         const int targetLast = target + count - 1;
         for (auto it = s.rows.lower_bound(target); it != s.rows.end() && it->first <= targetLast;) {
             s.sheetData.remove_child(it->second);
             it = s.rows.erase(it);
         }
-        s.merges.removeIf([&](const CellRange& m) { return m.bottom >= target && m.top <= targetLast; });
+        s.merges.RemoveTouching(target, targetLast);
 
         size_t i = 0;
         for (pugi::xml_node copy : copies.children("row")) {
@@ -964,7 +1021,7 @@ void XlsxSheet::DeleteRows(int first, int last)
     }
 
     QList<CellRange> merges;
-    for (CellRange m : s.merges) {
+    for (CellRange m : s.merges.All()) {
         const auto r = RowsAfterDeletion(m.top, m.bottom, first, last);
         if (!r)
             continue;
@@ -1018,7 +1075,7 @@ QList<int> XlsxSheet::PageBreaks() const
 
 QList<CellRange> XlsxSheet::MergedRanges() const
 {
-    return mData->merges;
+    return mData->merges.All();
 }
 
 void XlsxSheet::SetPrintArea(const QString& area)

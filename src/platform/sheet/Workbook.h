@@ -71,7 +71,7 @@ public:
     void AddPageBreak();
     /// Rows that start a printed page by a page break, in order.
     QList<int> PageBreaks() const;
-    /// Merged areas, in the sheet's order.
+    /// Merged areas, by their first row.
     QList<CellRange> MergedRanges() const;
 
     /// Print area such as "$A$1:$N$78" (with or without "$", with or without the sheet's
