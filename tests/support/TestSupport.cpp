@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 
 MsgAnswer RecordingPrompter::Ask(MsgIcon icon, const QString& title, const QString& text,
@@ -62,4 +63,12 @@ void TypeKeys(QWidget* control, const QString& text)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&u, 1));
         QApplication::sendEvent(control, &press);
     }
+}
+
+bool ShowActive(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }
