@@ -60,14 +60,14 @@ public:
         QWidget* asking = QApplication::activeWindow();
         QWidget box;
         auto* ok = new QPushButton(QStringLiteral("OK"), &box);
-        box.show();
-        box.activateWindow();
         ok->setFocus();
-        QApplication::processEvents();
+        // On a real display the window system hands the focus over some time later.
+        EXPECT_TRUE(ShowActive(&box));
         box.hide();
-        if (asking)
+        if (asking) {
             asking->activateWindow();
-        QApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(asking));
+        }
         return mRecorder.Ask(icon, title, text, buttons, defaultAnswer);
     }
 
@@ -427,9 +427,7 @@ TEST_F(PostesWindowTest, ARefusedChildIsToldOnceAndItsRowCancelsAtOnce)
     TPosteEdit session(mDb, 10, false);
     ASSERT_TRUE(session.Begin());
     TFPoste_maj form(session);
-    form.show();
-    form.activateWindow();
-    QApplication::processEvents();
+    ASSERT_TRUE(ShowActive(&form));
     ASSERT_EQ(form.ChildModel->rowCount(), 1);
     struct Case {
         const char* what;

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTableView>
 #include <QToolButton>
@@ -248,6 +249,42 @@ TEST_F(EcranBureau, TabOnTheMonthlySalaryFollowsTheScreensReadingOrder)
     for (QWidget* lu : {static_cast<QWidget*>(f.ENJ_Net), static_cast<QWidget*>(f.E20),
                         static_cast<QWidget*>(f.Enea), static_cast<QWidget*>(f.DBEdit1)})
         EXPECT_FALSE(chaine.contains(lu)) << lu->metaObject()->className();
+}
+
+TEST_F(EcranBureau, ColumnsAndPanelsAreSizedForWhatTheyShow)
+{
+    const QRect place = QGuiApplication::primaryScreen()->availableGeometry();
+    auto montre = [&](QWidget& w, const QSize& taille) {
+        w.show();
+        w.setGeometry(QRect(place.topLeft(), taille));
+        QApplication::processEvents();
+    };
+    // The back-pay and comparative screens' inputs need no sideways bar at 1024x768.
+    for (Fenetre& f : Fenetres()) {
+        if (f.nom != QLatin1String("rappel") && f.nom != QLatin1String("comparative"))
+            continue;
+        SCOPED_TRACE(f.nom.toStdString());
+        montre(*f.fenetre, {1024, 708});
+        for (QScrollArea* zone : f.fenetre->findChildren<QScrollArea*>())
+            EXPECT_EQ(zone->horizontalScrollBar()->maximum(), 0);
+        f.fenetre->hide();
+    }
+    // The grade window's designation reads whole at 800x600.
+    {
+        TFConfig_Grades grades(*mGrades);
+        montre(grades, {800, 540});
+        const int designation = grades.DBGrid2->fontMetrics().horizontalAdvance(QStringLiteral("Prime de rendement"));
+        EXPECT_GE(grades.DBGrid2->columnWidth(1), designation);
+        EXPECT_TRUE(DernierColonneEnVue(grades.DBGrid2));
+    }
+    // The positions list's pay kinds read whole at 1024x768, all columns in view.
+    {
+        TFPoste_Liste liste(mDb);
+        montre(liste, {1024, 708});
+        EXPECT_GE(liste.DBGrid1->columnWidth(10),
+                  liste.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Trait-Rappel-Prime")) + 8);
+        EXPECT_TRUE(DernierColonneEnVue(liste.DBGrid1));
+    }
 }
 
 /// The control lies within the viewport of the scrolling column that holds it, if any; one
