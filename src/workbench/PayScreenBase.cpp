@@ -70,9 +70,9 @@ QString Entier(int n)
 
 /// The column of inputs: as wide as its inputs when the window has the room, scrolled on a
 /// small screen so that the grid, the net and the commands stay in view.
-class ColonneDefilante : public QScrollArea {
+class ColonneDefilante : public FocusScrollArea {
 public:
-    explicit ColonneDefilante(QWidget* contenu, QWidget* parent) : QScrollArea(parent)
+    explicit ColonneDefilante(QWidget* contenu, QWidget* parent) : FocusScrollArea(parent)
     {
         setWidget(contenu);
         setWidgetResizable(true);

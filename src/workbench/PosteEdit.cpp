@@ -201,6 +201,9 @@ bool TPosteEdit::SetText(const QString& column, const QString& text)
         if (!Editing(p))
             p.Edit();
         p.SetValue(column, value);
+        // A postal account has no agency: its place holds zeros.
+        if (Is(column, "RIB_BANQUE") && PostalAccount())
+            p.SetValue(QStringLiteral("RIB_AGENCE"), QStringLiteral("00000"));
     } catch (const DbError& e) {
         Refuse(EngineFailureText(QStringLiteral("La valeur de « %1 » n'a pas été prise.").arg(ColumnCaption(column)),
                                  e.message()));
@@ -223,6 +226,8 @@ namespace {
 const struct { const char* column; int start; int size; } kRibParts[] = {
     {"RIB_BANQUE", 0, 3}, {"RIB_AGENCE", 3, 5}, {"RIB_COMPTE", 8, 10}, {"RIB_CLE", 18, 2}};
 } // namespace
+
+bool TPosteEdit::PostalAccount() const { return Trimmed(Text(QStringLiteral("RIB_BANQUE"))) == QLatin1String("000"); }
 
 QString TPosteEdit::RIB() const
 {

@@ -63,6 +63,8 @@ public:
     void SetEtat(int etat);
     static const QStringList EtatItems;
 
+    /// A postal account (bank "000"): its agency is "00000", set with the bank.
+    bool PostalAccount() const;
     /// The account as 20 characters: bank, agency, account, key (a short part filled with
     /// blanks).
     QString RIB() const;

@@ -267,11 +267,9 @@ TFConfig_Grades::TFConfig_Grades(TConfigGrades& session, QWidget* parent) : QDia
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     FitToScreen(this, QSize(1100, 620));
 
-    // The label takes the room the code, status and amounts leave.
-    const int widths[] = {50, 200, 100, 110, 100};
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        DBGrid2->setColumnWidth(c, widths[c]);
-    DBGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The code, status and amounts as wide as what they show; the label takes the room left.
+    for (int c = 0; c < mRubriquesModel->columnCount(); ++c)
+        DBGrid2->horizontalHeader()->setSectionResizeMode(c, c == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 
     connect(mGradesModel, &KeyedTableModel::editFailed, this, &ShowEngineError);
     connect(mRubriquesModel, &KeyedTableModel::editFailed, this, &ShowEngineError);

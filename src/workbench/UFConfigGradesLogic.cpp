@@ -121,10 +121,11 @@ bool TConfigGrades::Open()
 
 void TConfigGrades::FollowGrade()
 {
-    // The pay items shown are those of the grade code the current grade carries, even
-    // while it is being typed.
+    // The pay items shown are those of the current grade; a new grade has none until it
+    // is posted, whatever code is being typed into it (it may be another grade's).
     int code = 0;
-    const QString filter = Grades.IsOpen() && Grades.Read(QStringLiteral("CODE_GRADE"), code)
+    const bool posted = Grades.IsOpen() && Grades.GetState() != KeyedTable::State::Insert;
+    const QString filter = posted && Grades.Read(QStringLiteral("CODE_GRADE"), code)
                                ? QStringLiteral("code_grade=%1").arg(code)
                                : QStringLiteral("code_grade is null");
     if (filter == mItemsFilter)
@@ -450,7 +451,8 @@ bool TConfigGrades::AddRubriques(const QStringList& codes)
 
 bool TConfigGrades::DeleteRubrique()
 {
-    if (!Rubriques.IsOpen() || Rubriques.IsEmpty())
+    // The grade is posted first: a code that is refused reaches no grade's items.
+    if (!PostGrade() || !Rubriques.IsOpen() || Rubriques.IsEmpty())
         return false;
     const int code = Rubriques.Int(QStringLiteral("CODE_RUB"), 0);
     const TRubrique_Def* def = DefinitionOf(Rubriques);
@@ -468,6 +470,8 @@ bool TConfigGrades::DeleteRubrique()
 bool TConfigGrades::SetRubriqueAmount(int row, const QString& column, const QString& text)
 {
     double amount = 0.0;
+    if (!PostGrade() || !Rubriques.IsOpen() || row < 0 || row >= Rubriques.RecordCount())
+        return false;
     if (!LireMontantSaisi(text, amount, Is(column, "VALEUR2007") ? QStringLiteral("Valeur(Old)") : QStringLiteral("Valeur")))
         return false;
     const bool written = ShowErrors(QStringLiteral("Le montant de la rubrique n'a pas pu être enregistré."), [&] {

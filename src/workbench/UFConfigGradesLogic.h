@@ -123,11 +123,12 @@ public:
     /// skipped. Nothing is added to a grade without code. False, with a message, when the
     /// grade cannot be posted or the items cannot be written (none is then added).
     bool AddRubriques(const QStringList& codes);
-    /// "Supprimer": asks, then deletes the current pay item of the grade; a failure is told.
+    /// "Supprimer": posts the grade (refused: nothing more), asks, then deletes the current
+    /// pay item of the grade; a failure is told.
     bool DeleteRubrique();
     /// An amount typed into the pay item of row `row` (VALEUR2008 or VALEUR2007): "."
-    /// decimal, 0 to 21 767 823.35; written at once. False, with a message, when refused
-    /// (the stored amount stays).
+    /// decimal, 0 to 21 767 823.35; written at once, after the grade is posted. False, with a
+    /// message, when refused (the stored amount stays).
     bool SetRubriqueAmount(int row, const QString& column, const QString& text);
 
 private:

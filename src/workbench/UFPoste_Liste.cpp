@@ -184,7 +184,7 @@ TFPoste_Liste::TFPoste_Liste(Tfdb& db, QWidget* parent) : QDialog(parent), mDb(d
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->horizontalHeader()->setMinimumSectionSize(19);
     // Every caption is readable; the state column holds its icon only.
-    const int widths[] = {19, 55, 40, 165, 80, 60, 35, 35, 160, 175, 80};
+    const int widths[] = {19, 55, 40, 165, 80, 60, 35, 35, 120, 175, 80};
     QFont headerFont = DBGrid1->horizontalHeader()->font();
     headerFont.setBold(true);
     const QFontMetrics header(headerFont);
@@ -192,6 +192,9 @@ TFPoste_Liste::TFPoste_Liste(Tfdb& db, QWidget* parent) : QDialog(parent), mDb(d
         const int caption = header.horizontalAdvance(mModel->headerData(c, Qt::Horizontal).toString()) + 16;
         DBGrid1->setColumnWidth(c, c == 0 ? widths[c] : std::max(widths[c], caption));
     }
+    // The pay kinds read whole up to an employee paid all three.
+    DBGrid1->setColumnWidth(10, std::max(DBGrid1->columnWidth(10),
+                                         DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Trait-Rappel-Prime")) + 16));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);

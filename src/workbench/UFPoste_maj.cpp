@@ -186,6 +186,10 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
     accGrid->addWidget(BtnEditer, 1, 4);
     L6 = new QLabel(QStringLiteral("Erreur sur la clé RIB/RIP du poste"));
     L6->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
+    // The message's line is kept when it is empty: the fields above do not move.
+    QSizePolicy keep = L6->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    L6->setSizePolicy(keep);
     L6->setVisible(false);
     accGrid->addWidget(L6, 2, 0, 1, 5);
 
@@ -226,7 +230,7 @@ TFPoste_maj::TFPoste_maj(TPosteEdit& session, QWidget* parent) : QDialog(parent)
     fieldsGrid->setColumnStretch(0, 1);
     fieldsGrid->setColumnStretch(1, 1);
     fieldsGrid->setRowStretch(2, 1);
-    ScrollBox1 = new QScrollArea;
+    ScrollBox1 = new FocusScrollArea;
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidget(fields);
@@ -369,7 +373,7 @@ void TFPoste_maj::FieldEdited(const Binding& binding, const QString& text)
     if (!written)
         LoadFields();
     if (binding.column.startsWith(QLatin1String("RIB_"), Qt::CaseInsensitive))
-        ShowRIBMessage();
+        LoadFields();  // the bank may set the agency; the check message follows
 }
 
 void TFPoste_maj::LoadFields()
@@ -396,6 +400,8 @@ void TFPoste_maj::LoadFields()
         mSexe->setExclusive(true);
     }
     ShowEtat();
+    // A postal account's agency is set with its bank: the keyboard passes over it.
+    DBERIB_AGENCE->setEnabled(!mSession.PostalAccount());
     ShowRIBMessage();
 }
 

@@ -6,6 +6,7 @@
 #include "core/USituation.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QScopeGuard>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -401,9 +403,16 @@ TLignesModel* TLignesModel::Installer(QTreeView* tree, const QStringList& captio
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setDefaultAlignment(Qt::AlignCenter);
+    // The amount columns are as wide as the largest amount (in bold, as totals may be) or
+    // their caption: the inputs beside the grid keep the rest of the room.
+    QFont gras = tree->font();
+    gras.setBold(true);
+    const QFontMetrics mesure(gras);
+    const int montant = mesure.horizontalAdvance(QStringLiteral("00 000 000.00")) + 16;
     for (int c = 1; c < model->columnCount(); ++c) {
+        const int titre = mesure.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + 16;
         tree->header()->setSectionResizeMode(c, QHeaderView::Fixed);
-        tree->header()->resizeSection(c, 130);
+        tree->header()->resizeSection(c, std::max(montant, titre));
     }
     // The line colours are made to be read on a dark ground.
     QPalette palette = tree->palette();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -136,4 +137,11 @@ qint64 PeakMemoryGrowth(const std::function<void()>& run)
     run();
     const qint64 peak = StatusBytes("VmHWM");
     return reset && before >= 0 && peak >= 0 ? qMax<qint64>(0, peak - before) : -1;
+
+bool ShowActive(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }

@@ -57,6 +57,11 @@ struct RecordingProgress : ProgressSink {
 /// Types `text` into a text control one character at a time, as key presses carrying it.
 void TypeKeys(QWidget* control, const QString& text);
 
+/// Shows the window and makes it the active one, as the operator's click does, then waits
+/// until it is (on a real display with no window manager the program asks the X server for
+/// the focus itself). False when it never becomes active.
+bool ShowActive(QWidget* window);
+
 QString BinDir();
 /// Path of a fixture file under tests/data.
 QString TestDataPath(const QString& name);

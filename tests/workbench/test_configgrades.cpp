@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -830,3 +831,59 @@ TEST_F(ConfigGradesTest, RefusedStepsSayWhatFailedInFrench)
 }
 
 } // namespace
+
+TEST_F(ConfigGradesTest, ANewGradeShowsNoPayItemsAndNoActionReachesAnotherGradesRows)
+{
+    const QString rows1101 = QStringLiteral("select group_concat(code_rub || ':' || valeur2007 || '/' || valeur2008, ' ') "
+                                            "from (select * from bv_rub_grades where code_grade=1101 order by code_rub)");
+    const QString before = TextOf(rows1101);
+    ASSERT_FALSE(before.isEmpty());
+    const QString duplicate = QStringLiteral("Le code 1101 existe déjà : donnez au nouveau grade un autre code.");
+    struct Case {
+        const char* what;
+        std::function<bool(TConfigGrades&)> action;
+    };
+    const Case cases[] = {
+        {"Supprimer", [](TConfigGrades& s) { return s.DeleteRubrique(); }},
+        {"montant", [](TConfigGrades& s) { return s.SetRubriqueAmount(0, QStringLiteral("VALEUR2008"), QStringLiteral("5")); }},
+        {"Ajouter des Rubriques", [](TConfigGrades& s) { return s.AddRubriques({QStringLiteral("408")}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPrompts.prompter.entries.clear();
+        TConfigGrades s(mDb);
+        ASSERT_TRUE(s.Open());
+        ASSERT_TRUE(s.Grades.FindKey({1101}));
+        ASSERT_EQ(s.Rubriques.RecordCount(), 2);
+        ASSERT_TRUE(s.AppendGrade());
+        EXPECT_EQ(s.Rubriques.RecordCount(), 0);  // a grade not posted has no pay item
+        ASSERT_TRUE(s.SetGradeText(QStringLiteral("CODE_GRADE"), QStringLiteral("1101")));
+        EXPECT_EQ(s.Rubriques.RecordCount(), 0);  // not those of the grade whose code is typed
+        mPrompts.prompter.Answer(MsgAnswer::Ok);  // were a removal asked, it would be agreed
+        EXPECT_FALSE(c.action(s));
+        EXPECT_EQ(Messages(), QStringList{duplicate});
+        EXPECT_EQ(TextOf(rows1101), before);
+        EXPECT_EQ(s.Grades.GetState(), KeyedTable::State::Insert);
+    }
+}
+
+TEST_F(ConfigGradesTest, RemovingAPayItemOfANewGradeWithATakenCodeLeavesThatGradeAlone)
+{
+    const QString count1101 = QStringLiteral("select count(*) from bv_rub_grades where code_grade=1101");
+    const int before = IntOf(count1101);
+    ASSERT_GT(before, 0);
+    TConfigGrades s(mDb);
+    ASSERT_TRUE(s.Open());
+    TFConfig_Grades form(s);
+    ASSERT_TRUE(ShowActive(&form));
+    form.NavInsert->click();
+    QApplication::processEvents();
+    form.EditCode->setFocus();
+    QTest::keyClicks(form.EditCode, QStringLiteral("1101"));
+    EXPECT_EQ(form.RubriquesModel()->rowCount(), 0);
+    mPrompts.prompter.Answer(MsgAnswer::Ok);
+    form.BtnSupprimer->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Le code 1101 existe déjà : donnez au nouveau grade un autre code.")});
+    EXPECT_EQ(IntOf(count1101), before);
+}

@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(mDb.db_bv_personne.FindKey({matricule}));
         auto f = std::make_unique<Ecran>();
         f->Demarrer();
-        f->show();
+        EXPECT_TRUE(ShowActive(f.get()));
         QApplication::processEvents();
         return f;
     }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -59,14 +60,14 @@ public:
         QWidget* asking = QApplication::activeWindow();
         QWidget box;
         auto* ok = new QPushButton(QStringLiteral("OK"), &box);
-        box.show();
-        box.activateWindow();
         ok->setFocus();
-        QApplication::processEvents();
+        // On a real display the window system hands the focus over some time later.
+        EXPECT_TRUE(ShowActive(&box));
         box.hide();
-        if (asking)
+        if (asking) {
             asking->activateWindow();
-        QApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(asking));
+        }
         return mRecorder.Ask(icon, title, text, buttons, defaultAnswer);
     }
 
@@ -426,9 +427,7 @@ TEST_F(PostesWindowTest, ARefusedChildIsToldOnceAndItsRowCancelsAtOnce)
     TPosteEdit session(mDb, 10, false);
     ASSERT_TRUE(session.Begin());
     TFPoste_maj form(session);
-    form.show();
-    form.activateWindow();
-    QApplication::processEvents();
+    ASSERT_TRUE(ShowActive(&form));
     ASSERT_EQ(form.ChildModel->rowCount(), 1);
     struct Case {
         const char* what;
@@ -482,6 +481,76 @@ TEST_F(PostesWindowTest, ARefusedChildIsToldOnceAndItsRowCancelsAtOnce)
     EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
     form.BtnTerminer->click();
     EXPECT_TRUE(session.Finish(form.Saved()));
+}
+
+TEST_F(PostesWindowTest, ThePostalAccountTypedFieldByFieldKeepsItsPlaces)
+{
+    TPosteEdit session(mDb, 11, false);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    ASSERT_TRUE(ShowActive(&form));
+    const QList<QLineEdit*> parts = {form.DBERIB_BANQUE, form.DBERIB_AGENCE, form.DBERIB_COMPTE, form.DBERIB_CLE};
+    auto places = [&] {
+        QList<QPoint> out;
+        for (QLineEdit* e : parts)
+            out << e->mapTo(&form, QPoint(0, 0));
+        return out;
+    };
+    const QList<QPoint> before = places();
+    const QString key = TBankRef::RIBKey(QStringLiteral("000"), QStringLiteral("00000"), QStringLiteral("0087654321"));
+    const QString wrong = key == QLatin1String("11") ? QStringLiteral("12") : QStringLiteral("11");
+    // Bank, Tab, account, Tab, key: the agency of a postal account is 00000, passed over.
+    form.DBERIB_BANQUE->setFocus();
+    QTest::keyClicks(form.DBERIB_BANQUE, QStringLiteral("000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.DBERIB_COMPTE);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0087654321"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.DBERIB_CLE);
+    QTest::keyClicks(QApplication::focusWidget(), wrong);
+    QApplication::processEvents();
+    EXPECT_EQ(form.DBERIB_AGENCE->text(), QStringLiteral("00000"));
+    EXPECT_EQ(form.DBERIB_COMPTE->text(), QStringLiteral("0087654321"));
+    EXPECT_TRUE(form.L6->isVisible());
+    EXPECT_EQ(form.L6->text(), QStringLiteral("Clé de Contrôle erronée"));
+    EXPECT_EQ(places(), before);  // the message's line is there already
+    form.DBERIB_CLE->clear();
+    QTest::keyClicks(form.DBERIB_CLE, key);
+    QApplication::processEvents();
+    EXPECT_FALSE(form.L6->isVisible()) << form.L6->text().toStdString();
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(session.RIB(), QStringLiteral("000000000087654321") + key);
+}
+
+TEST_F(PostesWindowTest, OneClickOnCancelDropsTheNewChildWhateverIsTypedInItsCell)
+{
+    TPosteEdit session(mDb, 10, false);
+    ASSERT_TRUE(session.Begin());
+    TFPoste_maj form(session);
+    ASSERT_TRUE(ShowActive(&form));
+    ASSERT_EQ(form.ChildModel->rowCount(), 1);
+    const QString allowances = form.DBEdit6->text() + QLatin1Char('/') + form.DBEdit9->text();
+    // A date that is none, a valid one, a part of one, nothing.
+    for (const char* typed : {"32/13/2020", "12/05/2015", "12/0", ""}) {
+        SCOPED_TRACE(typed);
+        mPrompts.prompter.entries.clear();
+        QTest::mouseClick(form.NavInsert, Qt::LeftButton);
+        ASSERT_EQ(form.ChildModel->rowCount(), 2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor) && form.DBGrid1->isAncestorOf(editor));
+        QTest::keyClicks(editor, QString::fromUtf8(typed));
+        QTest::mouseClick(form.NavCancel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(form.ChildModel->rowCount(), 1);
+        EXPECT_EQ(mDb.db_bv_enfants.GetState(), KeyedTable::State::Browse);
+        EXPECT_TRUE(mPrompts.prompter.Texts().isEmpty()) << mPrompts.prompter.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
+        EXPECT_EQ(form.DBEdit6->text() + QLatin1Char('/') + form.DBEdit9->text(), allowances);
+        EXPECT_EQ(form.ChildModel->data(form.ChildModel->index(0, 1)).toString(), QStringLiteral("01/01/2010"));
+    }
+    form.BtnTerminer->click();
+    EXPECT_TRUE(session.Finish(form.Saved()));
+    EXPECT_EQ(Rows(QStringLiteral("bv_enfants"), 10), 1);
 }
 
 /// Statements that read the employee table whole (every row, or every row of a filter),

@@ -30,6 +30,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTableView>
 #include <QToolButton>
 
@@ -246,6 +249,140 @@ TEST_F(EcranBureau, TabOnTheMonthlySalaryFollowsTheScreensReadingOrder)
     for (QWidget* lu : {static_cast<QWidget*>(f.ENJ_Net), static_cast<QWidget*>(f.E20),
                         static_cast<QWidget*>(f.Enea), static_cast<QWidget*>(f.DBEdit1)})
         EXPECT_FALSE(chaine.contains(lu)) << lu->metaObject()->className();
+}
+
+TEST_F(EcranBureau, ColumnsAndPanelsAreSizedForWhatTheyShow)
+{
+    const QRect place = QGuiApplication::primaryScreen()->availableGeometry();
+    auto montre = [&](QWidget& w, const QSize& taille) {
+        w.show();
+        w.setGeometry(QRect(place.topLeft(), taille));
+        QApplication::processEvents();
+    };
+    // The back-pay and comparative screens' inputs need no sideways bar at 1024x768.
+    for (Fenetre& f : Fenetres()) {
+        if (f.nom != QLatin1String("rappel") && f.nom != QLatin1String("comparative"))
+            continue;
+        SCOPED_TRACE(f.nom.toStdString());
+        montre(*f.fenetre, {1024, 708});
+        for (QScrollArea* zone : f.fenetre->findChildren<QScrollArea*>())
+            EXPECT_EQ(zone->horizontalScrollBar()->maximum(), 0);
+        f.fenetre->hide();
+    }
+    // The grade window's designation reads whole at 800x600.
+    {
+        TFConfig_Grades grades(*mGrades);
+        montre(grades, {800, 540});
+        const int designation = grades.DBGrid2->fontMetrics().horizontalAdvance(QStringLiteral("Prime de rendement"));
+        EXPECT_GE(grades.DBGrid2->columnWidth(1), designation);
+        EXPECT_TRUE(DernierColonneEnVue(grades.DBGrid2));
+    }
+    // The positions list's pay kinds read whole at 1024x768, all columns in view.
+    {
+        TFPoste_Liste liste(mDb);
+        montre(liste, {1024, 708});
+        EXPECT_GE(liste.DBGrid1->columnWidth(10),
+                  liste.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Trait-Rappel-Prime")) + 8);
+        EXPECT_TRUE(DernierColonneEnVue(liste.DBGrid1));
+    }
+}
+
+/// The control lies within the viewport of the scrolling column that holds it, if any; one
+/// larger than the viewport fills it.
+::testing::AssertionResult DansSaColonne(const QWidget* w)
+{
+    if (!w)
+        return ::testing::AssertionFailure() << "aucun contrôle n'a le clavier";
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const auto* zone = qobject_cast<const QScrollArea*>(p);
+        if (!zone)
+            continue;
+        const QRect r(w->mapTo(zone->viewport(), QPoint(0, 0)), w->size());
+        const QSize vu = zone->viewport()->rect().intersected(r).size();
+        if (vu == r.size().boundedTo(zone->viewport()->size()))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << w->metaObject()->className() << " « " << w->property("text").toString().toStdString() << " » at ("
+               << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ") outside the column's "
+               << zone->viewport()->width() << "x" << zone->viewport()->height();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Geste {
+    const char* nom;
+    int touche;
+    int pas;  // moves of the focus walked from the start
+};
+
+/// Every gesture from every start.
+template <size_t N>
+std::vector<std::pair<Geste, QWidget*>> Gestes(const Geste (&gestes)[N], const QList<QWidget*>& departs)
+{
+    std::vector<std::pair<Geste, QWidget*>> out;
+    for (QWidget* d : departs)
+        for (const Geste& g : gestes)
+            out.emplace_back(g, d);
+    return out;
+}
+
+TEST_F(EcranBureau, TheFocusedFieldIsAlwaysInViewInItsScrollingColumn)
+{
+    // Maximised on screens of 1024x768 and 800x600.
+    const QSize tailles[] = {{1024, 708}, {800, 540}};
+    const Geste gestes[] = {{"Entrée", Qt::Key_Return, 40}, {"Bas", Qt::Key_Down, 40}, {"Haut", Qt::Key_Up, 40}, {"Tab", Qt::Key_Tab, 80}};
+    for (Fenetre& f : Fenetres()) {
+        if (f.nom == QLatin1String("liste_postes") || f.nom == QLatin1String("grades"))
+            continue;  // no scrolling column
+        SCOPED_TRACE(f.nom.toStdString());
+        QWidget& w = *f.fenetre;
+        for (QScrollArea* zone : w.findChildren<QScrollArea*>())
+            EXPECT_FALSE(zone->focusPolicy() & Qt::TabFocus) << "a scroll area is no Tab stop";
+        for (const QSize& taille : tailles) {
+            SCOPED_TRACE(taille.width());
+            w.resize(taille);
+            ASSERT_TRUE(ShowActive(&w));
+            EXPECT_TRUE(DansSaColonne(QApplication::focusWidget())) << "first focus";
+            QList<QWidget*> departs = {f.premier};
+            if (auto* fiche = dynamic_cast<TFPoste_maj*>(&w))
+                departs << fiche->DBEdit15;  // the account's fields are a second round of Enter
+            for (const auto& [g, depart] : Gestes(gestes, departs)) {
+                SCOPED_TRACE(g.nom);
+                depart->setFocus(Qt::OtherFocusReason);
+                QApplication::processEvents();
+                if (g.touche == Qt::Key_Up) {
+                    // From the end of the inputs back to the start.
+                    for (int i = 0; i < g.pas; ++i)
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                }
+                for (int i = 0; i < g.pas; ++i) {
+                    QWidget* depuis = QApplication::focusWidget();
+                    ASSERT_TRUE(depuis);
+                    QTest::keyClick(depuis, Qt::Key(g.touche));
+                    QWidget* vers = QApplication::focusWidget();
+                    ASSERT_FALSE(qobject_cast<QScrollArea*>(vers)) << "Tab landed on the scroll area";
+                    EXPECT_TRUE(DansSaColonne(vers)) << "step " << i << " from " << depuis->metaObject()->className()
+                                                     << " « " << depuis->property("text").toString().toStdString() << " »";
+                }
+            }
+            // A click on a field half hidden at the column's edge brings it whole in view.
+            for (QScrollArea* zone : w.findChildren<QScrollArea*>()) {
+                for (QLineEdit* e : zone->widget()->findChildren<QLineEdit*>()) {
+                    if (!e->isVisible() || !e->isEnabled() || !(e->focusPolicy() & Qt::ClickFocus) || DansSaColonne(e))
+                        continue;
+                    const QRect r(e->mapTo(zone->viewport(), QPoint(0, 0)), e->size());
+                    const QRect vue = zone->viewport()->rect().intersected(r);
+                    if (vue.isEmpty())
+                        continue;
+                    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, e->mapFrom(zone->viewport(), vue.center()));
+                    if (QApplication::focusWidget() == e) {
+                        EXPECT_TRUE(DansSaColonne(e)) << "after a click";
+                    }
+                }
+            }
+        }
+        w.hide();
+    }
 }
 
 } // namespace

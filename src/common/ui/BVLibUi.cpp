@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -64,6 +65,53 @@ bool EditNavKeyDown(QObject* sender, int key, const QList<QWidget*>& controls)
         return false;
     }
     return false;
+}
+
+FocusScrollArea::FocusScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    // Tab scrolls by itself; Enter, Up and Down and the program's own moves set the focus
+    // directly, and only the change of focus tells of them all.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ShowWhole(now); });
+}
+
+// The focus moves while the contents are destroyed: the area no longer follows it.
+FocusScrollArea::~FocusScrollArea() { disconnect(qApp, nullptr, this, nullptr); }
+
+void FocusScrollArea::ShowWhole(QWidget* control)
+{
+    if (!control || !widget() || !widget()->isAncestorOf(control))
+        return;
+    // The whole control, not only its text cursor as ensureWidgetVisible does; one larger
+    // than the view shows its start.
+    const QRect r(control->mapTo(widget(), QPoint(0, 0)), control->size());
+    const int margin = 4;
+    auto follow = [margin](QScrollBar* bar, int start, int size, int view) {
+        const int seen = bar->value();
+        const int m = std::clamp((view - size) / 2, 0, margin);
+        if (size >= view || start < seen)
+            bar->setValue(start - m);
+        else if (start + size > seen + view)
+            bar->setValue(start + size + m - view);
+    };
+    follow(horizontalScrollBar(), r.x(), r.width(), viewport()->width());
+    follow(verticalScrollBar(), r.y(), r.height(), viewport()->height());
+}
+
+bool FocusScrollArea::focusNextPrevChild(bool next)
+{
+    // Tab: the whole field comes into view (QScrollArea would show only its text cursor).
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    ShowWhole(focusWidget());
+    return true;
+}
+
+void FocusScrollArea::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    // A window made smaller keeps the field being typed in view.
+    ShowWhole(QApplication::focusWidget());
 }
 
 void StackControls(int top, int gap, const QList<QWidget*>& controls, bool visible)

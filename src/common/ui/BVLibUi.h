@@ -3,6 +3,7 @@
 // edit fields, stacking of option controls, fitting grid columns, the save confirmation,
 // the calculator shortcut and the themed title frame.
 #include <QList>
+#include <QScrollArea>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,23 @@ bool EditNavKeyDown(QObject* sender, int key, const QList<QWidget*>& controls);
 
 /// True when the control and every parent up the chain are enabled and visible.
 bool CanFocus(const QWidget* control);
+
+/// A scroll area that follows the keyboard: whatever gives a control inside it the focus
+/// (Enter, Up, Down, Tab, a click, the window's first focus), the control is scrolled into
+/// view. The area itself is no Tab stop.
+class FocusScrollArea : public QScrollArea {
+public:
+    explicit FocusScrollArea(QWidget* parent = nullptr);
+    ~FocusScrollArea() override;
+    FocusScrollArea(const FocusScrollArea&) = delete;
+    FocusScrollArea& operator=(const FocusScrollArea&) = delete;
+    /// Scrolls `control`, when it lies in the area, wholly into view.
+    void ShowWhole(QWidget* control);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
 
 /// Lays out the controls one under the other from `top`, `gap` pixels apart, shown or
 /// hidden; when shown, the first one gets the focus.
