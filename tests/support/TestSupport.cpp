@@ -137,6 +137,7 @@ qint64 PeakMemoryGrowth(const std::function<void()>& run)
     run();
     const qint64 peak = StatusBytes("VmHWM");
     return reset && before >= 0 && peak >= 0 ? qMax<qint64>(0, peak - before) : -1;
+}
 
 bool ShowActive(QWidget* window)
 {

@@ -40,6 +40,9 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kHelperFile), file);
+        // The other workbench runs its one test whole, whatever share of the tests this run is.
+        for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+            env.remove(QString::fromLatin1(name));
         mProcess.setProcessEnvironment(env);
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mProcess.start(QCoreApplication::applicationFilePath(),
