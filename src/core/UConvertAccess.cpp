@@ -186,14 +186,9 @@ QStringList TemplateTables(const QString& templateFile)
     Database db;
     if (!db.Open(templateFile, nullptr, true))
         return tables;
-    auto q = db.OpenQuery(QStringLiteral(
-        "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape "
-        "'\\' order by rowid"));
-    if (!q)
-        return tables;
-    for (q->First(); !q->Eof(); q->Next())
-        if (Key(q->Str(QStringLiteral("name"))) != QLatin1String("VERSION"))
-            tables << q->Str(QStringLiteral("name"));
+    for (const QString& name : db.TableNames())
+        if (Key(name) != QLatin1String("VERSION"))
+            tables << name;
     return tables;
 }
 

@@ -363,14 +363,7 @@ QString AbsentColumnsNote(const QString& table, const std::vector<ColumnInfo>& c
 QStringList TablesLeftBehind(const Database& old, const Database& work, const QStringList& carriedOld)
 {
     QStringList lines;
-    auto q = old.OpenQuery(QStringLiteral(
-        "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\' "
-        "order by rowid"));
-    if (!q)
-        return lines;
-    QStringList names;
-    for (q->First(); !q->Eof(); q->Next())
-        names << q->Str(QStringLiteral("name"));
+    const QStringList names = old.TableNames();
     auto count = [](const Database& db, const QString& sql) -> qint64 {
         auto c = db.OpenQuery(sql);
         return c && !c->Eof() ? c->Value(0).toLongLong() : 0;

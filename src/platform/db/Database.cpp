@@ -466,6 +466,17 @@ bool Database::TableExists(const QString& table) const
     return q && !q->IsEmpty();
 }
 
+QStringList Database::TableNames() const
+{
+    QStringList names;
+    auto q = OpenQuery(QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
+                                      "'sqlite\\_%' escape '\\' order by rowid"));
+    if (q)
+        for (q->First(); !q->Eof(); q->Next())
+            names << q->Value(0).toString();
+    return names;
+}
+
 void Database::CheckTransactionAlive() const
 {
     // After some failures (disk full, I/O error) the engine rolls the whole transaction back by

@@ -91,6 +91,9 @@ public:
     /// Declared columns of a table in their order (empty when the table is missing).
     QStringList TableColumns(const QString& table) const;
     bool TableExists(const QString& table) const;
+    /// The tables of the database in the order they were made, the engine's own left out;
+    /// empty when the catalogue cannot be read.
+    QStringList TableNames() const;
 
 private:
     friend class Transaction;
