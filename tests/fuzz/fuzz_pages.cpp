@@ -85,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool drawn = !HoldsPictures(pages);
     QList<QImage> images;
     if (drawn) {
+        // Qt lays a text out on its first drawing and may place it a pixel apart from every
+        // later drawing of the same text; the pages are compared from their second drawing.
+        Drawn(pages);
         images = Drawn(pages);
         if (pages.PageCount() > 0)
             FUZZ_CHECK(WriteQRPagesPdf(pages, FuzzScratchPath(QStringLiteral("pages.pdf")), &error));
