@@ -43,6 +43,7 @@ long PeakResidentKb()
 struct Zeros {
     zip_uint64_t size;
     zip_uint64_t done = 0;
+    zip_error_t error{};  // never set: making zeros cannot fail
 };
 
 zip_int64_t ZerosCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
@@ -68,7 +69,7 @@ zip_int64_t ZerosCallback(void* state, void* data, zip_uint64_t len, zip_source_
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
-        return 2 * sizeof(int);
+        return zip_error_to_data(&z->error, data, len);
     case ZIP_SOURCE_FREE:
         return 0;
     case ZIP_SOURCE_SUPPORTS:
@@ -108,6 +109,7 @@ QByteArray TemplateWithZeros(const QString& path, zip_uint64_t zeros)
         zip_file_add(archive, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
     }
     Zeros state{zeros};
+    zip_error_init(&state.error);
     zip_source_t* s = zip_source_function(archive, ZerosCallback, &state);
     const zip_int64_t index = zip_file_add(archive, ZerosPart, s, 0);
     zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
