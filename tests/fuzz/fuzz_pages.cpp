@@ -48,6 +48,20 @@ QList<QImage> Drawn(const TQRPages& pages)
     return images;
 }
 
+// Qt lays a text out over its first drawings: a page may draw a pixel apart from one drawing
+// to the next until it settles. Pages are compared as drawn once two drawings in a row agree.
+QList<QImage> Settled(const TQRPages& pages)
+{
+    QList<QImage> previous = Drawn(pages);
+    for (int round = 0; round < 4; ++round) {
+        QList<QImage> next = Drawn(pages);
+        if (next == previous)
+            break;
+        previous = std::move(next);
+    }
+    return previous;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -85,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool drawn = !HoldsPictures(pages);
     QList<QImage> images;
     if (drawn) {
-        images = Drawn(pages);
+        // Laying the pages out for the PDF changes how Qt draws the same texts next: the
+        // reference drawing comes after it.
         if (pages.PageCount() > 0)
             FUZZ_CHECK(WriteQRPagesPdf(pages, FuzzScratchPath(QStringLiteral("pages.pdf")), &error));
+        images = Settled(pages);
     }
     const QString saved = FuzzScratchPath(QStringLiteral("saved.QRP"));
     FUZZ_CHECK(SaveQRPages(pages, saved, &error));
@@ -96,6 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(again.PageCount() == pages.PageCount() && again.Title == pages.Title
                && again.PageSize == pages.PageSize);
     if (drawn)
-        FUZZ_CHECK(Drawn(again) == images);
+        FUZZ_CHECK(Settled(again) == images);
     return 0;
 }

@@ -112,6 +112,31 @@ QByteArray PicturePageFile(const QStringList& texts)
     return bytes;
 }
 
+// A page's fonts come back from its file as they were saved, whatever their family's name
+// holds (a family is one name: a comma in it separates nothing).
+TEST_F(PagesOutputTest, FontFamiliesComeBackFromThePageFileAsSaved)
+{
+    for (const char* name : {"DejaVu Sans", "Sans Seri,", "Serif, Sans", " Mono "}) {
+        SCOPED_TRACE(name);
+        TQRDrawStep step;
+        step.Box = QRectF(10, 10, 200, 20);
+        step.Font.setFamilies({QString::fromUtf8(name)});
+        step.Font.setPixelSize(13);
+        step.Text = QStringLiteral("Bar\u00e8me");
+        TQRPages pages;
+        TQRPageDrawing page;
+        page.Steps.push_back(step);
+        pages.Pages.append(page);
+        QString error;
+        ASSERT_TRUE(SaveQRPages(pages, Path("police.QRP"), &error)) << error.toStdString();
+        TQRPages loaded;
+        ASSERT_TRUE(LoadQRPages(Path("police.QRP"), loaded, &error)) << error.toStdString();
+        ASSERT_EQ(loaded.PageCount(), 1);
+        EXPECT_EQ(loaded.Pages[0].Steps.at(0).Font.family(), QString::fromUtf8(name));
+        EXPECT_EQ(loaded.Pages[0].Steps.at(0).Font.families(), QStringList{QString::fromUtf8(name)});
+    }
+}
+
 TEST_F(PagesOutputTest, PageFilesSavedAsPicturesStillOpen)
 {
     QFile old(Path("ancien.QRP"));

@@ -165,7 +165,10 @@ bool ReadFont(QDataStream& in, QFont& f)
     in >> family >> pixels >> weight >> italic >> underline >> strikeOut;
     if (in.status() != QDataStream::Ok || pixels < 1 || pixels > kMaxFontPixels || weight < 1 || weight > 1000)
         return false;
-    f = QFont(family);
+    // One family, as written: QFont's constructor would cut the name at its commas and
+    // trim it, and the page would draw with another font once saved again.
+    f = QFont();
+    f.setFamilies({family});
     f.setPixelSize(pixels);
     f.setWeight(QFont::Weight(weight));
     f.setItalic(italic);

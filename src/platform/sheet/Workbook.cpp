@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -151,12 +152,15 @@ QString RelationshipId(pugi::xml_node node)
     return {};
 }
 
-/// Column number at the start of a cell name ("AB12" → 28), 0 when none.
+/// Column number at the start of a cell name ("AB12" → 28), 0 when none; any number past
+/// the last column of a sheet (XFD, 16384) is answered as 16385, however many letters.
 int ColumnOf(const char* ref)
 {
     int column = 0;
     for (const char* p = ref; *p; ++p) {
         const char c = *p;
+        if (column > MaxSheetColumns)
+            return MaxSheetColumns + 1;
         if (c >= 'A' && c <= 'Z')
             column = column * 26 + (c - 'A' + 1);
         else if (c >= 'a' && c <= 'z')
@@ -342,7 +346,7 @@ struct XlsxWorkbookData {
 
     bool Load(XlsxWorkbook* book, const QString& path);
     bool LoadSheet(XlsxWorkbook* book, const QString& name, const QString& partPath, int index);
-    void PrepareSheet(XlsxSheetData& s);
+    bool PrepareSheet(XlsxSheetData& s);
     void WriteSheet(XlsxSheetData& s);
     QByteArray Package(QString& error);
 
@@ -374,6 +378,10 @@ bool XlsxWorkbookData::Load(XlsxWorkbook* book, const QString& path)
         error = QStringLiteral("Le modèle « %1 » n'est pas un classeur lisible : %2").arg(path, reason);
         return false;
     };
+    if (file.size() > ZipParts::MaxTotalBytes)
+        return fail(QStringLiteral("le fichier fait %1 octets, bien plus qu'un modèle (%2 Mo au plus)")
+                        .arg(file.size())
+                        .arg(ZipParts::MaxTotalBytes >> 20));
     if (!zip.Read(file.readAll(), why))
         return fail(why);
     templatePath = info.absoluteFilePath();
@@ -468,15 +476,17 @@ bool XlsxWorkbookData::LoadSheet(XlsxWorkbook* book, const QString& name, const 
         error = QStringLiteral("feuille « %1 » sans contenu").arg(name);
         return false;
     }
-    PrepareSheet(*s);
+    if (!PrepareSheet(*s))
+        return false;
     s->api = std::make_unique<XlsxSheet>(book, s.get());
     sheets.push_back(std::move(s));
     return true;
 }
 
 /// Indexes the rows, names every row and cell, writes shared formulas out in full and takes
-/// the merged areas, page breaks and active cell into memory.
-void XlsxWorkbookData::PrepareSheet(XlsxSheetData& s)
+/// the merged areas, page breaks and active cell into memory. False with `error` set when a
+/// row or a cell lies past the last row or column a workbook holds.
+bool XlsxWorkbookData::PrepareSheet(XlsxSheetData& s)
 {
     pugi::xml_node ws = s.doc.child("worksheet");
     s.sheetData = ChildInOrder(ws, "sheetData", WorksheetOrder);
@@ -489,9 +499,15 @@ void XlsxWorkbookData::PrepareSheet(XlsxSheetData& s)
     std::map<QString, SharedMaster> masters;
     std::vector<std::tuple<pugi::xml_node, int, int>> sharedUsers;
     for (pugi::xml_node row : s.sheetData.children("row")) {
-        int r = row.attribute("r").as_int();
-        if (r <= lastRow)
-            r = lastRow + 1;
+        const int written = row.attribute("r").as_int();  // as_int stops at the ends of an int
+        const int r = written <= lastRow ? lastRow + 1 : written;
+        if (r > MaxSheetRows) {
+            error = QStringLiteral("la ligne %1 de la feuille « %2 » est au-delà de la dernière ligne d'un "
+                                   "classeur (%3)")
+                        .arg(r == written ? Str(row.attribute("r").value()) : QString::number(r), s.name)
+                        .arg(MaxSheetRows);
+            return false;
+        }
         lastRow = r;
         SetAttr(row, "r", r);
         row.remove_attribute("spans");  // a hint only, wrong once cells move
@@ -501,6 +517,12 @@ void XlsxWorkbookData::PrepareSheet(XlsxSheetData& s)
             int column = ColumnOf(c.attribute("r").value());
             if (column <= lastColumn)
                 column = lastColumn + 1;
+            if (column > MaxSheetColumns) {
+                error = QStringLiteral("la cellule « %1 » de la feuille « %2 » est au-delà de la dernière colonne "
+                                       "d'un classeur (%3)")
+                            .arg(Str(c.attribute("r").value()), s.name, ColumnLetters(MaxSheetColumns));
+                return false;
+            }
             lastColumn = column;
             SetAttr(c, "r", CellName(r, column));
             pugi::xml_node f = c.child("f");
@@ -531,8 +553,11 @@ void XlsxWorkbookData::PrepareSheet(XlsxSheetData& s)
         ws.remove_child(merges);
     }
     if (pugi::xml_node breaks = ws.child("rowBreaks")) {
-        for (pugi::xml_node b : breaks.children("brk"))
-            s.breaks.insert(b.attribute("id").as_int() + 1);
+        for (pugi::xml_node b : breaks.children("brk")) {
+            const int id = b.attribute("id").as_int();
+            if (id < MaxSheetRows)  // a break below the last row is no break
+                s.breaks.insert(id + 1);
+        }
         ws.remove_child(breaks);
     }
     const pugi::xml_node view = ws.child("sheetViews").child("sheetView");
@@ -541,6 +566,7 @@ void XlsxWorkbookData::PrepareSheet(XlsxSheetData& s)
         if (a.IsValid())
             s.active = a;
     }
+    return true;
 }
 
 // ---- cells -----------------------------------------------------------------------------
@@ -1126,7 +1152,14 @@ XlsxWorkbook::~XlsxWorkbook() = default;
 bool XlsxWorkbook::Open(const QString& templatePath)
 {
     d = std::make_unique<XlsxWorkbookData>();
-    d->open = d->Load(this, templatePath);
+    try {
+        d->open = d->Load(this, templatePath);
+    } catch (const std::bad_alloc&) {
+        // No template needs memory the workbench cannot give: such a file is not one.
+        d = std::make_unique<XlsxWorkbookData>();
+        d->error = QStringLiteral("Le modèle « %1 » n'est pas un classeur lisible : la mémoire manque pour l'ouvrir")
+                       .arg(templatePath);
+    }
     if (!d->open) {
         const QString error = d->error;
         d = std::make_unique<XlsxWorkbookData>();

@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,7 +38,16 @@ bool ZipParts::Read(const QByteArray& bytes, QString& error)
         return false;
     }
     zip_error_fini(&ze);
+
+    // The announced sizes first, before anything is allocated for them.
+    struct Entry {
+        zip_uint64_t index;
+        QString name;
+        zip_uint64_t size;
+    };
+    std::vector<Entry> entries;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -48,19 +59,60 @@ bool ZipParts::Read(const QByteArray& bytes, QString& error)
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(QLatin1Char('/')))
             continue;  // a folder entry
-        zip_file_t* file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
+        if (st.size > zip_uint64_t(MaxPartBytes)) {
+            error = QStringLiteral("la partie « %1 » annonce %2 octets, bien plus qu'un modèle n'en contient "
+                                   "(%3 Mo au plus)")
+                        .arg(name)
+                        .arg(st.size)
+                        .arg(MaxPartBytes >> 20);
+            return false;
+        }
+        total += st.size;  // at most 2^26 per entry: no wrap for any number of entries
+        entries.push_back({zip_uint64_t(i), name, st.size});
+    }
+    // Deflate expands a stream at most 1032 times; stored parts not at all.
+    constexpr zip_uint64_t MaxExpansion = 1032;
+    if (total > zip_uint64_t(MaxTotalBytes) || total > zip_uint64_t(bytes.size()) * MaxExpansion) {
+        error = QStringLiteral("ses parties annoncent %1 octets en tout, bien plus que l'archive de %2 octets "
+                               "ne peut en contenir")
+                    .arg(total)
+                    .arg(bytes.size());
+        return false;
+    }
+
+    constexpr zip_uint64_t PieceBytes = 64 * 1024;
+    std::vector<char> piece(PieceBytes);
+    for (const Entry& entry : entries) {
+        zip_file_t* file = zip_fopen_index(archive.get(), entry.index, 0);
         if (!file) {
             error = QString::fromLocal8Bit(zip_strerror(archive.get()));
             return false;
         }
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(file, data.data(), st.size);
+        // One byte past the announced size is asked for, to see a part that holds more.
+        QByteArray data;
+        zip_uint64_t read = 0;
+        zip_int64_t got = 0;
+        while (read <= entry.size) {
+            got = zip_fread(file, piece.data(), std::min(PieceBytes, entry.size + 1 - read));
+            if (got <= 0)
+                break;
+            read += zip_uint64_t(got);
+            if (read > entry.size)
+                break;
+            data.append(piece.data(), qsizetype(got));
+        }
         zip_fclose(file);
-        if (got < 0 || zip_uint64_t(got) != st.size) {
-            error = QStringLiteral("partie « %1 » illisible").arg(name);
+        if (read > entry.size) {
+            error = QStringLiteral("la partie « %1 » contient plus que les %2 octets qu'elle annonce")
+                        .arg(entry.name)
+                        .arg(entry.size);
             return false;
         }
-        mParts.emplace_back(name, data);
+        if (got < 0 || read != entry.size) {
+            error = QStringLiteral("partie « %1 » illisible").arg(entry.name);
+            return false;
+        }
+        mParts.emplace_back(entry.name, data);
     }
     return true;
 }
