@@ -283,16 +283,19 @@ TEST_F(MainWinHoldTest, WhereNoMarkCanBeMadeTheWorkbenchConnectsAsItDidWithoutOn
     EXPECT_EQ(mPrompts.prompter.entries.size(), 0u) << mPrompts.prompter.Texts().join("\n").toStdString();
     mSession->Disconnect();
 
-    // A folder (or medium) where nothing can be written (the superuser writes in any folder).
-    if (::geteuid() == 0)
-        return;
+    // A folder (or medium) where no file can be made, even by the superuser.
     const QString file = Shared();
-    ASSERT_EQ(::chmod(QFile::encodeName(mOther.path()).constData(), 0555), 0);
-    NewSession({file});
-    const bool connected = mSession->Connect();
-    ::chmod(QFile::encodeName(mOther.path()).constData(), 0755);
+    bool connected = false;
+    {
+        ScopedImmutable readOnly(mOther.path());
+        if (!readOnly.IsSet())
+            SKIP_UNLESS_UNDER_CI("the immutable flag cannot be set on this file system");
+        NewSession({file});
+        connected = mSession->Connect();
+        EXPECT_FALSE(QFileInfo::exists(MarkOf(file)));
+        mSession->Disconnect();
+    }
     EXPECT_TRUE(connected) << mPrompts.prompter.Texts().join("\n").toStdString();
-    EXPECT_FALSE(QFileInfo::exists(MarkOf(file)));
 }
 
 namespace {
