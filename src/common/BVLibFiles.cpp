@@ -102,16 +102,33 @@ QString NumberedBackupName(const QString& path)
     }
 }
 
+namespace {
+
+QStringList TextLines(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
 QStringList ReadCp1256Lines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringDecoder decoder("windows-1256");
-    const QString text = decoder.decode(file.readAll());
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return TextLines(decoder.decode(file.readAll()));
+}
+
+QStringList ReadScriptFileLines(const QString& path)
+{
+    static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(bom.size()) != bom)
+        return ReadCp1256Lines(path);
+    return TextLines(QString::fromUtf8(file.readAll()));
 }

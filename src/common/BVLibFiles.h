@@ -41,3 +41,7 @@ QString NumberedBackupName(const QString& path);
 /// The lines of a code-page 1256 text file; CR+LF, LF and CR all end a line, and the break
 /// that ends the last line opens no new one. Empty when the file cannot be read.
 QStringList ReadCp1256Lines(const QString& path);
+/// The lines of a script file (update file, configuration preset): code-page 1256 text, or
+/// UTF-8 after a byte-order mark, which an editor saving in UTF-8 puts first; lines as
+/// ReadCp1256Lines cuts them.
+QStringList ReadScriptFileLines(const QString& path);

@@ -171,21 +171,6 @@ private:
     sqlite3* mDb = nullptr;
 };
 
-/// The lines of a script file: CP-1256 text, or UTF-8 after a byte-order mark, which an
-/// editor saving in UTF-8 puts first.
-QStringList ScriptLines(const QString& path)
-{
-    static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(bom.size()) != bom)
-        return ReadCp1256Lines(path);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 }  // namespace
 
 QString TransactionStatementRefusal(const SQLScript& script, const QString& path)
@@ -228,7 +213,7 @@ std::optional<SQLScript> ReadSQLScript(const QString& path)
 {
     if (!QFile::exists(path))
         return std::nullopt;
-    const QStringList lines = ScriptLines(path);
+    const QStringList lines = ReadScriptFileLines(path);
 
     const QString monthBegin = SQLQuote(StoredDateText(FirstDayOfMonth(Today())));
     const QString monthEnd = SQLQuote(StoredDateText(LastDayOfMonth(Today())));

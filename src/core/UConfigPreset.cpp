@@ -73,9 +73,9 @@ private:
 
 enum class LineVerdict { Configures, WritesProtected, NotAWrite, SeveralStatements };
 
-/// Prepares every statement of `sql` in turn and judges the line. `table` receives the
-/// protected table written.
-LineVerdict JudgeLine(sqlite3* db, const QString& sql, QString* table)
+/// Prepares every statement of `sql` in turn and judges the line, with the authorizer of
+/// `access` on the connection. `table` receives the protected table written.
+LineVerdict JudgeLine(sqlite3* db, StatementAccess& access, const QString& sql, QString* table)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char* pos = utf8.constData();
@@ -83,14 +83,10 @@ LineVerdict JudgeLine(sqlite3* db, const QString& sql, QString* table)
     int statements = 0;
     bool notAWrite = false;
     while (pos < end) {
-        StatementAccess access;
+        access = StatementAccess{};
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        int rc = SQLITE_OK;
-        {
-            AuthorizerScope scope(db, &access);
-            rc = sqlite3_prepare_v2(db, pos, int(end - pos), &stmt, &tail);
-        }
+        const int rc = sqlite3_prepare_v2(db, pos, int(end - pos), &stmt, &tail);
         const bool readOnly = stmt && sqlite3_stmt_readonly(stmt);
         sqlite3_finalize(stmt);
         if (rc != SQLITE_OK)
@@ -149,10 +145,14 @@ QString PresetStatementRefusal(Database& db, const SQLScript& script, const QStr
     sqlite3* handle = db.Handle();
     if (!handle)
         return {};
+    // Set once for the whole file: setting an authorizer expires the connection's prepared
+    // statements.
+    StatementAccess access;
+    AuthorizerScope scope(handle, &access);
     for (const SQLScript::Statement& statement : script.Statements) {
         QString table;
         QString reason;
-        switch (JudgeLine(handle, statement.Sql, &table)) {
+        switch (JudgeLine(handle, access, statement.Sql, &table)) {
         case LineVerdict::Configures:
             continue;
         case LineVerdict::WritesProtected:

@@ -212,6 +212,9 @@ QString UserDsnFile()
 
 bool RegisterAccessDSN(const QString& dsn, const QString& file)
 {
+    // A line break in a value would open lines, even sections, of its own.
+    if (HoldsControlCharacter(dsn) || HoldsControlCharacter(QFileInfo(file).absoluteFilePath()))
+        return false;
     const QString path = UserDsnFile();
     QByteArray content;
     QFile in(path);
@@ -221,9 +224,6 @@ bool RegisterAccessDSN(const QString& dsn, const QString& file)
         content = in.readAll();
         in.close();
     }
-    // A line break in a value would open lines, even sections, of its own.
-    if (HoldsControlCharacter(dsn) || HoldsControlCharacter(QFileInfo(file).absoluteFilePath()))
-        return false;
     const QByteArray name = dsn.toUtf8();
     IniBytes ini(content);
     ini.Set(kDataSources, name, QByteArrayLiteral("SQLite3"));

@@ -8,6 +8,7 @@
 #include "core/UConvertDatabase.h"
 #include "platform/access/AccessReader.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+
+using dbdetail::QuoteName;
 
 namespace
 {
@@ -35,11 +38,6 @@ QString Key(const QString& s)
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-/// A table or column name as SQL names it.
-QString QuotedName(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 /// The progress display of a conversion: the conversion's own when the program set one.
@@ -234,7 +232,7 @@ struct Column {
 std::vector<Column> ColumnsOf(const Database& db, const QString& table)
 {
     std::vector<Column> columns;
-    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QuotedName(table)));
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(table)));
     if (!q)
         return columns;
     for (q->First(); !q->Eof(); q->Next())
@@ -300,7 +298,7 @@ bool CarriedExactly(const Database& db, const QString& table, const Column& colu
             return false;
         auto q = db.OpenQuery(QStringLiteral("select count(*) from %1 where typeof(%2) = 'real' and %2 <> cast(%2 as "
                                              "integer)")
-                                  .arg(QuotedName(table), QuotedName(column.name)));
+                                  .arg(QuoteName(table), QuoteName(column.name)));
         return q && !q->IsEmpty() && q->Value(0).toLongLong() == 0;
     }
     case ColumnKind::Number:
@@ -507,7 +505,7 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
                 throw DbError(error);
             for (const Rename& r : renames)
                 working.Execute(QStringLiteral("alter table %1 rename column %2 to %3")
-                                    .arg(QuotedName(r.table), QuotedName(r.from), QuotedName(r.to)));
+                                    .arg(QuoteName(r.table), QuoteName(r.from), QuoteName(r.to)));
         } catch (const DbError& e) {
             Fail(QStringLiteral("Sa copie de travail n'a pas pu être préparée (%1).").arg(e.message()));
             return false;
@@ -529,7 +527,7 @@ bool TAccessConversion::Convert(const QString& workingFile, const QString& templ
     if (status == ConvertStatus::OtherVersion) // cannot happen: the marker was read above
         Fail(QStringLiteral("Sa version (%1) a changé pendant la conversion.").arg(version));
     // (an earlier version's conversion names the columns its tables lacked, with their values)
-    if (status == ConvertStatus::Converted && !absent.isEmpty() && Key(version) == Key(DATABASE_VERSION))
+    if (status == ConvertStatus::Converted && !absent.isEmpty() && current)
         ShowMessageBox(kTitle,
                        QStringLiteral("Conversion du fichier Access %1 : ces colonnes, absentes de l'ancien fichier, "
                                       "prennent leur valeur par défaut :\n- %2\n")

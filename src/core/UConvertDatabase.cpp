@@ -7,6 +7,7 @@
 #include "core/UConnect.h"
 #include "core/ucalcul.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+
+using dbdetail::QuoteName;
 
 namespace
 {
@@ -38,10 +41,6 @@ QString Key(const QString& s)
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-QString QuotedName(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 /// A failed step of the conversion, with the reason told to the operator.
@@ -70,7 +69,7 @@ struct ColumnInfo {
 std::vector<ColumnInfo> ColumnInfos(const Database& db, const QString& table)
 {
     std::vector<ColumnInfo> columns;
-    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QuotedName(table)));
+    auto q = db.OpenQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(table)));
     if (!q)
         return columns;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -372,7 +371,7 @@ QStringList TablesLeftBehind(const Database& old, const Database& work, const QS
         const QString key = Key(name);
         if (carriedOld.contains(key) || key == QLatin1String("VERSION") || key == QLatin1String("UPDATESQLFILEHIST"))
             continue;
-        const qint64 rows = count(old, QStringLiteral("select count(*) from ") + QuotedName(name));
+        const qint64 rows = count(old, QStringLiteral("select count(*) from ") + QuoteName(name));
         if (rows <= 0)
             continue;
         const QString head = QStringLiteral("la table %1 de l'ancien fichier (%2) n'est pas reprise : ")
@@ -455,13 +454,14 @@ void FillWorkingCopy(Database& work, const Database& old, const QString& databas
             const QString newName = Key(spelled);
             const QString oldName =
                 entry.contains(QLatin1Char(';')) ? Key(entry.section(QLatin1Char(';'), 1)) : newName;
-            carriedOld << oldName;
-            // A table missing on either side keeps the template's rows.
+            // A table missing on either side keeps the template's rows (and one of the old
+            // file without a table of its name in the new version is said to be left behind).
             if (!newName.isEmpty() && !oldName.isEmpty() && work.TableExists(newName) &&
                 old.TableExists(oldName)) {
+                carriedOld << oldName;
                 const QStringList newFields = work.TableColumns(newName);
                 const QStringList oldFields = old.TableColumns(oldName);
-                work.Execute(QStringLiteral("delete from ") + QuotedName(newName));
+                work.Execute(QStringLiteral("delete from ") + QuoteName(newName));
                 const int rows = CopyTable(work, newName, old, oldName, targetVersion, sourceVersion, newFields,
                                            oldFields, onRecord, &notes.refused);
                 if (upgrade && rows > 0) {
@@ -573,7 +573,7 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
               const TConvertRecordProc& onRecord, std::vector<TRefusedRow>* refused)
 {
     QString error;
-    auto rows = source.OpenQuery(QStringLiteral("select * from ") + QuotedName(sourceTable), &error);
+    auto rows = source.OpenQuery(QStringLiteral("select * from ") + QuoteName(sourceTable), &error);
     if (!rows)
         throw DbError(QStringLiteral("la table %1 ne peut pas être lue (%2)").arg(sourceTable, error));
 
@@ -655,15 +655,15 @@ int CopyTable(Database& destination, const QString& destinationTable, const Data
         for (const QString& field : destinationFields) {
             if (!row.IsSet(field))
                 continue;
-            names << QuotedName(field);
+            names << QuoteName(field);
             marks << QStringLiteral("?%1").arg(values.size() + 1);
             values << row.Value(field);
         }
         const QString sql =
             names.isEmpty()
-                ? QStringLiteral("insert into %1 default values").arg(QuotedName(destinationTable))
+                ? QStringLiteral("insert into %1 default values").arg(QuoteName(destinationTable))
                 : QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(QuotedName(destinationTable), names.join(QLatin1Char(',')),
+                      .arg(QuoteName(destinationTable), names.join(QLatin1Char(',')),
                            marks.join(QLatin1Char(',')));
         try {
             destination.Execute(sql, values);

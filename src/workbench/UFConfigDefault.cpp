@@ -48,7 +48,7 @@ void TConfigPresets::Reload()
         dir.entryInfoList({QStringLiteral("*.conf")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
         // The name is listed in capitals; the file keeps its own name on disk.
-        mEntries.push_back({ScriptHeaderValue(ReadCp1256Lines(file.filePath()), QStringLiteral("MESSAGE")),
+        mEntries.push_back({ScriptHeaderValue(ReadScriptFileLines(file.filePath()), QStringLiteral("MESSAGE")),
                             Trimmed(file.fileName()).toUpper(), file.filePath()});
     }
 }

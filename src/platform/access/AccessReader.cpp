@@ -255,22 +255,19 @@ int FixedSizeOf(int type)
 
 /// The definition of a table as the file keeps it, from its first page `page`: that page whole,
 /// then each next one (named at byte 4 of the one before) after its 8-byte header, until
-/// `need` bytes are there or the chain ends. Shorter when the chain ends first.
-QByteArray DefinitionBytes(const QString& accessFile, int pageSize, quint32 page, qsizetype need)
+/// `need` bytes are there or the chain ends. Shorter when the chain ends first. The pages are
+/// read through libmdb, which decodes those of an encoded file as it reads them.
+QByteArray DefinitionBytes(MdbHandle* mdb, quint32 page, qsizetype need)
 {
     constexpr int kMostPages = 64;
-    QFile f(accessFile);
+    const qsizetype pageSize = qsizetype(mdb->fmt->pg_size);
     QByteArray bytes;
-    if (!f.open(QIODevice::ReadOnly))
-        return bytes;
     for (int n = 0; n < kMostPages && page != 0 && bytes.size() < need; ++n) {
-        if (!f.seek(qint64(page) * pageSize))
+        if (mdb_read_alt_pg(mdb, page) != pageSize)
             break;
-        const QByteArray pageBytes = f.read(pageSize);
-        if (pageBytes.size() != pageSize)
-            break;
+        const QByteArray pageBytes(reinterpret_cast<const char*>(mdb->alt_pg_buf), pageSize);
         bytes += n == 0 ? pageBytes : pageBytes.mid(8);
-        page = Raw<quint32>(reinterpret_cast<const unsigned char*>(pageBytes.constData()), 4);
+        page = Raw<quint32>(mdb->alt_pg_buf, 4);
     }
     return bytes;
 }
@@ -308,13 +305,13 @@ QString FixedTypeName(int type)
 /// (AccessColumnsFault). libmdb gives the columns sorted by number with their names, but not
 /// every size as the file has it (a yes/no column's reads as 0): the sizes and the count of
 /// columns the table records are taken from the definition itself.
-void CheckColumns(const MdbFile& file, const QString& accessFile, MdbTableDef* table, quint32 page,
+void CheckColumns(const MdbFile& file, MdbTableDef* table, quint32 page,
                   const QString& name)
 {
     const MdbFormatConstants* fmt = file.Handle()->fmt;
     const qsizetype first = fmt->tab_cols_start_offset + qsizetype(table->num_real_idxs) * fmt->tab_ridx_entry_size;
     const qsizetype need = first + qsizetype(table->num_cols) * fmt->tab_col_entry_size;
-    const QByteArray raw = DefinitionBytes(accessFile, int(fmt->pg_size), page, need);
+    const QByteArray raw = DefinitionBytes(file.Handle(), page, need);
     if (raw.size() < need)
         throw ReadFailure{QStringLiteral("la définition de la table %1 est illisible").arg(name)};
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
@@ -644,7 +641,7 @@ void ReadInto(const QString& accessFile, Database& target, const AccessProgressF
         std::unique_ptr<MdbTableDef, TableDefFree> def(mdb_read_table(entry));
         if (!def || !mdb_read_columns(def.get()))
             throw ReadFailure{QStringLiteral("la définition de la table %1 est illisible").arg(name)};
-        CheckColumns(file, accessFile, def.get(), quint32(entry->table_pg), name);
+        CheckColumns(file, def.get(), quint32(entry->table_pg), name);
         state.totalRows += def->num_rows;
         tables.push_back({std::move(def), name});
     }

@@ -354,8 +354,10 @@ void Database::FileReplaced() const
 void Database::CheckFileInPlace() const
 {
     // The engine would go on reading the file it opened, wherever it went, and would only say
-    // "readonly database" at the first write.
-    if (mDb && (mReplaced || !FileStillInPlace()))
+    // "readonly database" at the first write. Looked at between transactions only: the
+    // statements inside one follow its first, and a write there to a moved file is refused by
+    // the engine itself (SQLITE_READONLY_DBMOVED).
+    if (mDb && (mReplaced || (sqlite3_get_autocommit(mDb) && !FileStillInPlace())))
         FileReplaced();
 }
 
@@ -516,6 +518,7 @@ Transaction::Transaction(Database& db) : mDb(db)
         mSavepoint = QStringLiteral("velmora_sp%1").arg(mDb.mSavepointDepth + 1);
         mDb.RunControl(QStringLiteral("SAVEPOINT ") + mSavepoint);
     } else {
+        mDb.CheckFileInPlace();
         mDb.RunControl(QStringLiteral("BEGIN"));
     }
     ++mDb.mSavepointDepth;
