@@ -404,7 +404,12 @@ void TPayScreenBase::CreePeriodes()
     for (QLineEdit* e : {EPeriode_du, EPeriode_au}) {
         // A date typed key by key passes through other dates ("2/01/2025" on the way to
         // "28/01/2025"): it is applied only once its field is left.
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { QuitteIntervalle(e); });
+        // (A field also finishes its editing when the operator turns to another window: the
+        // date stays as typed until the field is really left.)
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (isActiveWindow())
+                QuitteIntervalle(e);
+        });
         e->installEventFilter(this);
     }
     connect(Button5, &QPushButton::clicked, this, &TPayScreenBase::Rafraichir);

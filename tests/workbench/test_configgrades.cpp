@@ -703,8 +703,7 @@ TEST_F(ConfigGradesTest, TypedNumbersAreKeptAsTypedAndRefusedWithTheirReason)
     TConfigGrades s(mDb);
     ASSERT_TRUE(s.Open());
     TFConfig_Grades form(s);
-    form.show();
-    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(ShowActive(&form));
     ASSERT_TRUE(s.Grades.FindKey({1101}));
     const QString categorie = s.GradeText(QStringLiteral("categorie"));
     const struct {

@@ -672,7 +672,7 @@ TEST_F(ProprieteRubrique, EveryPayScreenRecomputesAfterADefinitionSave)
         TFPoste_prime f;
         ASSERT_TRUE(mDb.db_bv_personne.FindKey({11}));
         f.Demarrer();
-        f.show();
+        ASSERT_TRUE(ShowActive(&f));
         f.DBEdit1->setFocus();
         ASSERT_TRUE(f.Traitement());
         TTraitementEx& t = *f.Traitement();

@@ -40,16 +40,6 @@ protected:
         f.Button5->click();
     }
 
-    /// The window active, so that the keyboard focus moves as on a desktop. The offscreen
-    /// platform may not activate windows: false then, and the tests leave a field as its
-    /// focus-out would.
-    static bool Active(QWidget& f)
-    {
-        f.activateWindow();
-        QApplication::setActiveWindow(&f);
-        return QTest::qWaitForWindowActive(&f, 2000);
-    }
-
     /// What the money depends on: the interval, the absence of each period, the net shown.
     struct Etat {
         QDate du, au;
@@ -140,7 +130,7 @@ TEST_F(DatesTapees, ADateTypedKeyByKeyIsAppliedWhenLeftAndNeverCutsTheAbsenceOnI
 
         // Into the end date, as the operator does: its field takes the focus (the screen
         // then shows the totals of the periods), the selection is made with the keys.
-        const bool active = Active(*f);
+        const bool active = ShowActive(f.get());
         f->EPeriode_au->setFocus(Qt::TabFocusReason);
         if (!active || !f->EPeriode_au->hasFocus())
             Choisit(f->CBPeriode, 0);
@@ -192,6 +182,48 @@ TEST_F(DatesTapees, ADateTypedKeyByKeyIsAppliedWhenLeftAndNeverCutsTheAbsenceOnI
     }
 }
 
+// Turning to another window halfway through a date applies nothing and says nothing; the
+// date is taken when its field is left once the operator is back.
+TEST_F(DatesTapees, ADateHalfTypedStaysAsItIsWhileTheOperatorTurnsToAnotherWindow)
+{
+    for (const Ecran ecran : {Ecran::Rappel, Ecran::Prime}) {
+        SCOPED_TRACE(int(ecran));
+        auto f = Ouvre(ecran);
+        ASSERT_TRUE(f && f->Traitement());
+        Intervalle(*f, "16/12/2024", "31/01/2025");
+        mPrompts.prompter.entries.clear();
+        ASSERT_TRUE(ShowActive(f.get()));
+        f->EPeriode_au->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(f->EPeriode_au->hasFocus());
+        const Etat avant = Lit(*f);  // (the date fields show the totals of the periods)
+        f->EPeriode_au->selectAll();
+        QTest::keyClicks(f->EPeriode_au, "2/01/2025");  // on its way to 28/01/2025
+
+        QWidget autre;
+        autre.resize(200, 100);
+        ASSERT_TRUE(ShowActive(&autre));
+        QApplication::processEvents();
+        EXPECT_EQ(Lit(*f), avant);
+        EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
+        EXPECT_EQ(f->EPeriode_au->text(), "2/01/2025");
+
+        autre.hide();
+        ASSERT_TRUE(ShowActive(f.get()));
+        f->EPeriode_au->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->EPeriode_au, Qt::Key_End);
+        QTest::keyClick(f->EPeriode_au, Qt::Key_Home);
+        QTest::keyClick(f->EPeriode_au, Qt::Key_Right);
+        QTest::keyClick(f->EPeriode_au, '8');
+        ASSERT_EQ(f->EPeriode_au->text(), "28/01/2025");
+        QTest::keyClick(f->EPeriode_au, Qt::Key_Tab);
+        EXPECT_EQ(f->Traitement()->Parametres->Data.periode_au, QDate(2025, 1, 28));
+        EXPECT_EQ(Lit(*f).absences, avant.absences);
+        EXPECT_TRUE(mPrompts.prompter.entries.empty()) << mPrompts.prompter.Texts().join('\n').toStdString();
+        mPrompts.prompter.Answer(MsgAnswer::No);
+        f->done(QDialog::Rejected);
+    }
+}
+
 TEST_F(DatesTapees, ATextThatIsNotADateIsToldWhenLeftAndTheIntervalInForceStays)
 {
     for (const Ecran ecran : {Ecran::Rappel, Ecran::Prime}) {
@@ -226,10 +258,10 @@ TEST_F(DatesTapees, BothDatesOfANewIntervalAreTypedBeforeItIsChecked)
     TTraitementEx* t = f->Traitement();
     Intervalle(*f, "16/12/2024", "31/01/2025");
     mPrompts.prompter.entries.clear();
-    const bool active = Active(*f);
+    const bool active = ShowActive(f.get());
     f->EPeriode_du->setFocus(Qt::TabFocusReason);
     if (!active || !f->EPeriode_du->hasFocus())
-        GTEST_SKIP() << "the platform gives no keyboard focus";
+        SKIP_UNLESS_UNDER_CI("the platform gives no keyboard focus");
 
     f->EPeriode_du->selectAll();
     QTest::keyClicks(f->EPeriode_du, "16/12/2025");

@@ -229,7 +229,6 @@ TEST_F(EcranRappel, AnInputBeingTypedStaysWithItsSituation)
     auto f = Ouvre<TFPoste_Rappel>(21);
     TTraitementEx* t = f->Traitement();
     ASSERT_TRUE(t);
-    QApplication::setActiveWindow(f.get());
     f->EEchelon->setFocus();
     ASSERT_TRUE(f->EEchelon->hasFocus());
     // Typed, not yet left, when the other tab is chosen.

@@ -260,8 +260,7 @@ TEST_F(RetraiteEcranTest, EditorGradesCopiedAndTheDefaultBonification)
             e.CB_ct->setCurrentIndex(1);
             // Enter moves on through the fields that take the focus (the children's
             // counts and the mutual rate cannot).
-            e.show();
-            QApplication::setActiveWindow(&e);
+            ASSERT_TRUE(ShowActive(&e));
             e.EEchelon->setFocus();
             Key(e.EEchelon, Qt::Key_Return);
             EXPECT_TRUE(e.Etaux_exonirg->hasFocus());

@@ -38,8 +38,7 @@ protected:
         EXPECT_TRUE(mDb.db_bv_personne.FindKey({matricule}));
         std::unique_ptr<TPayScreenBase> f = ecran();
         f->Demarrer();
-        f->show();
-        QApplication::setActiveWindow(f.get());
+        EXPECT_TRUE(ShowActive(f.get()));
         QApplication::processEvents();
         return f;
     }
