@@ -137,6 +137,8 @@ QString HoldMarkFile(const QString& databaseFile)
     return QDir(folder.isEmpty() ? designated.absolutePath() : folder).filePath(designated.fileName() + kSuffix);
 }
 
+bool IsHoldMarkFile(const QString& fileName) { return fileName.endsWith(kSuffix); }
+
 bool ReadHoldMark(const QString& markFile, TDatabaseHolder& holder)
 {
     bool missing = false;

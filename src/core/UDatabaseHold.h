@@ -24,6 +24,8 @@ QString HolderText(const TDatabaseHolder& holder);
 /// The mark of `databaseFile`: beside the file it designates (through symbolic links), under
 /// its name followed by ".verrou", so that every way of reaching the file finds the same mark.
 QString HoldMarkFile(const QString& databaseFile);
+/// Whether `fileName` is named as the mark of a database.
+bool IsHoldMarkFile(const QString& fileName);
 
 /// The holder a mark names; false when the file is missing or names nobody readable.
 bool ReadHoldMark(const QString& markFile, TDatabaseHolder& holder);

@@ -90,6 +90,13 @@ std::optional<int> TPosteListe::NewMatricule() const
     return q->Int(QStringLiteral("new"), 0) + 1;
 }
 
+void TPosteListe::DeleteRowsOf(int matricule, bool withEmployee)
+{
+    for (const QString& table : PosteTables)
+        if (withEmployee || table != QLatin1String("bv_personne"))
+            mDb.Database1().Execute(QStringLiteral("delete from %1 where matricule=%2").arg(table).arg(matricule));
+}
+
 bool TPosteListe::Add(int gradeItem, const std::function<bool(int)>& editor)
 {
     const auto matricule = NewMatricule();
@@ -101,9 +108,7 @@ bool TPosteListe::Add(int gradeItem, const std::function<bool(int)>& editor)
         Transaction tr(mDb.Database1());
         // Rows left under this matricule by an earlier holder of it (the deletion of older
         // programs removed only the employee row) are not the new employee's.
-        for (const QString& table : PosteTables)
-            if (table != QLatin1String("bv_personne"))
-                mDb.Database1().Execute(QStringLiteral("delete from %1 where matricule=%2").arg(table).arg(*matricule));
+        DeleteRowsOf(*matricule, false);
         RefreshTables(*matricule);
         t.Append();
         t.SetValue(QStringLiteral("matricule"), *matricule);
@@ -166,8 +171,7 @@ bool TPosteListe::DeletePoste(int matricule)
     try {
         IgnoreErrors([&] { Table().Cancel(); });
         Transaction tr(mDb.Database1());
-        for (const QString& table : PosteTables)
-            mDb.Database1().Execute(QStringLiteral("delete from %1 where matricule=%2").arg(table).arg(matricule));
+        DeleteRowsOf(matricule, true);
         tr.Commit();
         done = true;
     } catch (const DbError& e) {

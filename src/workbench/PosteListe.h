@@ -53,6 +53,9 @@ public:
     static const QStringList PosteTables;
 
 private:
+    /// Deletes the rows of `matricule` in every table of PosteTables (its employee row only
+    /// when `withEmployee`), in the caller's transaction.
+    void DeleteRowsOf(int matricule, bool withEmployee);
     /// Re-reads the open data sets: only the rows of `matricule` when given, else whole.
     void RefreshTables(int matricule = 0);
     Tfdb& mDb;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -352,7 +353,7 @@ QString TVelmoraSession::ResolveDatabaseFile()
     // A first start: the databases folder is empty, the first database is made from the template.
     // (A mark a stopped workbench left beside a database since removed is no database.)
     QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    present.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".verrou")); });
+    present.removeIf(IsHoldMarkFile);
     const bool folderEmpty = present.isEmpty();
     if (!QFileInfo(file).isFile() && QFileInfo(TemplateFile()).isFile() && folderEmpty) {
         file = QDir(folder).filePath(kFirstDatabase);
@@ -417,15 +418,10 @@ bool TVelmoraSession::DoConnect()
     if (!HoldDatabase(file))
         return false;
     bool connected = false;
-    struct ReleaseUnlessConnected {
-        std::unique_ptr<TDatabaseHold>& hold;
-        const bool& connected;
-        ~ReleaseUnlessConnected()
-        {
-            if (!connected)
-                hold.reset();
-        }
-    } release{mHold, connected};
+    const auto release = qScopeGuard([this, &connected] {
+        if (!connected)
+            mHold.reset();
+    });
     // An office's Access file is converted in place first, then opened without the progress
     // window, as after any conversion.
     const bool fromAccess = IsAccessDatabase(file);
@@ -585,6 +581,13 @@ bool TVelmoraSession::SaveDatabase()
                        MsgIcon::Warning);
         return false;
     }
+    // No backup written over a database another workbench has open.
+    const auto targetHold = TDatabaseHold::Take(
+        target, kSaveTitle,
+        QStringLiteral("La sauvegarde dans ce fichier, qui le remplacerait, est refusée. Aucune sauvegarde n'a "
+                       "été faite."));
+    if (!targetHold)
+        return false;
     RemoveStaleCopies(QFileInfo(target).absolutePath());
     QString error;
     if (!BackupDatabase(fdb->Db().Handle(), target, &error)) {

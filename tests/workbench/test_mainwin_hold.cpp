@@ -167,6 +167,27 @@ TEST_F(MainWinHoldTest, ASecondWorkbenchIsToldWhoHoldsTheFileAndSinceWhenAndIsNo
     EXPECT_FALSE(QFileInfo::exists(MarkOf(file)));
 }
 
+TEST_F(MainWinHoldTest, ABackupIsNeverWrittenOverADatabaseAnotherWorkbenchHolds)
+{
+    NewSession();
+    ASSERT_TRUE(mSession->Connect());
+    const QString held = QDir(DatabasesFolder()).filePath("Collegue.mdb");
+    ASSERT_TRUE(QFile::copy(TemplateFile(), held));
+    OtherWorkbench other(held);
+    ASSERT_TRUE(other.Connected());
+    const QByteArray before = ReadTextFile(held);
+    CurrentUserPriority = "A";
+    mBackupAnswer = held;
+    mPrompts.prompter.Answer(MsgAnswer::Yes);  // were the operator asked to replace it
+    EXPECT_FALSE(mSession->SaveDatabase());
+    EXPECT_EQ(ReadTextFile(held), before);
+    EXPECT_TRUE(mSession->IsConnected());
+    ASSERT_FALSE(mPrompts.prompter.entries.empty());
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("la base est ouverte sur le poste"))
+        << mPrompts.prompter.entries.back().text.toStdString();
+    EXPECT_TRUE(mPrompts.prompter.entries.back().text.contains("Aucune sauvegarde n'a été faite."));
+}
+
 TEST_F(MainWinHoldTest, ARestoreIsRefusedWhileAnotherWorkbenchHoldsTheFileItWouldReplace)
 {
     NewSession();
