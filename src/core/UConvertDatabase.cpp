@@ -202,11 +202,39 @@ QString Lines(int n)
 /// What a conversion tells once it is done: the rows and values the new tables refused,
 /// the columns the old tables lacked with the value they took, and the tables of the old
 /// file that hold rows and are not carried over.
+/// The columns of a carried table that its old shape lacked, each with the value it took.
+struct AbsentColumns {
+    QString table;
+    int rows = 0;
+    std::vector<std::pair<QString, QString>> columns;  // the ones the upgrade fills first
+
+    /// "bv_grades : colonne visible absente, 1 pour les 18 lignes", or for several columns
+    /// "bv_personne : colonnes absentes, pour les 3 lignes : a (vide), b (0)"; with `most`,
+    /// the first `most` columns and their count.
+    QString Text(int most = -1) const
+    {
+        const QString lignes =
+            rows == 1 ? QStringLiteral("pour la ligne") : QStringLiteral("pour les %1 lignes").arg(rows);
+        if (columns.size() == 1)
+            return QStringLiteral("%1 : colonne %2 absente, %3 %4")
+                .arg(table, columns.front().first, columns.front().second, lignes);
+        QStringList named;
+        for (const auto& [column, value] : columns) {
+            if (most >= 0 && named.size() == most)
+                break;
+            named << QStringLiteral("%1 (%2)").arg(column, value);
+        }
+        if (named.size() < int(columns.size()))
+            named << QStringLiteral("… (%1 colonnes)").arg(columns.size());
+        return QStringLiteral("%1 : colonnes absentes, %2 : %3").arg(table, lignes, named.join(QStringLiteral(", ")));
+    }
+};
+
 struct ConvertNotes {
     std::vector<TRefusedRow> refused;
-    QStringList absentColumns;
+    std::vector<AbsentColumns> absentColumns;
     QStringList tablesLeft;
-    bool Empty() const { return refused.empty() && absentColumns.isEmpty() && tablesLeft.isEmpty(); }
+    bool Empty() const { return refused.empty() && absentColumns.empty() && tablesLeft.isEmpty(); }
 };
 
 /// The file of the rows left out, beside the backup. Empty when written, else the reason.
@@ -230,9 +258,11 @@ QString WriteLeftOutRows(const QString& path, const QString& databaseFile, const
                     : QStringLiteral("%1 (ligne gardée, %2) : %3 ; raison : %4\n")
                           .arg(row.Table, row.Key, row.Values, Escaped(row.Reason));
     }
-    if (!notes.absentColumns.isEmpty())
-        text += QStringLiteral("\nColonnes absentes de l'ancien fichier :\n") + notes.absentColumns.join(QLatin1Char('\n')) +
-                QLatin1Char('\n');
+    if (!notes.absentColumns.empty()) {
+        text += QStringLiteral("\nColonnes absentes de l'ancien fichier :\n");
+        for (const AbsentColumns& absent : notes.absentColumns)
+            text += absent.Text() + QLatin1Char('\n');
+    }
     if (!notes.tablesLeft.isEmpty())
         text += QStringLiteral("\nTables de l'ancien fichier :\n") + notes.tablesLeft.join(QLatin1Char('\n')) +
                 QLatin1Char('\n');
@@ -289,20 +319,12 @@ void TellConvertNotes(const QString& databaseFile, const QString& backup, const 
                 + summary(true, [](int n) {
                       return n == 1 ? QStringLiteral("1 valeur") : QStringLiteral("%1 valeurs").arg(n);
                   });
-    if (!notes.absentColumns.isEmpty()) {
+    if (!notes.absentColumns.empty()) {
         // A table that lacked many columns is summed up here; the report names them all.
         constexpr int kColumnsShown = 4;
         text += QStringLiteral("des colonnes manquaient à l'ancien fichier :\n");
-        for (const QString& note : notes.absentColumns) {
-            const QString lead = note.section(QStringLiteral(" : "), 0, 1);
-            const QStringList columns = note.section(QStringLiteral(" : "), 2).split(QStringLiteral(", "));
-            if (columns.size() <= kColumnsShown)
-                text += QStringLiteral("- %1\n").arg(note);
-            else
-                text += QStringLiteral("- %1 : %2, … (%3 colonnes)\n")
-                            .arg(lead, columns.mid(0, kColumnsShown).join(QStringLiteral(", ")))
-                            .arg(columns.size());
-        }
+        for (const AbsentColumns& absent : notes.absentColumns)
+            text += QStringLiteral("- %1\n").arg(absent.Text(kColumnsShown));
     }
     for (const QString& table : notes.tablesLeft)
         text += table + QLatin1Char('\n');
@@ -320,40 +342,28 @@ void TellConvertNotes(const QString& databaseFile, const QString& backup, const 
     ShowMessageBox(kTitle, text, onlyColumns ? MsgIcon::Information : MsgIcon::Warning);
 }
 
-/// "bv_grades : colonne visible absente, 1 pour les 18 lignes": the columns of a carried
-/// table that its old shape lacked, with the value each took.
-QString AbsentColumnsNote(const QString& table, const std::vector<ColumnInfo>& columns,
-                          const QStringList& oldFields, int rows)
+/// The columns of a carried table that its old shape lacked, with the value each took.
+AbsentColumns AbsentColumnsOf(const QString& table, const std::vector<ColumnInfo>& columns,
+                              const QStringList& oldFields, int rows)
 {
-    QStringList absent;
-    int upgraded = 0;  // the columns the upgrade fills come first
+    AbsentColumns absent{table, rows, {}};
+    size_t upgraded = 0;  // the columns the upgrade fills come first
     for (const ColumnInfo& c : columns) {
         if (ContainsField(oldFields, c.name))
             continue;
         QString value = UpgradedAbsentColumn(table, c.name);
         if (!value.isEmpty()) {
-            absent.insert(upgraded++, QStringLiteral("%1 (%2)").arg(c.name, value));
+            absent.columns.insert(absent.columns.begin() + qsizetype(upgraded++), {c.name, value});
             continue;
         }
-        {
-            value = c.defaultValue;
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
-                value = value.mid(1, value.size() - 2);
-            if (value.isEmpty() || value.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
-                value = QStringLiteral("vide");
-        }
-        absent << QStringLiteral("%1 (%2)").arg(c.name, value);
+        value = c.defaultValue;
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
+            value = value.mid(1, value.size() - 2);
+        if (value.isEmpty() || value.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+            value = QStringLiteral("vide");
+        absent.columns.push_back({c.name, value});
     }
-    if (absent.isEmpty())
-        return {};
-    const QString lignes = rows == 1 ? QStringLiteral("pour la ligne") : QStringLiteral("pour les %1 lignes").arg(rows);
-    if (absent.size() == 1) {
-        const QString one = absent.front();
-        const qsizetype open = one.indexOf(QStringLiteral(" ("));
-        return QStringLiteral("%1 : colonne %2 absente, %3 %4")
-            .arg(table, one.left(open), one.mid(open + 2).chopped(1), lignes);
-    }
-    return QStringLiteral("%1 : colonnes absentes, %2 : %3").arg(table, lignes, absent.join(QStringLiteral(", ")));
+    return absent;
 }
 
 /// The tables of the old file that hold rows and that the conversion does not carry over,
@@ -465,9 +475,9 @@ void FillWorkingCopy(Database& work, const Database& old, const QString& databas
                 const int rows = CopyTable(work, newName, old, oldName, targetVersion, sourceVersion, newFields,
                                            oldFields, onRecord, &notes.refused);
                 if (upgrade && rows > 0) {
-                    const QString note = AbsentColumnsNote(spelled, ColumnInfos(work, newName), oldFields, rows);
-                    if (!note.isEmpty())
-                        notes.absentColumns << note;
+                    AbsentColumns absent = AbsentColumnsOf(spelled, ColumnInfos(work, newName), oldFields, rows);
+                    if (!absent.columns.empty())
+                        notes.absentColumns.push_back(std::move(absent));
                 }
             }
             ProgressStep(1);
